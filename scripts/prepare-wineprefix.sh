@@ -47,6 +47,11 @@ Windows Registry Editor Version 5.00
 "黑体"="WenQuanYi Micro Hei"
 "Arial"="Liberation Sans"
 
+; No window manager on the test display: Wine must not wait for one.
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="N"
+
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
 

@@ -1,0 +1,14 @@
+#include "framework/Handles.h"
+
+MemoryDC::MemoryDC(HDC reference, int width, int height) {
+    m_dc = ::CreateCompatibleDC(reference);
+    if (!m_dc) return;
+    m_bitmap = ::CreateCompatibleBitmap(reference, width > 0 ? width : 1, height > 0 ? height : 1);
+    if (m_bitmap) m_previous = ::SelectObject(m_dc, m_bitmap);
+}
+
+MemoryDC::~MemoryDC() {
+    if (m_dc && m_previous) ::SelectObject(m_dc, m_previous);
+    if (m_bitmap) ::DeleteObject(m_bitmap);
+    if (m_dc) ::DeleteDC(m_dc);
+}

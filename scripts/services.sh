@@ -1,0 +1,65 @@
+# Services around a test or demo run: a virtual display, a persistent
+# wineserver and the loopback portal. Sourced; every start has its stop.
+
+# Starts Xvfb on the first free display number from 90 up; sets DISPLAY.
+start_display() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    VEL_XVFB_PID=$!
+    for _ in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$VEL_XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$VEL_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "services: no free display for Xvfb" >&2
+  return 1
+}
+
+stop_display() {
+  [ -n "${VEL_XVFB_PID:-}" ] && kill "$VEL_XVFB_PID" 2>/dev/null && wait "$VEL_XVFB_PID" 2>/dev/null
+  VEL_XVFB_PID=""
+}
+
+# Keeps one wineserver alive for the run: programs then start in a fraction
+# of the time.
+start_wineserver() {
+  wine_env
+  /usr/lib/wine/wineserver -p
+  # Wine's own services start once, before the first test.
+  /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+}
+
+stop_wineserver() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
+}
+
+# Starts the loopback portal; writes its host settings to $VEL_LOOPBACK_DIR/hosts.ini.
+start_loopback() {
+  export VEL_LOOPBACK_DIR="${VEL_LOOPBACK_DIR:-$VEL_BUILD/loopback}"
+  rm -rf "$VEL_LOOPBACK_DIR"
+  mkdir -p "$VEL_LOOPBACK_DIR"
+  /usr/bin/python3 "$VEL_ROOT/tests/tools/loopback_server.py" --state-dir "$VEL_LOOPBACK_DIR" \
+    ${VEL_LOOPBACK_ARGS:-} >"$VEL_LOOPBACK_DIR/server.log" 2>&1 &
+  VEL_LOOPBACK_PID=$!
+  for _ in $(seq 1 200); do
+    [ -f "$VEL_LOOPBACK_DIR/hosts.ini" ] && return 0
+    kill -0 "$VEL_LOOPBACK_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "services: loopback server did not start" >&2
+  cat "$VEL_LOOPBACK_DIR/server.log" >&2
+  return 1
+}
+
+stop_loopback() {
+  [ -n "${VEL_LOOPBACK_PID:-}" ] && kill "$VEL_LOOPBACK_PID" 2>/dev/null && wait "$VEL_LOOPBACK_PID" 2>/dev/null
+  VEL_LOOPBACK_PID=""
+}

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The tests' loopback portal: plays every host role of the portal on
+127.0.0.1, one port per role, serves canned replies and records every
+request it receives.
+
+Start:   loopback_server.py --state-dir DIR [--content DIR]
+It writes, in DIR:
+  hosts.ini      the [hosts] section for bin\\Config.ini (one base URL per role)
+  ports.json     {"portal": 40123, ...}
+  requests.log   one JSON object per request received (role, method, path,
+                 query, headers, body as text), appended as they arrive
+Replies come from, in this order:
+  DIR/routes.d/*.json   routes the tests add while the server runs, each
+                        {"role": "update", "path": "/x/start.ini", "status": 200,
+                         "body": "...", or "body_base64": "...", or "file": "/abs/path",
+                         "headers": {...}, "delay": seconds, "repeat": true}
+                        "role" may be "*"; "path" may end in "*" (prefix match);
+                        a path with "?" matches the full target, otherwise the path alone
+  the content folder    CONTENT/<role>/<path> static files (index.html for folders)
+  404 otherwise
+Control (not recorded): POST /__control/route with a route as JSON body,
+POST /__control/reset (drops added routes and the log), GET /__control/requests.
+"""
+
+import argparse
+import base64
+import json
+import os
+import pathlib
+import signal
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ROLES = ["portal", "client", "pay", "stats", "update", "ads", "forum"]
+
+
+class State:
+    def __init__(self, state_dir, content_dir):
+        self.state_dir = pathlib.Path(state_dir)
+        self.content_dir = pathlib.Path(content_dir) if content_dir else None
+        self.routes_dir = self.state_dir / "routes.d"
+        self.routes_dir.mkdir(parents=True, exist_ok=True)
+        self.log_path = self.state_dir / "requests.log"
+        self.lock = threading.Lock()
+        self.control_routes = []
+
+    def record(self, entry):
+        line = json.dumps(entry, ensure_ascii=False) + "\n"
+        with self.lock:
+            with open(self.log_path, "a", encoding="utf-8") as log:
+                log.write(line)
+
+    def read_log(self):
+        with self.lock:
+            if not self.log_path.exists():
+                return []
+            return [json.loads(l) for l in self.log_path.read_text(encoding="utf-8").splitlines() if l]
+
+    def reset(self):
+        with self.lock:
+            self.control_routes = []
+            if self.log_path.exists():
+                self.log_path.unlink()
+            for f in self.routes_dir.glob("*.json"):
+                f.unlink()
+
+    def routes(self):
+        found = []
+        for f in sorted(self.routes_dir.glob("*.json")):
+            try:
+                data = json.loads(f.read_text(encoding="utf-8-sig"))
+            except (OSError, ValueError):
+                continue  # a file still being written
+            found.extend(data if isinstance(data, list) else [data])
+        with self.lock:
+            found.extend(self.control_routes)
+        return found
+
+
+def route_matches(route, role, path, target):
+    if route.get("role", "*") not in ("*", role):
+        return False
+    want = route.get("path", "")
+    subject = target if "?" in want else path
+    if want.endswith("*"):
+        return subject.startswith(want[:-1])
+    return subject == want
+
+
+def make_handler(state, role):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+        server_version = "VelLoopback/1.0"
+
+        def log_message(self, fmt, *args):
+            pass
+
+        def do_GET(self):
+            self.handle_request("GET")
+
+        def do_POST(self):
+            self.handle_request("POST")
+
+        def do_HEAD(self):
+            self.handle_request("HEAD")
+
+        def read_body(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            return self.rfile.read(length) if length > 0 else b""
+
+        def send(self, status, body, headers=None, head_only=False):
+            self.send_response(status)
+            headers = dict(headers or {})
+            headers.setdefault("Content-Type", "text/plain; charset=utf-8")
+            headers.setdefault("Cache-Control", "no-cache")
+            for k, v in headers.items():
+                self.send_header(k, v)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if not head_only:
+                self.wfile.write(body)
+
+        def handle_control(self, method, path):
+            body = self.read_body()
+            if path == "/__control/route" and method == "POST":
+                with state.lock:
+                    state.control_routes.append(json.loads(body.decode("utf-8")))
+                self.send(200, b"ok")
+            elif path == "/__control/reset" and method == "POST":
+                state.reset()
+                self.send(200, b"ok")
+            elif path == "/__control/requests":
+                self.send(200, json.dumps(state.read_log(), ensure_ascii=False).encode("utf-8"),
+                          {"Content-Type": "application/json"})
+            else:
+                self.send(404, b"unknown control")
+
+        def handle_request(self, method):
+            target = self.path
+            parsed = urllib.parse.urlsplit(target)
+            path = parsed.path
+            if path.startswith("/__control/"):
+                self.handle_control(method, path)
+                return
+            body = self.read_body()
+            state.record({
+                "time": time.time(), "role": role, "method": method, "target": target,
+                "path": path, "query": parsed.query,
+                "headers": {k: v for k, v in self.headers.items()},
+                "body": body.decode("utf-8", "replace"),
+            })
+            for route in reversed(state.routes()):
+                if route_matches(route, role, path, target):
+                    self.reply_route(route, method)
+                    return
+            static = self.static_file(path)
+            if static is not None:
+                self.send(200, static.read_bytes(), {"Content-Type": content_type(static)},
+                          head_only=method == "HEAD")
+                return
+            self.send(404, b"<html><body>not found</body></html>", {"Content-Type": "text/html"},
+                      head_only=method == "HEAD")
+
+        def reply_route(self, route, method):
+            delay = float(route.get("delay", 0))
+            if delay > 0:
+                time.sleep(delay)
+            if "file" in route:
+                body = pathlib.Path(route["file"]).read_bytes()
+            elif "body_base64" in route:
+                body = base64.b64decode(route["body_base64"])
+            else:
+                body = route.get("body", "").encode(route.get("encoding", "utf-8"))
+            self.send(int(route.get("status", 200)), body, route.get("headers"),
+                      head_only=method == "HEAD")
+
+        def static_file(self, path):
+            if not state.content_dir:
+                return None
+            base = (state.content_dir / role).resolve()
+            candidate = (base / urllib.parse.unquote(path).lstrip("/")).resolve()
+            if base != candidate and base not in candidate.parents:
+                return None
+            if candidate.is_dir():
+                candidate = candidate / "index.html"
+            return candidate if candidate.is_file() else None
+
+    return Handler
+
+
+def content_type(path):
+    return {
+        ".html": "text/html; charset=utf-8", ".ini": "text/plain; charset=utf-8",
+        ".txt": "text/plain; charset=utf-8", ".png": "image/png", ".jpg": "image/jpeg",
+        ".exe": "application/octet-stream", ".zip": "application/zip",
+    }.get(path.suffix.lower(), "application/octet-stream")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--state-dir", required=True)
+    parser.add_argument("--content", default=str(pathlib.Path(__file__).with_name("portal_content")))
+    args = parser.parse_args()
+
+    state = State(args.state_dir, args.content)
+    servers = {}
+    for role in ROLES:
+        server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(state, role))
+        server.daemon_threads = True
+        servers[role] = server
+    ports = {role: s.server_address[1] for role, s in servers.items()}
+
+    hosts = "[hosts]\r\n" + "".join(f"{r}=http://127.0.0.1:{p}\r\n" for r, p in ports.items())
+    (state.state_dir / "ports.json").write_text(json.dumps(ports))
+    tmp = state.state_dir / "hosts.ini.tmp"
+    tmp.write_text(hosts, encoding="utf-8")
+    tmp.replace(state.state_dir / "hosts.ini")  # appears whole: the signal that we are up
+
+    for server in servers.values():
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    print(f"loopback portal on {ports}", flush=True)
+    stop.wait()
+    for server in servers.values():
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
