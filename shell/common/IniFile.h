@@ -1,0 +1,24 @@
+#pragma once
+// Section "main" of the client's settings file bin\Config.ini. An empty path
+// switches the accessor off: reads give empty text or -1, writes do nothing.
+
+#include "framework/CString.h"
+
+class CIniFile {
+public:
+    CIniFile() = default;
+    explicit CIniFile(const CString& path) : m_strPath(path) {}
+
+    void SetPath(const CString& path) { m_strPath = path; }
+    const CString& GetPath() const { return m_strPath; }
+
+    // At most 259 characters come back.
+    CString ReadString(const wchar_t* key, const wchar_t* defaultValue) const;
+    // -1 with an empty path, whatever the default.
+    int ReadInt(const wchar_t* key, int defaultValue) const;
+    void WriteString(const wchar_t* key, const wchar_t* value) const;
+    void WriteInt(const wchar_t* key, int value) const;
+
+private:
+    CString m_strPath;
+};
