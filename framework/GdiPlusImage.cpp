@@ -1,0 +1,94 @@
+#include "framework/GdiPlusImage.h"
+
+#include <objidl.h>
+
+#include "framework/Handles.h"
+
+namespace {
+
+bool IsUsable(Gdiplus::Image* image) {
+    return image != nullptr && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0 &&
+           image->GetHeight() > 0;
+}
+
+}  // namespace
+
+ImagePtr LoadImageFile(const wchar_t* path) {
+    if (!path || !*path) return nullptr;
+    // GDI+ keeps the file open while the picture lives; a missing file still
+    // gives an object, in an error state.
+    ImagePtr image(Gdiplus::Image::FromFile(path));
+    if (!IsUsable(image.get())) return nullptr;
+    return image;
+}
+
+ImagePtr LoadImageResource(HMODULE module, UINT id, const wchar_t* type) {
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (!resource) return nullptr;
+    DWORD size = ::SizeofResource(module, resource);
+    HGLOBAL loaded = ::LoadResource(module, resource);
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes || size == 0) return nullptr;
+
+    // The stream must outlive the picture's decoding: copy the bytes into a
+    // moveable block that the stream owns and frees with itself.
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block) return nullptr;
+    void* target = ::GlobalLock(block);
+    if (!target) {
+        ::GlobalFree(block);
+        return nullptr;
+    }
+    memcpy(target, bytes, size);
+    ::GlobalUnlock(block);
+    ComPtr<IStream> stream;
+    if (FAILED(::CreateStreamOnHGlobal(block, TRUE, stream.Put()))) {
+        ::GlobalFree(block);
+        return nullptr;
+    }
+    ImagePtr image(Gdiplus::Image::FromStream(stream.Get()));
+    if (!IsUsable(image.get())) return nullptr;
+    return image;
+}
+
+int ImageWidth(Gdiplus::Image* image) { return IsUsable(image) ? static_cast<int>(image->GetWidth()) : 0; }
+
+int ImageHeight(Gdiplus::Image* image) { return IsUsable(image) ? static_cast<int>(image->GetHeight()) : 0; }
+
+bool IsHiddenRect(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+RECT HiddenRect() { return RECT{-1, -1, -1, -1}; }
+
+void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height,
+                   int srcX, int srcY, int srcWidth, int srcHeight) {
+    if (!IsUsable(image) || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return;
+    if (width == srcWidth && height == srcHeight) {
+        graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), srcX, srcY, srcWidth, srcHeight,
+                           Gdiplus::UnitPixel);
+        return;
+    }
+    // Stretching samples beyond the source part's edges; mirroring the part
+    // there keeps thin slices (a 1-pixel column stretched across a band)
+    // from fading out at their ends.
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), srcX, srcY, srcWidth, srcHeight,
+                       Gdiplus::UnitPixel, &attributes);
+}
+
+void DrawImageScaled(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height) {
+    DrawImagePart(graphics, image, x, y, width, height, 0, 0, ImageWidth(image), ImageHeight(image));
+}
+
+void DrawSpriteRow(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int row, int rowHeight, const RECT& dest) {
+    if (IsHiddenRect(dest)) return;
+    DrawImagePart(graphics, image, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, 0,
+                  row * rowHeight, ImageWidth(image), rowHeight);
+}
+
+void DrawSpriteFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int frame, int frameWidth,
+                     const RECT& dest) {
+    if (IsHiddenRect(dest)) return;
+    DrawImagePart(graphics, image, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top,
+                  frame * frameWidth, 0, frameWidth, ImageHeight(image));
+}

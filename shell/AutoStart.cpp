@@ -1,0 +1,104 @@
+#include "shell/AutoStart.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "framework/Handles.h"
+
+const wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+namespace {
+
+const HKEY kSearchOrder[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+
+struct RunValue {
+    CString name;
+    CString data;
+};
+
+// Every text value under the Run key of one hive. Values of any length are
+// read whole: one long value of another program must not hide ours.
+std::vector<RunValue> ReadRunValues(HKEY root) {
+    std::vector<RunValue> values;
+    UniqueRegKey key;
+    if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return values;
+    DWORD count = 0, maxNameLength = 0, maxDataBytes = 0;
+    if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxNameLength,
+                           &maxDataBytes, nullptr, nullptr) != ERROR_SUCCESS) {
+        return values;
+    }
+    std::vector<wchar_t> name(maxNameLength + 1);
+    // Room for a terminating NUL that the stored data may lack.
+    std::vector<BYTE> data(maxDataBytes + 2 * sizeof(wchar_t));
+    for (DWORD index = 0; index < count; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataBytes = static_cast<DWORD>(data.size() - 2 * sizeof(wchar_t));
+        DWORD type = 0;
+        LONG status =
+            ::RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &dataBytes);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        // A value that changed under us is skipped, not a reason to stop.
+        if (status != ERROR_SUCCESS) continue;
+        if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
+        data[dataBytes] = 0;
+        data[dataBytes + 1] = 0;
+        const auto* text = reinterpret_cast<const wchar_t*>(data.data());
+        values.push_back({CString(name.data(), static_cast<int>(nameLength)),
+                          CString(text, static_cast<int>(wcsnlen(text, dataBytes / sizeof(wchar_t))))});
+    }
+    return values;
+}
+
+bool StartsProgram(const RunValue& value, const CString& exePath) {
+    return !exePath.IsEmpty() && value.data.Find(exePath) >= 0;
+}
+
+}  // namespace
+
+CString MakeRunValueData(const CString& exePath) { return L"\"" + exePath + L"\" Auto"; }
+
+bool WriteRunValue(const CString& valueName, const CString& exePath) {
+    if (exePath.IsEmpty()) return false;
+    UniqueRegKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                          key.Put(), nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    if (::RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) return true;
+    CString data = MakeRunValueData(exePath);
+    DWORD bytes = static_cast<DWORD>((data.GetLength() + 1) * sizeof(wchar_t));
+    return ::RegSetValueExW(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.GetString()),
+                            bytes) == ERROR_SUCCESS;
+}
+
+bool RemoveRunValues(const CString& exePath) {
+    bool allGone = true;
+    for (HKEY root : kSearchOrder) {
+        std::vector<RunValue> matching;
+        for (RunValue& value : ReadRunValues(root)) {
+            if (StartsProgram(value, exePath)) matching.push_back(std::move(value));
+        }
+        if (matching.empty()) continue;
+        UniqueRegKey key;
+        if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_SET_VALUE, key.Put()) != ERROR_SUCCESS) {
+            allGone = false;
+            continue;
+        }
+        for (const RunValue& value : matching) {
+            if (::RegDeleteValueW(key.Get(), value.name) != ERROR_SUCCESS) allGone = false;
+        }
+    }
+    return allGone;
+}
+
+bool FindRunValue(const CString& exePath, CString& valueName) {
+    for (HKEY root : kSearchOrder) {
+        for (const RunValue& value : ReadRunValues(root)) {
+            if (StartsProgram(value, exePath)) {
+                valueName = value.name;
+                return true;
+            }
+        }
+    }
+    return false;
+}

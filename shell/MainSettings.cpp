@@ -1,0 +1,34 @@
+#include "shell/MainSettings.h"
+
+const wchar_t kDefaultRunKeyName[] = L"tovr";
+
+void SplitChannelName(CString& suid, CString& uid) {
+    CString name = suid;
+    int dot = name.ReverseFind(L'.');
+    if (dot >= 0) name = name.Left(dot);
+    int underscore = name.Find(L'_');
+    if (underscore >= 0) {
+        uid = name.Left(underscore);
+        suid = name.Mid(underscore + 1);
+    } else {
+        uid = name;
+        suid.Empty();
+    }
+}
+
+MainSettings LoadMainSettings(const CIniFile& ini) {
+    MainSettings s;
+    s.closeType = ini.ReadInt(L"CloseType", 0);
+    s.num = ini.ReadInt(L"num", 0);
+    s.tipPc = ini.ReadInt(L"tippc", 1);
+    s.tipFlash = ini.ReadInt(L"tipflash", 1);
+    s.runKeyName = ini.ReadString(L"key", kDefaultRunKeyName);
+    s.userName = ini.ReadString(L"username", L"");
+    s.suid = ini.ReadString(L"filename", L"nochannel");
+    s.uid = ini.ReadString(L"uid", L"");
+    if (!s.uid.IsEmpty()) return s;
+    SplitChannelName(s.suid, s.uid);
+    ini.WriteString(L"filename", s.suid);
+    ini.WriteString(L"uid", s.uid);
+    return s;
+}

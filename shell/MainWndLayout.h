@@ -1,0 +1,74 @@
+#pragma once
+// Geometry of the main window's painted parts, as plain functions of the
+// window size and a few flags: the title buttons, the toolbar, the
+// promotion buttons, the tab strip's hit areas, the resize border zones and
+// the promotion download bar. The window keeps the results in its members.
+
+#include <windows.h>
+
+// Ids that the hovered button takes in CMainWnd::m_nHoverId (0: none).
+enum MainButtonId {
+    kButtonNone = 0,
+    kButtonMin = 2,
+    kButtonMax = 3,
+    kButtonClose = 4,
+    kButtonOption = 5,
+    kButtonBoss = 6,
+    kButtonRepair = 7,
+    kButtonRefresh = 8,
+    kButtonService = 9,
+    kButtonMute = 10,
+    kButtonShortcut = 11,
+    kButtonActivate = 12,
+    kButtonFullScreen = 13,
+    kButtonPay = 14,
+    kButtonNewbie = 15,
+    kButtonSignIn = 16,
+    kButtonCapture = 20,
+    kButtonAlarm = 21,
+    kButtonFeedback = 22,
+};
+
+// Title band: fixed heights, widths from the button pictures.
+struct TitleButtonRects {
+    RECT feedback, option, min, max, close, titleBand, boss;
+};
+TitleButtonRects LayoutTitleButtonRects(int width, int height, int feedbackWidth, int optionWidth, int minWidth,
+                                        int maxWidth, int closeWidth);
+
+// Toolbar: activation and refresh always; the rest only in player mode
+// (hide false), each hidden otherwise.
+struct ToolbarRects {
+    RECT activate, refresh, pay, service, newbie, signIn, fullScreen, repair, mute, capture, alarm, shortcut;
+};
+ToolbarRects LayoutToolbarRects(int width, bool hide, bool accountBound, bool signInDone);
+
+// Promotion area and the two partner buttons; all hidden when show is false.
+// The Kimbo button takes the Marlo button's place while that one is off.
+struct PromoRects {
+    RECT area, marlo, kimbo;
+};
+PromoRects LayoutPromoRects(bool show, bool tipPc, bool tipFlash);
+
+// A tab of the strip, (x, 22)-(x + width, 50), and its close box.
+RECT TabRect(int x, int width);
+RECT TabCloseBoxRect(int x, int width);
+
+// Resize zones along the client rectangle (0, 0, right, bottom).
+struct BorderZones {
+    RECT top, left, right, bottom, topLeft, topRight, bottomLeft, bottomRight;
+};
+BorderZones LayoutBorderZoneRects(int right, int bottom);
+// The hit code (HTBOTTOMLEFT ... HTRIGHT) of the first zone that holds the
+// client point, corners first; HTNOWHERE when none does.
+int HitTestBorderZones(const BorderZones& zones, POINT point);
+// The WMSZ_ edge that SC_SIZE takes for a border hit code; 0 for other codes.
+int SizeEdgeForHitCode(int hitCode);
+// The cursor resource (IDC_*) shown over a hit code.
+const wchar_t* CursorForHitCode(int hitCode);
+
+// Filled width of a promotion download bar 70 pixels long.
+constexpr int kPromoBarLength = 70;
+int PromoBarFillWidth(long long done, long long total);
+
+bool PointInRect(const RECT& rect, POINT point);

@@ -1,0 +1,34 @@
+// Where the main window meets the portal: the session start, player
+// processes and their copy-data commands, the pending update, the per-user
+// base-info file, partner boxes, the games panel and the activity pop-up.
+// These arrive with the portal's own code; until then they do nothing.
+
+#include "shell/MainWnd.h"
+
+void CMainWnd::StartSession(const CString&, const CString&, BOOL) {}
+
+BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT*) { return FALSE; }
+
+void CMainWnd::OnShowWindow(BOOL, UINT) { Default(); }
+
+void CMainWnd::LaunchPendingUpdate() {}
+
+void CMainWnd::SetUserBaseInfo() {}
+
+void CMainWnd::StartMarloBox() {}
+
+void CMainWnd::StartKimboBox() {}
+
+void CMainWnd::MoveGamesPanel(int) {}
+
+void CMainWnd::CloseGamesPanel() {}
+
+CString CMainWnd::GetWebTabPageTitle(HWND) const { return CString(); }
+
+void CMainWnd::ShowActivityPopup() {}
+
+void CMainWnd::MoveActivityPopup() {}
+
+void ClosePopups() {}
+
+void RefreshGamesPanel() {}

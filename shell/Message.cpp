@@ -1,0 +1,313 @@
+#include "shell/Message.h"
+
+#include <windowsx.h>
+
+#include "framework/BufferedPaint.h"
+#include "framework/SkinFrame.h"
+#include "shell/AutoStart.h"
+#include "shell/MainWnd.h"
+#include "shell/MainWndLayout.h"
+#include "shell/common/ShellOpen.h"
+
+namespace {
+
+using Gdiplus::Color;
+
+constexpr Gdiplus::ARGB kTextColor = 0xFF3A3F36;
+constexpr Gdiplus::ARGB kLinkColor = 0xFF0EAEFE;
+constexpr Gdiplus::ARGB kButtonTextColor = 0xFF303030;
+constexpr Gdiplus::ARGB kSeparatorColor = 0xFFE0E7EA;
+
+constexpr int kCloseRowHeight = 30;
+constexpr int kButtonRowHeight = 26;
+constexpr int kCheckFrameWidth = 14;
+
+// The title labels of titlebar.png: 90 x 18 rows.
+constexpr int kTitleLabelWidth = 90;
+constexpr int kTitleLabelHeight = 18;
+constexpr int kSettingsLabelY = 0;
+constexpr int kNoticeLabelY = 72;
+
+const wchar_t kTextCloseHeading[] = L"\u70b9\u51fb\u5173\u95ed\u6309\u94ae\uff1a";        // "点击关闭按钮："
+const wchar_t kTextExit[] = L"\u76f4\u63a5\u9000\u51fa";                                // "直接退出"
+const wchar_t kTextTray[] = L"\u6700\u5c0f\u5316\u5230\u6258\u76d8";                      // "最小化到托盘"
+const wchar_t kTextStartHeading[] = L"\u542f\u52a8\u8bbe\u7f6e\uff1a";                    // "启动设置："
+const wchar_t kTextAutoStart[] = L"\u5f00\u673a\u81ea\u52a8\u542f\u52a8\u5ba2\u6237\u7aef";  // "开机自动启动客户端"
+const wchar_t kTextOK[] = L"\u786e\u5b9a";                                              // "确定"
+const wchar_t kTextCancel[] = L"\u53d6\u6d88";                                          // "取消"
+
+POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+bool IsChecked(int state) { return state == kChecked || state == kCheckedHover; }
+
+Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
+    return Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                          static_cast<float>(height));
+}
+
+}  // namespace
+
+CMessage::CMessage() : CDialog(kMessageDialogId, nullptr) {}
+
+CMessage::~CMessage() = default;
+
+void CMessage::SetMessage(int mode, const CString& text, int style, const CString& link) {
+    m_nMode = mode;
+    m_strText = text;
+    m_nStyle = style;
+    m_strLink = link;
+    m_rcLink = link.IsEmpty() ? HiddenRect() : RECT{40, 70, 300, 170};
+}
+
+BOOL CMessage::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CMainWnd* main = g_pMainWnd;
+    CString skinDir = main ? main->m_strSkinDir : CString();
+    m_imgClose = LoadImageFile(skinDir + L"closem.png");
+    m_imgCheck = LoadImageFile(skinDir + L"checkm.png");
+    m_imgButton = LoadImageFile(skinDir + L"btn.png");
+    m_imgFrame = LoadImageFile(skinDir + L"message.png");
+
+    const int closeType = main ? main->m_nCloseType : 0;
+    const int autoStart = main ? main->m_bAutoStart : 0;
+    m_nStateExit = closeType != 0 ? kChecked : kUnchecked;
+    m_nStateTray = closeType != 0 ? kUnchecked : kChecked;
+    m_nStateAutoStart = autoStart != 0 ? kChecked : kUnchecked;
+
+    if (m_nMode == kMessageModeSettings) {
+        m_nWidth = 340;
+        m_nHeight = 200;
+        m_rcExitChoice = {40, 66, 54, 80};
+        m_rcTrayChoice = {40, 86, 54, 100};
+        m_rcAutoStart = {40, 136, 54, 150};
+    } else {
+        m_nWidth = 260;
+        m_nHeight = 140;
+        m_rcExitChoice = m_rcTrayChoice = m_rcAutoStart = RECT{};
+    }
+    m_rcCaption = {0, 0, m_nWidth, 30};
+    m_rcClose = {m_nWidth - 31, 1, m_nWidth - 1, 31};
+    m_rcOK = {m_nWidth - 200, m_nHeight - 35, m_nWidth - 111, m_nHeight - 9};
+    m_rcCancel = {m_nWidth - 101, m_nHeight - 35, m_nWidth - 12, m_nHeight - 9};
+
+    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth + 1, m_nHeight + 1, 4, 4), TRUE);
+    SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Over the main window, at its new size.
+    CenterWindow();
+
+    m_font = CreateDialogFont();
+    return TRUE;
+}
+
+LRESULT CMessage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_ERASEBKGND:
+            return TRUE;
+        case WM_MOUSEMOVE:
+            OnMouseMove(PointFromLParam(lParam));
+            return Default();
+        case WM_LBUTTONDOWN:
+            OnLButtonDown(PointFromLParam(lParam));
+            return Default();
+        case WM_LBUTTONUP:
+            OnLButtonUp(PointFromLParam(lParam));
+            return Default();
+        case WM_DESTROY:
+            OnDestroy();
+            return Default();
+        default:
+            return CDialog::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CMessage::OnPaint() {
+    BufferedPaint paint(m_hWnd, m_nWidth, m_nHeight);
+    if (!paint.IsValid()) return;
+    Gdiplus::Graphics& g = paint.Graphics();
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    DrawSkinFrame(g, m_imgFrame.get(), m_nWidth, m_nHeight);
+    DrawSpriteRow(g, m_imgClose.get(), m_nStateClose, kCloseRowHeight, m_rcClose);
+    if (m_nMode == kMessageModeSettings) {
+        PaintSettings(g);
+    } else {
+        PaintMessage(g);
+    }
+    PaintButtons(g);
+    PaintTitleLabel(g);
+}
+
+void CMessage::PaintSettings(Gdiplus::Graphics& g) {
+    DrawSpriteFrame(g, m_imgCheck.get(), m_nStateExit, kCheckFrameWidth, m_rcExitChoice);
+    DrawSpriteFrame(g, m_imgCheck.get(), m_nStateTray, kCheckFrameWidth, m_rcTrayChoice);
+    DrawSpriteFrame(g, m_imgCheck.get(), m_nStateAutoStart, kCheckFrameWidth, m_rcAutoStart);
+
+    // The fallback face sits higher in its box: the choice texts move down
+    // to stay level with their check boxes.
+    const int shift = m_font.fallback ? 2 : 0;
+    const struct {
+        const wchar_t* text;
+        int x, y;
+    } texts[] = {
+        {kTextCloseHeading, 40, 44},      {kTextExit, 60, 64 + shift},       {kTextTray, 60, 84 + shift},
+        {kTextStartHeading, 40, 115},     {kTextAutoStart, 60, 134 + shift},
+    };
+    Gdiplus::SolidBrush brush{Color(kTextColor)};
+    Gdiplus::StringFormat format;
+    for (const auto& item : texts) {
+        g.DrawString(item.text, -1, m_font.font.get(), LayoutBox(item.x, item.y, 200, 20), &format, &brush);
+    }
+    Gdiplus::Pen separator(Color(kSeparatorColor), 1.0f);
+    g.DrawLine(&separator, 10, 108, m_nWidth - 10, 108);
+}
+
+void CMessage::PaintMessage(Gdiplus::Graphics& g) {
+    Gdiplus::SolidBrush brush{Color(kTextColor)};
+    Gdiplus::StringFormat format;
+    if (m_nStyle == kMessageStyleWithLink) {
+        g.DrawString(m_strText, -1, m_font.font.get(), LayoutBox(40, 50, 190, 40), &format, &brush);
+        if (!m_strLink.IsEmpty()) {
+            Gdiplus::SolidBrush linkBrush{Color(kLinkColor)};
+            g.DrawString(m_strLink, -1, m_font.font.get(), LayoutBox(40, 70, 260, 100), &format, &linkBrush);
+        }
+    } else {
+        g.DrawString(m_strText, -1, m_font.font.get(), LayoutBox(40, 40, 190, 60), &format, &brush);
+    }
+}
+
+void CMessage::PaintButtons(Gdiplus::Graphics& g) {
+    DrawSpriteRow(g, m_imgButton.get(), m_nStateOK, kButtonRowHeight, m_rcOK);
+    DrawSpriteRow(g, m_imgButton.get(), m_nStateCancel, kButtonRowHeight, m_rcCancel);
+    Gdiplus::SolidBrush brush{Color(kButtonTextColor)};
+    Gdiplus::StringFormat format;
+    g.DrawString(kTextOK, -1, m_font.font.get(),
+                 Gdiplus::PointF(static_cast<float>(m_rcOK.left + 18), static_cast<float>(m_rcOK.top + 5)), &format,
+                 &brush);
+    g.DrawString(kTextCancel, -1, m_font.font.get(),
+                 Gdiplus::PointF(static_cast<float>(m_rcCancel.left + 18), static_cast<float>(m_rcCancel.top + 5)),
+                 &format, &brush);
+}
+
+void CMessage::PaintTitleLabel(Gdiplus::Graphics& g) {
+    // The main window loaded the dialogs' title labels once for all of them.
+    Gdiplus::Image* labels = g_pMainWnd ? g_pMainWnd->m_imgTitleBar.get() : nullptr;
+    const int labelY = m_nMode == kMessageModeSettings ? kSettingsLabelY : kNoticeLabelY;
+    DrawImagePart(g, labels, 5, 7, kTitleLabelWidth, kTitleLabelHeight, 0, labelY, kTitleLabelWidth,
+                  kTitleLabelHeight);
+}
+
+void CMessage::Repaint(const RECT& rect) const {
+    if (!IsHiddenRect(rect)) ::InvalidateRect(m_hWnd, &rect, FALSE);
+}
+
+void CMessage::OnMouseMove(POINT point) {
+    const struct {
+        const RECT& rect;
+        int& state;
+    } buttons[] = {{m_rcClose, m_nStateClose}, {m_rcOK, m_nStateOK}, {m_rcCancel, m_nStateCancel}},
+      choices[] = {{m_rcExitChoice, m_nStateExit}, {m_rcTrayChoice, m_nStateTray}, {m_rcAutoStart, m_nStateAutoStart}};
+    for (const auto& button : buttons) {
+        if (PointInRect(button.rect, point)) {
+            if (button.state == 0) {
+                button.state = 1;
+                Repaint(button.rect);
+            }
+            return;
+        }
+    }
+    for (const auto& choice : choices) {
+        if (PointInRect(choice.rect, point)) {
+            if (choice.state == kUnchecked) choice.state = kUncheckedHover;
+            if (choice.state == kChecked) choice.state = kCheckedHover;
+            Repaint(choice.rect);
+            return;
+        }
+    }
+    if (PointInRect(m_rcLink, point)) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return;
+    }
+    for (const auto& button : buttons) {
+        button.state = 0;
+        Repaint(button.rect);
+    }
+    for (const auto& choice : choices) {
+        if (choice.state == kUncheckedHover) choice.state = kUnchecked;
+        if (choice.state == kCheckedHover) choice.state = kChecked;
+        Repaint(choice.rect);
+    }
+}
+
+void CMessage::OnLButtonDown(POINT point) {
+    for (const RECT* rect : {&m_rcClose, &m_rcOK, &m_rcCancel, &m_rcLink, &m_rcExitChoice, &m_rcTrayChoice,
+                             &m_rcAutoStart}) {
+        if (PointInRect(*rect, point)) return;
+    }
+    if (PointInRect(m_rcCaption, point)) SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+void CMessage::ClickPairMember(int& clicked, int& other) {
+    if (clicked == kUncheckedHover) {
+        clicked = kCheckedHover;
+        if (IsChecked(other)) other = kUncheckedHover;
+    } else if (clicked == kCheckedHover) {
+        clicked = kUncheckedHover;
+        if (!IsChecked(other)) other = kCheckedHover;
+    } else {
+        return;
+    }
+    Repaint(m_rcExitChoice);
+    Repaint(m_rcTrayChoice);
+}
+
+void CMessage::OnLButtonUp(POINT point) {
+    if (PointInRect(m_rcClose, point)) {
+        // A click before the mouse moved over the button does nothing.
+        if (m_nStateClose == 1) OnCancel();
+    } else if (PointInRect(m_rcOK, point)) {
+        OnOK();
+    } else if (PointInRect(m_rcCancel, point)) {
+        if (m_nStateCancel == 1) OnCancel();
+    } else if (PointInRect(m_rcExitChoice, point)) {
+        ClickPairMember(m_nStateExit, m_nStateTray);
+    } else if (PointInRect(m_rcTrayChoice, point)) {
+        ClickPairMember(m_nStateTray, m_nStateExit);
+    } else if (PointInRect(m_rcAutoStart, point)) {
+        if (m_nStateAutoStart == kUncheckedHover) {
+            m_nStateAutoStart = kCheckedHover;
+        } else if (m_nStateAutoStart == kCheckedHover) {
+            m_nStateAutoStart = kUncheckedHover;
+        }
+        Repaint(m_rcAutoStart);
+    } else if (m_nMode == kMessageModeMessage && PointInRect(m_rcLink, point)) {
+        ShellOpen(m_strLink, nullptr, nullptr, SW_SHOW);
+        OnOK();
+    }
+}
+
+void CMessage::OnOK() {
+    if (CMainWnd* main = g_pMainWnd) {
+        const int autoStartBefore = main->m_bAutoStart;
+        main->m_nCloseType = IsChecked(m_nStateExit) ? 1 : 0;
+        main->m_bAutoStart = IsChecked(m_nStateAutoStart) ? 1 : 0;
+        if (main->m_bAutoStart != autoStartBefore) {
+            if (main->m_bAutoStart) {
+                EnableAutoStart();
+            } else {
+                DisableAutoStart();
+            }
+        }
+    }
+    EndDialog(IDOK);
+}
+
+void CMessage::OnDestroy() {
+    m_imgClose.reset();
+    m_imgCheck.reset();
+    m_imgButton.reset();
+    m_imgFrame.reset();
+    m_font.font.reset();
+    m_font.family.reset();
+}

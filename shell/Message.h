@@ -1,0 +1,87 @@
+#pragma once
+// The client's small modal box, drawn entirely with GDI+ over an empty
+// dialog template: a message with an optional link line (mode 1), or the
+// settings box (mode 2) with the close button's action and auto start.
+// It reads and writes the main window's settings members through g_pMainWnd.
+
+#include "framework/Dialog.h"
+#include "framework/GdiPlusFont.h"
+#include "framework/GdiPlusImage.h"
+
+constexpr UINT kMessageDialogId = 105;
+
+enum MessageMode {
+    kMessageModeMessage = 1,
+    kMessageModeSettings = 2,
+};
+// Mode 1 layout: the text with a link line below it; any other style: text only.
+constexpr int kMessageStyleWithLink = 1;
+
+// Check states of the settings box's choices.
+enum CheckState {
+    kUnchecked = 0,
+    kUncheckedHover = 1,
+    kChecked = 2,
+    kCheckedHover = 3,
+};
+
+class CMessage : public CDialog {
+public:
+    CMessage();
+    ~CMessage() override;
+
+    // Stores what the box shows; called before DoModal.
+    void SetMessage(int mode, const CString& text, int style, const CString& link);
+
+    // Read by tests and by the painter.
+    int GetMode() const { return m_nMode; }
+    int GetExitChoiceState() const { return m_nStateExit; }
+    int GetTrayChoiceState() const { return m_nStateTray; }
+    int GetAutoStartState() const { return m_nStateAutoStart; }
+    const RECT& GetLinkRect() const { return m_rcLink; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void OnPaint();
+    void OnMouseMove(POINT point);
+    void OnLButtonDown(POINT point);
+    void OnLButtonUp(POINT point);
+    void OnDestroy();
+
+    void PaintSettings(Gdiplus::Graphics& graphics);
+    void PaintMessage(Gdiplus::Graphics& graphics);
+    void PaintButtons(Gdiplus::Graphics& graphics);
+    void PaintTitleLabel(Gdiplus::Graphics& graphics);
+    // Clicks on one member of the exit / tray pair.
+    void ClickPairMember(int& clicked, int& other);
+    void Repaint(const RECT& rect) const;
+
+    RECT m_rcCaption = {};
+    RECT m_rcClose = {};
+    RECT m_rcOK = {};
+    RECT m_rcCancel = {};
+    RECT m_rcExitChoice = {};
+    RECT m_rcTrayChoice = {};
+    RECT m_rcAutoStart = {};
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nStateClose = 0;
+    int m_nStateOK = 0;
+    int m_nStateCancel = 0;
+    int m_nStateExit = 0;
+    int m_nStateTray = 0;
+    int m_nStateAutoStart = 0;
+    ImagePtr m_imgClose;
+    ImagePtr m_imgCheck;
+    ImagePtr m_imgButton;
+    ImagePtr m_imgFrame;
+    CString m_strText;
+    int m_nMode = 0;
+    int m_nStyle = 0;
+    SkinFont m_font;
+    CString m_strLink;
+    RECT m_rcLink = {-1, -1, -1, -1};
+};
