@@ -7,9 +7,14 @@
 
 #include "shell/GameClient.h"
 #include "shell/MainWnd.h"
+#include "shell/common/FileUtils.h"
+#include "vel_version.h"
 #include "tests/support/Harness.h"
 
 using namespace harness;
+
+#define WIDEN_(text) L##text
+#define WIDEN(text) WIDEN_(text)
 
 namespace {
 
@@ -76,4 +81,16 @@ TEST(ClientStartup, NoMainWindowEndsTheStartAndFreesTheMutex) {
 
 TEST(ClientStartup, CrashPolicy) {
     EXPECT_EQ(TopLevelExceptionFilter(nullptr), EXCEPTION_EXECUTE_HANDLER);
+}
+
+TEST(ProgramFolder, EveryProgramCarriesTheReleaseVersion) {
+    ProgramFolder folder;
+    CString expected(WIDEN(VEL_VERSION_TEXT));
+    for (const wchar_t* program : {L"Velbox.exe", L"Velstage.exe", L"Velpatch.exe", L"Velalarm.exe"}) {
+        CString path = folder / program;
+        if (CString(program) == L"Velpatch.exe" && !FileExists(path)) continue;  // comes with the updater
+        EXPECT_EQ(GetFileVersionString(path, L"FileVersion"), expected) << program;
+    }
+    EXPECT_TRUE(FileExists(folder / L"bin"));
+    EXPECT_TRUE(FileExists(folder / L"skins\\web\\top.png"));
 }
