@@ -23,4 +23,18 @@ start_wineserver
 start_loopback
 
 cd "$VEL_BUILD/x86_64"
-ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+
+# Tests must leave no program of ours running in this build's prefix.
+leftovers=""
+for pid in $(pgrep -f '(Velbox|Velstage|Velpatch|Velalarm|_standin|_tests)\.exe' || true); do
+  [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = "Z" ] && continue
+  tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+  leftovers="$leftovers $(ps -o args= -p "$pid")"
+done
+if [ -n "$leftovers" ]; then
+  echo "run-tests: programs left running after the tests:$leftovers" >&2
+  status=1
+fi
+exit "$status"

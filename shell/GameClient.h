@@ -1,0 +1,50 @@
+#pragma once
+// The box client's application object: crash policy, log, single instance,
+// the main window and the command-line dispatch.
+
+#include <windows.h>
+
+#include "framework/CString.h"
+#include "framework/WinApp.h"
+#include "shell/CommandLine.h"
+
+class CMainWnd;
+
+class CGameClient : public CWinApp {
+public:
+    CGameClient();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // TRUE when this process is the only client; FALSE after handing over
+    // to the running one.
+    BOOL CheckSingleInstance();
+    // Sends the game part of this process's command line to the running client.
+    void ForwardCommandLine(HWND target);
+
+protected:
+    // Creates the main window object; its window may have failed to appear.
+    virtual CMainWnd* CreateMainWindow();
+    // Acts on the command line once the main window exists.
+    void DispatchCommandLine(const CString& trimmedLine);
+
+    ULONG_PTR m_gdiplusToken = 0;
+    HANDLE m_hMutex = nullptr;
+    bool m_oleStarted = false;
+};
+
+// Unhandled exceptions end the process at once, without a report dialog.
+LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS* pointers);
+// Bad parameters to the runtime make the function fail, nothing more.
+void InvalidParameterHandler(const wchar_t* expression, const wchar_t* function, const wchar_t* file,
+                             unsigned int line, uintptr_t reserved);
+
+// The game named on the command line, for the session start.
+extern CString g_strServerId;
+extern CString g_strGameId;
+
+// Names the running client and a second start agree on.
+extern const wchar_t kClientMutexName[];
+extern const wchar_t kClientWindowProperty[];
+constexpr ULONG_PTR CD_OPEN_GAME = 1003;

@@ -1,0 +1,97 @@
+// A second client start hands its game over to the running client and ends.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/Harness.h"
+
+using namespace harness;
+
+namespace {
+
+// The running client is played by a stand-in that records what it receives.
+class ClientStandIn {
+public:
+    ClientStandIn() {
+        m_record = m_folder / L"record.txt";
+        CString exe = harness::DistFolder() + L"\\..\\tests\\client_standin.exe";
+        m_process = Process::Start(exe, L"\"" + m_record + L"\"");
+        EXPECT_TRUE(WaitUntil([&] { return ::GetFileAttributesW(m_record + L".ready") != INVALID_FILE_ATTRIBUTES; }));
+    }
+    std::string Record() const { return ReadFileBytes(m_record); }
+    DWORD Id() const { return m_process.Id(); }
+
+private:
+    TestFolder m_folder{L"standin"};
+    CString m_record;
+    Process m_process;
+};
+
+}  // namespace
+
+TEST(SingleInstance, SecondStartForwardsTheGameAsCommand1003) {
+    ClientStandIn running;
+    ProgramFolder folder;
+    struct Case {
+        const wchar_t* arguments;
+        const char* received;  // "<command>|<text>|<bytes>" lines
+    } cases[] = {
+        {L"app ss.123.45", "1003|123.45|14\n"},
+        {L"ss.123.45", ""},  // the marker must stand after the first character
+        {L"app yy.7.8", "1003|7.8|8\n"},
+        {L"app ss.123.45 extra", "1003|123.45 extra|26\n"},
+        {L"app zz.", ""},
+        {L"Auto", ""},
+        {L"", ""},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        Process second = Process::Start(folder / L"Velbox.exe", c.arguments);
+        ASSERT_TRUE(second.IsValid());
+        EXPECT_TRUE(second.WaitForExit(10000)) << "second start did not end: " << CString(c.arguments).str().size();
+        // It never shows a window of its own.
+        EXPECT_TRUE(TopLevelWindows(second.Id()).empty());
+        expected += c.received;
+        EXPECT_EQ(running.Record(), expected) << "after arguments #" << (&c - cases);
+    }
+}
+
+TEST(SingleInstance, SecondStartBringsTheRunningClientForward) {
+    ProgramFolder folder;
+    Process first = Process::Start(folder / L"Velbox.exe");
+    HWND main = WaitForWindow(WithProperty(L"Plaxa", first.Id()));
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetWindowState(main).visible; }));
+    EXPECT_EQ(GetWindowState(main).text, L"nuskPlaxa");
+
+    // Minimised: restored first.
+    ::ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return GetWindowState(main).minimised; }));
+    Process second = Process::Start(folder / L"Velbox.exe");
+    EXPECT_TRUE(second.WaitForExit(10000));
+    EXPECT_TRUE(WaitUntil([&] { return !GetWindowState(main).minimised && GetWindowState(main).visible; }));
+
+    // Hidden in the tray: shown again, with a game request as well.
+    ::ShowWindow(main, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !GetWindowState(main).visible; }));
+    Process third = Process::Start(folder / L"Velbox.exe", L"app ss.9.1");
+    EXPECT_TRUE(third.WaitForExit(10000));
+    EXPECT_TRUE(WaitUntil([&] { return GetWindowState(main).visible; }));
+
+    EXPECT_TRUE(first.IsRunning());
+    // Only one client window exists.
+    int clients = 0;
+    for (HWND hwnd : TopLevelWindows()) clients += ::GetPropW(hwnd, L"Plaxa") != nullptr;
+    EXPECT_EQ(clients, 1);
+}
+
+TEST(SingleInstance, StartWithoutARunningWindowStillEnds) {
+    // The mutex exists but no window carries the property yet.
+    HANDLE mutex = ::CreateMutexW(nullptr, TRUE, L"nuskGorvo");
+    ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ProgramFolder folder;
+    Process second = Process::Start(folder / L"Velbox.exe", L"app ss.1.2");
+    EXPECT_TRUE(second.WaitForExit(10000));
+    ::CloseHandle(mutex);
+}

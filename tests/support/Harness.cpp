@@ -1,0 +1,362 @@
+#include "tests/support/Harness.h"
+
+#include <algorithm>
+
+// GDI+ expects min and max in scope.
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
+namespace harness {
+
+namespace {
+
+CString ModuleFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString full(path);
+    return full.Left(full.ReverseFind(L'\\'));
+}
+
+void CopyTree(const CString& from, const CString& to) {
+    ::CreateDirectoryW(to, nullptr);
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = ::FindFirstFileW(from + L"\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        CString name(found.cFileName);
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            CopyTree(from + L"\\" + name, to + L"\\" + name);
+        } else {
+            ::CopyFileW(from + L"\\" + name, to + L"\\" + name, FALSE);
+        }
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+}
+
+CString UnixToWinePath(const CString& unixPath) {
+    if (unixPath.IsEmpty() || unixPath[0] != L'/') return unixPath;
+    CString path = L"Z:" + unixPath;
+    path.Replace(L"/", L"\\");
+    return path;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs) {
+    LARGE_INTEGER frequency, start, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    for (;;) {
+        if (ready()) return true;
+        ::QueryPerformanceCounter(&now);
+        if ((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart >= timeoutMs) return ready();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+CString DistFolder() { return ModuleFolder() + L"\\..\\dist"; }
+
+ProgramFolder::ProgramFolder() {
+    CopyTree(DistFolder(), m_folder.Path());
+    ::CreateDirectoryW(m_folder / L"bin", nullptr);
+    UseLoopbackHosts();
+}
+
+void ProgramFolder::UseLoopbackHosts() const {
+    for (const auto& [role, base] : LoopbackHosts()) {
+        ::WritePrivateProfileStringW(L"hosts", role, base, ConfigIni());
+    }
+}
+
+Process::~Process() {
+    if (m_process) {
+        Kill();
+        ::CloseHandle(m_process);
+    }
+}
+
+Process::Process(Process&& other) noexcept : m_process(other.m_process), m_id(other.m_id) {
+    other.m_process = nullptr;
+    other.m_id = 0;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        this->~Process();
+        m_process = other.m_process;
+        m_id = other.m_id;
+        other.m_process = nullptr;
+        other.m_id = 0;
+    }
+    return *this;
+}
+
+Process Process::Start(const CString& exePath, const CString& arguments, WORD showCommand) {
+    Process process;
+    CString commandLine = L"\"" + exePath + L"\"";
+    if (!arguments.IsEmpty()) commandLine += L" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = showCommand;
+    PROCESS_INFORMATION info = {};
+    CString folder = exePath.Left(exePath.ReverseFind(L'\\'));
+    std::wstring mutableLine(commandLine.GetString());
+    if (::CreateProcessW(exePath, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &info)) {
+        ::CloseHandle(info.hThread);
+        process.m_process = info.hProcess;
+        process.m_id = info.dwProcessId;
+    }
+    return process;
+}
+
+bool Process::IsRunning() const { return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+
+bool Process::WaitForExit(DWORD timeoutMs) const {
+    if (!m_process) return true;
+    return WaitUntil([&] { return !IsRunning(); }, timeoutMs);
+}
+
+bool Process::WaitForIdle(DWORD timeoutMs) const {
+    return m_process && ::WaitForInputIdle(m_process, timeoutMs) == 0;
+}
+
+DWORD Process::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (m_process) ::GetExitCodeProcess(m_process, &code);
+    return code;
+}
+
+void Process::Kill() {
+    if (IsRunning()) {
+        ::TerminateProcess(m_process, 99);
+        ::WaitForSingleObject(m_process, 10000);
+    }
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        std::vector<HWND> found;
+    } search{processId, {}};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (s->processId == 0 || s->processId == pid) s->found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND hwnd : TopLevelWindows()) {
+                if (match(hwnd)) {
+                    found = hwnd;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+namespace {
+bool OfProcess(HWND hwnd, DWORD processId) {
+    if (processId == 0) return true;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    return pid == processId;
+}
+}  // namespace
+
+std::function<bool(HWND)> WithProperty(const wchar_t* property, DWORD processId) {
+    CString name(property);
+    return [name, processId](HWND hwnd) { return OfProcess(hwnd, processId) && ::GetPropW(hwnd, name); };
+}
+
+std::function<bool(HWND)> WithText(const wchar_t* text, DWORD processId) {
+    CString wanted(text);
+    return [wanted, processId](HWND hwnd) {
+        return OfProcess(hwnd, processId) && GetWindowState(hwnd).text == wanted;
+    };
+}
+
+std::function<bool(HWND)> WithClass(const wchar_t* className, DWORD processId) {
+    CString wanted(className);
+    return [wanted, processId](HWND hwnd) {
+        return OfProcess(hwnd, processId) && GetWindowState(hwnd).className == wanted;
+    };
+}
+
+WindowState GetWindowState(HWND hwnd) {
+    WindowState state;
+    wchar_t buffer[512] = {};
+    // Reading another process's window text through WM_GETTEXT would block
+    // on a hung window; the internal text is enough here.
+    ::InternalGetWindowText(hwnd, buffer, 512);
+    state.text = buffer;
+    ::GetClassNameW(hwnd, buffer, 512);
+    state.className = buffer;
+    ::GetWindowRect(hwnd, &state.rect);
+    state.visible = ::IsWindowVisible(hwnd) != FALSE;
+    state.minimised = ::IsIconic(hwnd) != FALSE;
+    state.maximised = ::IsZoomed(hwnd) != FALSE;
+    state.style = ::GetWindowLongW(hwnd, GWL_STYLE);
+    state.exStyle = ::GetWindowLongW(hwnd, GWL_EXSTYLE);
+    return state;
+}
+
+LRESULT SendCopyData(HWND target, ULONG_PTR command, const CString& text, HWND sender) {
+    COPYDATASTRUCT data = {};
+    data.dwData = command;
+    data.cbData = static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t));
+    data.lpData = const_cast<wchar_t*>(text.GetString());
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data),
+                          SMTO_ABORTIFHUNG, 10000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+ScreenShot::ScreenShot()
+    : ScreenShot(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}) {}
+
+ScreenShot::ScreenShot(const RECT& area) {
+    m_width = area.right - area.left;
+    m_height = area.bottom - area.top;
+    if (m_width <= 0 || m_height <= 0) return;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = m_width;
+    info.bmiHeader.biHeight = -m_height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, m_width, m_height, screen, area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    m_pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + m_width * m_height);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
+COLORREF ScreenShot::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    return m_pixels[static_cast<size_t>(y) * m_width + x] & 0xFFFFFF;
+}
+
+bool ScreenShot::SavePng(const wchar_t* path) const {
+    if (m_pixels.empty()) return false;
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+    bool saved = false;
+    {
+        Gdiplus::Bitmap bitmap(m_width, m_height, m_width * 4, PixelFormat32bppRGB,
+                               reinterpret_cast<BYTE*>(const_cast<DWORD*>(m_pixels.data())));
+        UINT count = 0, size = 0;
+        Gdiplus::GetImageEncodersSize(&count, &size);
+        std::vector<BYTE> buffer(size);
+        auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+        Gdiplus::GetImageEncoders(count, size, encoders);
+        for (UINT i = 0; i < count; ++i) {
+            if (lstrcmpW(encoders[i].MimeType, L"image/png") == 0) {
+                saved = bitmap.Save(path, &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+            }
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+int ColourDistance(COLORREF a, COLORREF b) {
+    int distance = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        distance = std::max(distance, d < 0 ? -d : d);
+    }
+    return distance;
+}
+
+CString LoopbackFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(L"VEL_LOOPBACK_DIR", buffer, MAX_PATH)) return CString();
+    return UnixToWinePath(buffer);
+}
+
+std::vector<std::pair<CString, CString>> LoopbackHosts() {
+    std::vector<std::pair<CString, CString>> hosts;
+    CString folder = LoopbackFolder();
+    if (folder.IsEmpty()) return hosts;
+    for (const wchar_t* role : {L"portal", L"client", L"pay", L"stats", L"update", L"ads", L"forum"}) {
+        wchar_t value[260] = {};
+        ::GetPrivateProfileStringW(L"hosts", role, L"", value, 260, folder + L"\\hosts.ini");
+        if (value[0]) hosts.emplace_back(CString(role), CString(value));
+    }
+    return hosts;
+}
+
+CString LoopbackBase(const wchar_t* role) {
+    for (const auto& [name, base] : LoopbackHosts()) {
+        if (name == role) return base;
+    }
+    return CString();
+}
+
+std::string ReadFileBytes(const wchar_t* path) { return ReadBytes(path); }
+
+std::vector<std::string> LoopbackRequests() {
+    std::vector<std::string> lines;
+    CString folder = LoopbackFolder();
+    if (folder.IsEmpty()) return lines;
+    std::string log = ReadBytes(folder + L"\\requests.log");
+    size_t start = 0;
+    for (size_t at; (at = log.find('\n', start)) != std::string::npos; start = at + 1) {
+        if (at > start) lines.push_back(log.substr(start, at - start));
+    }
+    return lines;
+}
+
+std::vector<std::string> LoopbackRequestsFor(const std::string& targetPart) {
+    std::vector<std::string> matching;
+    for (const auto& line : LoopbackRequests()) {
+        if (line.find(targetPart) != std::string::npos) matching.push_back(line);
+    }
+    return matching;
+}
+
+void AddLoopbackRoute(const std::string& routeJson) {
+    CString folder = LoopbackFolder();
+    if (folder.IsEmpty()) return;
+    static LONG counter = 0;
+    CString name;
+    name.Format(L"%s\\routes.d\\t%lu_%ld_%lu.json", folder.GetString(), ::GetCurrentProcessId(),
+                ::InterlockedIncrement(&counter), ::GetTickCount());
+    // Written under another name first so the server never reads half a file.
+    CString partial = name + L".part";
+    WriteBytes(partial, routeJson);
+    ::MoveFileExW(partial, name, MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace harness

@@ -1,0 +1,130 @@
+#pragma once
+// Process-level test helpers: a program folder of the tests' own, programs
+// started from it under Wine, their windows, copy-data, the screen, and the
+// loopback portal's state.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/CString.h"
+#include "tests/support/TestFolder.h"
+
+namespace harness {
+
+// Waits until ready() holds or timeoutMs passes, pumping this thread's
+// messages meanwhile; returns the last value of ready().
+bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs = 15000);
+
+// The build's program folder (next to the tests' folder).
+CString DistFolder();
+
+// A copy of the build's program folder in a temp folder: each test gets its
+// own Config.ini, Log.dat and downloads. Host settings point at the loopback
+// portal when it runs.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    const CString& Path() const { return m_folder.Path(); }  // no trailing backslash
+    CString operator/(const wchar_t* name) const { return m_folder / name; }
+    CString ConfigIni() const { return m_folder / L"bin\\Config.ini"; }
+    // Copies the loopback portal's [hosts] section into bin\Config.ini.
+    void UseLoopbackHosts() const;
+
+private:
+    TestFolder m_folder{L"prog"};
+};
+
+// A started program; ended (and waited for) when the object goes away.
+class Process {
+public:
+    Process() = default;
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts exePath with the given argument text (appended after the quoted
+    // path) and show command.
+    static Process Start(const CString& exePath, const CString& arguments = CString(),
+                         WORD showCommand = SW_SHOWNORMAL);
+
+    bool IsValid() const { return m_process != nullptr; }
+    DWORD Id() const { return m_id; }
+    HANDLE Handle() const { return m_process; }
+    bool IsRunning() const;
+    // Waits for the process to end; false on time-out.
+    bool WaitForExit(DWORD timeoutMs = 15000) const;
+    DWORD ExitCode() const;
+    // Waits until its message loop waits for input (start-up is over).
+    bool WaitForIdle(DWORD timeoutMs = 15000) const;
+    // Ends it now.
+    void Kill();
+
+private:
+    HANDLE m_process = nullptr;
+    DWORD m_id = 0;
+};
+
+// Top-level windows of a process (or of every process with processId 0).
+std::vector<HWND> TopLevelWindows(DWORD processId = 0);
+// Waits for a top-level window that matches; null on time-out.
+HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs = 15000);
+// Matchers.
+std::function<bool(HWND)> WithProperty(const wchar_t* property, DWORD processId = 0);
+std::function<bool(HWND)> WithText(const wchar_t* text, DWORD processId = 0);
+std::function<bool(HWND)> WithClass(const wchar_t* className, DWORD processId = 0);
+
+struct WindowState {
+    CString text;
+    CString className;
+    RECT rect = {};
+    bool visible = false;
+    bool minimised = false;
+    bool maximised = false;
+    LONG style = 0;
+    LONG exStyle = 0;
+};
+WindowState GetWindowState(HWND hwnd);
+
+// Sends a copy-data command with UTF-16 text (terminator included).
+LRESULT SendCopyData(HWND target, ULONG_PTR command, const CString& text, HWND sender = nullptr);
+
+// The screen as 32-bit pixels, read back from the display.
+class ScreenShot {
+public:
+    ScreenShot();  // the whole screen
+    explicit ScreenShot(const RECT& area);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // 0xRRGGBB of the pixel at screen position (x, y) (relative to the area).
+    COLORREF Pixel(int x, int y) const;
+    // Saves as PNG (for looking at a failure).
+    bool SavePng(const wchar_t* path) const;
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<DWORD> m_pixels;  // BGRA rows, top-down
+};
+// Channel distance between two 0xRRGGBB colours (largest of the three).
+int ColourDistance(COLORREF a, COLORREF b);
+
+// The loopback portal: its state folder (empty when it does not run).
+CString LoopbackFolder();
+// The [hosts] section it serves, as key=value lines.
+std::vector<std::pair<CString, CString>> LoopbackHosts();
+CString LoopbackBase(const wchar_t* role);
+// Requests it received, one JSON text each (raw lines of requests.log).
+std::vector<std::string> LoopbackRequests();
+// Requests whose target (path and query) contains the text.
+std::vector<std::string> LoopbackRequestsFor(const std::string& targetPart);
+// Adds a canned reply (a route as JSON text) under a unique file name.
+void AddLoopbackRoute(const std::string& routeJson);
+
+// Reads a whole file as bytes; empty when missing.
+std::string ReadFileBytes(const wchar_t* path);
+
+}  // namespace harness
