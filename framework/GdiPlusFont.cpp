@@ -34,4 +34,6 @@ SkinFont CreateSkinFont(const wchar_t* primaryFace, float primarySize, const wch
     return result;
 }
 
-SkinFont CreateDialogFont() { return CreateSkinFont(kFaceYaHei, 12.0f, kFaceSimSun, 13.0f); }
+SkinFont CreateDialogFont() {
+    return CreateSkinFont(kFaceYaHei, 12.0f, kFaceSimSun, 13.0f);
+}

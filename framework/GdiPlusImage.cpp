@@ -51,13 +51,21 @@ ImagePtr LoadImageResource(HMODULE module, UINT id, const wchar_t* type) {
     return image;
 }
 
-int ImageWidth(Gdiplus::Image* image) { return IsUsable(image) ? static_cast<int>(image->GetWidth()) : 0; }
+int ImageWidth(Gdiplus::Image* image) {
+    return IsUsable(image) ? static_cast<int>(image->GetWidth()) : 0;
+}
 
-int ImageHeight(Gdiplus::Image* image) { return IsUsable(image) ? static_cast<int>(image->GetHeight()) : 0; }
+int ImageHeight(Gdiplus::Image* image) {
+    return IsUsable(image) ? static_cast<int>(image->GetHeight()) : 0;
+}
 
-bool IsHiddenRect(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+bool IsHiddenRect(const RECT& rect) {
+    return rect.right <= rect.left || rect.bottom <= rect.top;
+}
 
-RECT HiddenRect() { return RECT{-1, -1, -1, -1}; }
+RECT HiddenRect() {
+    return RECT{-1, -1, -1, -1};
+}
 
 void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height,
                    int srcX, int srcY, int srcWidth, int srcHeight) {
@@ -67,20 +75,27 @@ void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, in
                            Gdiplus::UnitPixel);
         return;
     }
-    // Stretching samples beyond the source part's edges; mirroring the part
-    // there keeps thin slices (a 1-pixel column stretched across a band)
-    // from fading out at their ends.
-    Gdiplus::ImageAttributes attributes;
-    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    // The skins stretch only slices that are uniform along the stretch (a
+    // band's middle, a one-pixel column): nearest-neighbour sampling keeps
+    // them exact, where smoothing would blend in the pixels beyond the
+    // slice's edges.
+    const Gdiplus::InterpolationMode interpolation = graphics.GetInterpolationMode();
+    const Gdiplus::PixelOffsetMode pixelOffset = graphics.GetPixelOffsetMode();
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), srcX, srcY, srcWidth, srcHeight,
-                       Gdiplus::UnitPixel, &attributes);
+                       Gdiplus::UnitPixel);
+    graphics.SetInterpolationMode(interpolation);
+    graphics.SetPixelOffsetMode(pixelOffset);
 }
 
-void DrawImageScaled(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height) {
+void DrawImageScaled(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width,
+                     int height) {
     DrawImagePart(graphics, image, x, y, width, height, 0, 0, ImageWidth(image), ImageHeight(image));
 }
 
-void DrawSpriteRow(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int row, int rowHeight, const RECT& dest) {
+void DrawSpriteRow(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int row, int rowHeight,
+                   const RECT& dest) {
     if (IsHiddenRect(dest)) return;
     DrawImagePart(graphics, image, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, 0,
                   row * rowHeight, ImageWidth(image), rowHeight);

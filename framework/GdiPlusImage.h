@@ -34,7 +34,8 @@ void DrawImagePart(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, in
 void DrawImageScaled(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height);
 // Row `row` of a picture whose states stand one below the other, each
 // rowHeight high and as wide as the picture, into the rectangle.
-void DrawSpriteRow(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int row, int rowHeight, const RECT& dest);
+void DrawSpriteRow(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int row, int rowHeight,
+                   const RECT& dest);
 // Frame `frame` of a picture whose states stand side by side, each
 // frameWidth wide and as high as the picture, into the rectangle.
 void DrawSpriteFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int frame, int frameWidth,

@@ -23,8 +23,8 @@ std::vector<RunValue> ReadRunValues(HKEY root) {
     UniqueRegKey key;
     if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return values;
     DWORD count = 0, maxNameLength = 0, maxDataBytes = 0;
-    if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxNameLength,
-                           &maxDataBytes, nullptr, nullptr) != ERROR_SUCCESS) {
+    if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                           &maxNameLength, &maxDataBytes, nullptr, nullptr) != ERROR_SUCCESS) {
         return values;
     }
     std::vector<wchar_t> name(maxNameLength + 1);
@@ -34,8 +34,8 @@ std::vector<RunValue> ReadRunValues(HKEY root) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD dataBytes = static_cast<DWORD>(data.size() - 2 * sizeof(wchar_t));
         DWORD type = 0;
-        LONG status =
-            ::RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &dataBytes);
+        LONG status = ::RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(),
+                                      &dataBytes);
         if (status == ERROR_NO_MORE_ITEMS) break;
         // A value that changed under us is skipped, not a reason to stop.
         if (status != ERROR_SUCCESS) continue;
@@ -55,16 +55,19 @@ bool StartsProgram(const RunValue& value, const CString& exePath) {
 
 }  // namespace
 
-CString MakeRunValueData(const CString& exePath) { return L"\"" + exePath + L"\" Auto"; }
+CString MakeRunValueData(const CString& exePath) {
+    return L"\"" + exePath + L"\" Auto";
+}
 
 bool WriteRunValue(const CString& valueName, const CString& exePath) {
     if (exePath.IsEmpty()) return false;
     UniqueRegKey key;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
-                          key.Put(), nullptr) != ERROR_SUCCESS) {
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                          nullptr, key.Put(), nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    if (::RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) return true;
+    if (::RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        return true;
     CString data = MakeRunValueData(exePath);
     DWORD bytes = static_cast<DWORD>((data.GetLength() + 1) * sizeof(wchar_t));
     return ::RegSetValueExW(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.GetString()),

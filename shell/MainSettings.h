@@ -6,10 +6,10 @@
 #include "shell/common/IniFile.h"
 
 struct MainSettings {
-    int closeType = 0;  // "CloseType": 0 the close button hides to the tray
-    int num = 0;        // "num": launch counter, 0 on the first run
-    int tipPc = 1;      // "tippc": show the Marlo promotion button
-    int tipFlash = 1;   // "tipflash": show the Kimbo promotion button
+    int closeType = 0;   // "CloseType": 0 the close button hides to the tray
+    int num = 0;         // "num": launch counter, 0 on the first run
+    int tipPc = 1;       // "tippc": show the Marlo promotion button
+    int tipFlash = 1;    // "tipflash": show the Kimbo promotion button
     CString runKeyName;  // "key": name of the Run value
     CString userName;    // "username"
     CString suid;        // "filename": channel sub-id

@@ -42,7 +42,9 @@ BOOL IsNetworkAliveNow() {
     return isNetworkAlive(&flags) ? TRUE : FALSE;
 }
 
-POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointFromLParam(LPARAM lParam) {
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
 
 }  // namespace
 
@@ -50,8 +52,8 @@ CMainWnd::CMainWnd() {
     CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
                                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
     CreateEx(0, cls, L"plaxa",
-             WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0,
-             0, 0, nullptr);
+             WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
+             0, 0, 0, nullptr);
 }
 
 CMainWnd::~CMainWnd() = default;
@@ -146,9 +148,9 @@ int CMainWnd::OnCreate(CREATESTRUCTW*) {
 
     HINSTANCE instance = AfxGetInstanceHandle();
     m_hIconMain = static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     // The tray shows small icons; taking the small image of the icon keeps it sharp.
-    m_hIconTray = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kTrayIconId), IMAGE_ICON,
+    m_hIconTray = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY), IMAGE_ICON,
                                                   ::GetSystemMetrics(SM_CXSMICON),
                                                   ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIconMain));
@@ -199,7 +201,7 @@ BOOL CMainWnd::SetTrayIcon(DWORD message, int fill) {
         m_nid = {};
         m_nid.cbSize = NotifyIconRecordSize(VersionToUInt64(GetFileVersionString(shell32, L"FileVersion")));
         m_nid.hWnd = m_hWnd;
-        m_nid.uID = kTrayIconId;
+        m_nid.uID = IDI_TRAY;
         m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         m_nid.uCallbackMessage = WM_TRAYNOTIFY;
         m_nid.hIcon = m_hIconTray;
@@ -243,7 +245,7 @@ LRESULT CMainWnd::OnTrayNotify(UINT, UINT mouseMessage) {
             ::SetForegroundWindow(m_hWnd);
             break;
         case WM_RBUTTONDOWN: {
-            UniqueMenu menu(::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kTrayMenuId)));
+            UniqueMenu menu(::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
             HMENU popup = menu ? ::GetSubMenu(menu.Get(), 0) : nullptr;
             if (!popup) break;
             POINT cursor = {};
@@ -287,7 +289,9 @@ void CMainWnd::OnMenuShowMain() {
     ::SetForegroundWindow(m_hWnd);
 }
 
-void CMainWnd::OnMenuHomePage() { ShellOpen(GetHostUrl(HostRole::kPortal, L"/"), nullptr, nullptr, SW_SHOW); }
+void CMainWnd::OnMenuHomePage() {
+    ShellOpen(GetHostUrl(HostRole::kPortal, L"/"), nullptr, nullptr, SW_SHOW);
+}
 
 void CMainWnd::OnMenuExit() {
     m_bExit = 1;

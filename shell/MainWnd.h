@@ -17,6 +17,7 @@
 //                      partner boxes
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include "framework/Wnd.h"
 #include "shell/MainWndLayout.h"
 #include "shell/TabItem.h"
+#include "shell/resource.h"
 
 class CAdvWnd;
 class CActive;
@@ -55,19 +57,6 @@ enum MainTimerId : UINT_PTR {
     IDT_KIMBO_PROGRESS = 1001,
     IDT_SIGNIN_BLINK = 1002,
 };
-
-// Commands of the tray menu.
-enum TrayMenuCommand : UINT {
-    ID_TRAY_SHOW_MAIN = 40018,
-    ID_TRAY_HOME_PAGE = 40019,
-    ID_TRAY_CUSTOMER_SERVICE = 40020,
-    ID_TRAY_EXIT = 40022,
-};
-
-// Resources the window loads.
-constexpr UINT kMainIconId = 101;
-constexpr UINT kTrayIconId = 135;
-constexpr UINT kTrayMenuId = 104;
 
 // The window's start size, also its smallest tracking size.
 constexpr int kMainWidth = 1030;
@@ -137,19 +126,19 @@ public:
     int m_bFullScreen = 0;
 
     // The skin pictures, one per file; null when a file is missing.
-    ImagePtr m_imgMin, m_imgOption, m_imgMax, m_imgClose, m_imgBottom, m_imgBoss, m_imgRightBottom, m_imgTitleBg,
-        m_imgLogo, m_imgShade, m_imgTab, m_imgTabClose, m_imgFirstTip, m_imgWerwre, m_imgFeedback, m_imgFree,
-        m_imgToolBtn2, m_imgSubBar, m_imgToolbar, m_imgFirst, m_imgPc, m_imgSmall, m_imgProgressThin,
-        m_imgMaxNormal, m_imgTop, m_imgNet, m_imgToolBtn, m_imgTitleBar;
+    ImagePtr m_imgMin, m_imgOption, m_imgMax, m_imgClose, m_imgBottom, m_imgBoss, m_imgRightBottom,
+        m_imgTitleBg, m_imgLogo, m_imgShade, m_imgTab, m_imgTabClose, m_imgFirstTip, m_imgWerwre,
+        m_imgFeedback, m_imgFree, m_imgToolBtn2, m_imgSubBar, m_imgToolbar, m_imgFirst, m_imgPc, m_imgSmall,
+        m_imgProgressThin, m_imgMaxNormal, m_imgTop, m_imgNet, m_imgToolBtn, m_imgTitleBar;
 
     RECT m_rcMin = {}, m_rcClose = {}, m_rcTitleBand = {}, m_rcOption = {}, m_rcMax = {}, m_rcBoss = {};
     RECT m_rcTabStrip = {109, 22, 0, 50};
     RECT m_rcRestore = {};
     RECT m_rcContent = {};
     RECT m_rcFeedback = {};
-    RECT m_rcRepair = {}, m_rcRefresh = {}, m_rcService = {}, m_rcCapture = {}, m_rcMute = {}, m_rcShortcut = {},
-         m_rcActivate = {}, m_rcPay = {}, m_rcNewbie = {}, m_rcSignIn = {}, m_rcFullScreen = {},
-         m_rcPromoArea = {}, m_rcMarlo = {}, m_rcKimbo = {}, m_rcAlarm = {};
+    RECT m_rcRepair = {}, m_rcRefresh = {}, m_rcService = {}, m_rcCapture = {}, m_rcMute = {},
+         m_rcShortcut = {}, m_rcActivate = {}, m_rcPay = {}, m_rcNewbie = {}, m_rcSignIn = {},
+         m_rcFullScreen = {}, m_rcPromoArea = {}, m_rcMarlo = {}, m_rcKimbo = {}, m_rcAlarm = {};
     BorderZones m_zones = {};
 
     int m_nStateMin = 0, m_nStateClose = 0, m_nStateOption = 0, m_nStateMax = 0, m_nStateFeedback = 0,

@@ -22,13 +22,16 @@ RECT RightOf(const RECT& previous, int gap, int width) {
 
 }  // namespace
 
-bool PointInRect(const RECT& rect, POINT point) { return ::PtInRect(&rect, point) != FALSE; }
+bool PointInRect(const RECT& rect, POINT point) {
+    return ::PtInRect(&rect, point) != FALSE;
+}
 
-TitleButtonRects LayoutTitleButtonRects(int width, int height, int feedbackWidth, int optionWidth, int minWidth,
-                                        int maxWidth, int closeWidth) {
+TitleButtonRects LayoutTitleButtonRects(int width, int height, int feedbackWidth, int optionWidth,
+                                        int minWidth, int maxWidth, int closeWidth) {
     TitleButtonRects r;
     r.feedback = {width - 197, 5, width - 197 + feedbackWidth, 19};
-    r.option = {r.feedback.right + 2, kTitleButtonTop, r.feedback.right + 2 + optionWidth, kTitleButtonBottom};
+    r.option = {r.feedback.right + 2, kTitleButtonTop, r.feedback.right + 2 + optionWidth,
+                kTitleButtonBottom};
     r.min = {r.option.right + 1, kTitleButtonTop, r.option.right + 1 + minWidth, kTitleButtonBottom};
     r.max = {r.min.right + 1, kTitleButtonTop, r.min.right + 1 + maxWidth, kTitleButtonBottom};
     r.close = {r.max.right + 1, kTitleButtonTop, r.max.right + 1 + closeWidth, kTitleButtonBottom};
@@ -88,9 +91,13 @@ PromoRects LayoutPromoRects(bool show, bool tipPc, bool tipFlash) {
     return r;
 }
 
-RECT TabRect(int x, int width) { return RECT{x, 22, x + width, 50}; }
+RECT TabRect(int x, int width) {
+    return RECT{x, 22, x + width, 50};
+}
 
-RECT TabCloseBoxRect(int x, int width) { return RECT{x + width - 20, 32, x + width - 7, 45}; }
+RECT TabCloseBoxRect(int x, int width) {
+    return RECT{x + width - 20, 32, x + width - 7, 45};
+}
 
 BorderZones LayoutBorderZoneRects(int R, int B) {
     BorderZones z;
@@ -110,8 +117,9 @@ int HitTestBorderZones(const BorderZones& z, POINT p) {
         const RECT& zone;
         int code;
     } order[] = {
-        {z.bottomLeft, HTBOTTOMLEFT}, {z.topLeft, HTTOPLEFT}, {z.topRight, HTTOPRIGHT}, {z.bottomRight, HTBOTTOMRIGHT},
-        {z.left, HTLEFT},             {z.top, HTTOP},         {z.bottom, HTBOTTOM},     {z.right, HTRIGHT},
+        {z.bottomLeft, HTBOTTOMLEFT},   {z.topLeft, HTTOPLEFT}, {z.topRight, HTTOPRIGHT},
+        {z.bottomRight, HTBOTTOMRIGHT}, {z.left, HTLEFT},       {z.top, HTTOP},
+        {z.bottom, HTBOTTOM},           {z.right, HTRIGHT},
     };
     for (const auto& entry : order) {
         if (PointInRect(entry.zone, p)) return entry.code;
@@ -121,29 +129,43 @@ int HitTestBorderZones(const BorderZones& z, POINT p) {
 
 int SizeEdgeForHitCode(int hitCode) {
     switch (hitCode) {
-        case HTLEFT: return WMSZ_LEFT;
-        case HTRIGHT: return WMSZ_RIGHT;
-        case HTTOP: return WMSZ_TOP;
-        case HTTOPLEFT: return WMSZ_TOPLEFT;
-        case HTTOPRIGHT: return WMSZ_TOPRIGHT;
-        case HTBOTTOM: return WMSZ_BOTTOM;
-        case HTBOTTOMLEFT: return WMSZ_BOTTOMLEFT;
-        case HTBOTTOMRIGHT: return WMSZ_BOTTOMRIGHT;
-        default: return 0;
+        case HTLEFT:
+            return WMSZ_LEFT;
+        case HTRIGHT:
+            return WMSZ_RIGHT;
+        case HTTOP:
+            return WMSZ_TOP;
+        case HTTOPLEFT:
+            return WMSZ_TOPLEFT;
+        case HTTOPRIGHT:
+            return WMSZ_TOPRIGHT;
+        case HTBOTTOM:
+            return WMSZ_BOTTOM;
+        case HTBOTTOMLEFT:
+            return WMSZ_BOTTOMLEFT;
+        case HTBOTTOMRIGHT:
+            return WMSZ_BOTTOMRIGHT;
+        default:
+            return 0;
     }
 }
 
 const wchar_t* CursorForHitCode(int hitCode) {
     switch (hitCode) {
         case HTLEFT:
-        case HTRIGHT: return IDC_SIZEWE;
+        case HTRIGHT:
+            return IDC_SIZEWE;
         case HTTOP:
-        case HTBOTTOM: return IDC_SIZENS;
+        case HTBOTTOM:
+            return IDC_SIZENS;
         case HTTOPLEFT:
-        case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+        case HTBOTTOMRIGHT:
+            return IDC_SIZENWSE;
         case HTTOPRIGHT:
-        case HTBOTTOMLEFT: return IDC_SIZENESW;
-        default: return IDC_ARROW;
+        case HTBOTTOMLEFT:
+            return IDC_SIZENESW;
+        default:
+            return IDC_ARROW;
     }
 }
 

@@ -33,8 +33,8 @@ enum MainButtonId {
 struct TitleButtonRects {
     RECT feedback, option, min, max, close, titleBand, boss;
 };
-TitleButtonRects LayoutTitleButtonRects(int width, int height, int feedbackWidth, int optionWidth, int minWidth,
-                                        int maxWidth, int closeWidth);
+TitleButtonRects LayoutTitleButtonRects(int width, int height, int feedbackWidth, int optionWidth,
+                                        int minWidth, int maxWidth, int closeWidth);
 
 // Toolbar: activation and refresh always; the rest only in player mode
 // (hide false), each hidden otherwise.

@@ -42,7 +42,8 @@ std::vector<CMainWnd::PaintedButton> CMainWnd::ButtonsInHitOrder() {
     };
 }
 
-const CMainWnd::PaintedButton* CMainWnd::HitButton(const std::vector<PaintedButton>& buttons, POINT point) const {
+const CMainWnd::PaintedButton* CMainWnd::HitButton(const std::vector<PaintedButton>& buttons,
+                                                   POINT point) const {
     for (const PaintedButton& button : buttons) {
         if (!IsHiddenRect(*button.rect) && PointInRect(*button.rect, point)) return &button;
     }
@@ -88,7 +89,8 @@ void CMainWnd::OnMouseMove(UINT, POINT point) {
             }
         }
         if (changed) {
-            InvalidateRect(RECT{m_rcTabStrip.left, m_rcTabStrip.top, m_rcTabStrip.right + 20, m_rcTabStrip.bottom});
+            InvalidateRect(
+                RECT{m_rcTabStrip.left, m_rcTabStrip.top, m_rcTabStrip.right + 20, m_rcTabStrip.bottom});
         }
     } else {
         ClearTabCloseHover();
@@ -109,11 +111,12 @@ void CMainWnd::UpdateHover() {
         int id;
         int* state;
         const RECT* rect;
-    } title[] = {
-        {kButtonMin, &m_nStateMin, &m_rcMin},          {kButtonMax, &m_nStateMax, &m_rcMax},
-        {kButtonClose, &m_nStateClose, &m_rcClose},    {kButtonOption, &m_nStateOption, &m_rcOption},
-        {kButtonBoss, &m_nStateBoss, &m_rcBoss},       {kButtonFeedback, &m_nStateFeedback, &m_rcFeedback},
-    },
+    } title[] =
+        {
+            {kButtonMin, &m_nStateMin, &m_rcMin},       {kButtonMax, &m_nStateMax, &m_rcMax},
+            {kButtonClose, &m_nStateClose, &m_rcClose}, {kButtonOption, &m_nStateOption, &m_rcOption},
+            {kButtonBoss, &m_nStateBoss, &m_rcBoss},    {kButtonFeedback, &m_nStateFeedback, &m_rcFeedback},
+        },
       toolbar[] = {
           {kButtonRepair, &m_nStateRepair, &m_rcRepair},
           {kButtonRefresh, &m_nStateRefresh, &m_rcRefresh},
@@ -217,8 +220,8 @@ void CMainWnd::OnLButtonUp(UINT, POINT point) {
             if (index >= 1) {
                 CloseTab(static_cast<int>(index), tab);
                 LayoutTabs();
-                InvalidateRect(
-                    RECT{m_rcTabStrip.right, m_rcTabStrip.top, m_rcTabStrip.right + 150, m_rcTabStrip.bottom});
+                InvalidateRect(RECT{m_rcTabStrip.right, m_rcTabStrip.top, m_rcTabStrip.right + 150,
+                                    m_rcTabStrip.bottom});
             }
             break;
         }
@@ -240,7 +243,9 @@ void CMainWnd::OnLButtonDblClk(UINT, POINT point) {
     Default();
 }
 
-void CMainWnd::OnCloseButton() { SendMessage(WM_CLOSE); }
+void CMainWnd::OnCloseButton() {
+    SendMessage(WM_CLOSE);
+}
 
 void CMainWnd::OnMinimizeButton() {
     SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
@@ -257,7 +262,9 @@ void CMainWnd::OnMaximizeButton() {
     }
 }
 
-void CMainWnd::OnOptionButton() { ShowSettingsDialog(); }
+void CMainWnd::OnOptionButton() {
+    ShowSettingsDialog();
+}
 
 void CMainWnd::OnFeedback() {
     OpenTab(GetHostUrl(HostRole::kForum, kFeedbackPath), kTabWebPage, kFeedbackTitle, 1);

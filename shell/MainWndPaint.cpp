@@ -32,12 +32,16 @@ constexpr ARGB kVersionTextColor = 0xFF87E5FF;
 const wchar_t kLoadingText[] = L"\u6b63\u5728\u52a0\u8f7d";  // "正在加载"
 const wchar_t kVersionLabel[] = L"\u7248\u672c\uff1a";       // "版本："
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
 
 // An icon cell of a toolbar picture scaled into an inset of its button.
-void DrawToolIcon(Gdiplus::Graphics& g, Gdiplus::Image* image, const RECT& button, int insetLeft, int insetTop,
-                  int shrinkWidth, int shrinkHeight, int cellY, int cellWidth, int cellHeight) {
+void DrawToolIcon(Gdiplus::Graphics& g, Gdiplus::Image* image, const RECT& button, int insetLeft,
+                  int insetTop, int shrinkWidth, int shrinkHeight, int cellY, int cellWidth, int cellHeight) {
     if (IsHiddenRect(button)) return;
     DrawImagePart(g, image, button.left + insetLeft, button.top + insetTop, Width(button) - shrinkWidth,
                   Height(button) - shrinkHeight, 0, cellY, cellWidth, cellHeight);
@@ -96,19 +100,20 @@ void CMainWnd::LoadSkinImages() {
 
 void CMainWnd::FreeSkinImages() {
     for (ImagePtr* image :
-         {&m_imgMin, &m_imgOption, &m_imgMax, &m_imgClose, &m_imgBottom, &m_imgBoss, &m_imgRightBottom,
-          &m_imgTitleBg, &m_imgLogo, &m_imgShade, &m_imgTab, &m_imgTabClose, &m_imgFirstTip, &m_imgWerwre,
-          &m_imgFeedback, &m_imgFree, &m_imgToolBtn2, &m_imgSubBar, &m_imgToolbar, &m_imgFirst, &m_imgPc,
-          &m_imgSmall, &m_imgProgressThin, &m_imgMaxNormal, &m_imgTop, &m_imgNet, &m_imgToolBtn,
-          &m_imgTitleBar}) {
+         {&m_imgMin,  &m_imgOption,      &m_imgMax,          &m_imgClose,     &m_imgBottom,
+          &m_imgBoss, &m_imgRightBottom, &m_imgTitleBg,      &m_imgLogo,      &m_imgShade,
+          &m_imgTab,  &m_imgTabClose,    &m_imgFirstTip,     &m_imgWerwre,    &m_imgFeedback,
+          &m_imgFree, &m_imgToolBtn2,    &m_imgSubBar,       &m_imgToolbar,   &m_imgFirst,
+          &m_imgPc,   &m_imgSmall,       &m_imgProgressThin, &m_imgMaxNormal, &m_imgTop,
+          &m_imgNet,  &m_imgToolBtn,     &m_imgTitleBar}) {
         image->reset();
     }
 }
 
 void CMainWnd::LayoutTitleButtons() {
-    TitleButtonRects r =
-        LayoutTitleButtonRects(m_nWidth, m_nHeight, ImageWidth(m_imgFeedback.get()), ImageWidth(m_imgOption.get()),
-                               ImageWidth(m_imgMin.get()), ImageWidth(m_imgMax.get()), ImageWidth(m_imgClose.get()));
+    TitleButtonRects r = LayoutTitleButtonRects(m_nWidth, m_nHeight, ImageWidth(m_imgFeedback.get()),
+                                                ImageWidth(m_imgOption.get()), ImageWidth(m_imgMin.get()),
+                                                ImageWidth(m_imgMax.get()), ImageWidth(m_imgClose.get()));
     m_rcFeedback = r.feedback;
     m_rcOption = r.option;
     m_rcMin = r.min;
@@ -201,8 +206,10 @@ void CMainWnd::PaintFrame(Gdiplus::Graphics& g) {
     const int H = m_nHeight;
     Gdiplus::Image* bottom = m_imgBottom.get();
     DrawImagePart(g, bottom, 0, H - kBottomBandHeight, 10, kBottomBandHeight, 0, 0, 10, kBottomBandHeight);
-    DrawImagePart(g, bottom, 10, H - kBottomBandHeight, W - 20, kBottomBandHeight, 10, 0, 10, kBottomBandHeight);
-    DrawImagePart(g, bottom, W - 10, H - kBottomBandHeight, 20, kBottomBandHeight, 20, 0, 20, kBottomBandHeight);
+    DrawImagePart(g, bottom, 10, H - kBottomBandHeight, W - 20, kBottomBandHeight, 10, 0, 10,
+                  kBottomBandHeight);
+    DrawImagePart(g, bottom, W - 10, H - kBottomBandHeight, 20, kBottomBandHeight, 20, 0, 20,
+                  kBottomBandHeight);
     Gdiplus::Image* top = m_imgTop.get();
     DrawImagePart(g, top, 10, 0, W - 20, kTitleBandHeight, 10, 0, 10, kTitleBandHeight);
     DrawImagePart(g, top, W - 20, 0, 20, kTitleBandHeight, 20, 0, 20, kTitleBandHeight);
@@ -213,7 +220,8 @@ void CMainWnd::PaintFrame(Gdiplus::Graphics& g) {
 
 void CMainWnd::PaintTitleButtons(Gdiplus::Graphics& g) {
     DrawSpriteRow(g, m_imgMin.get(), m_nStateMin, kTitleRowHeight, m_rcMin);
-    DrawSpriteRow(g, m_bMaximized ? m_imgMaxNormal.get() : m_imgMax.get(), m_nStateMax, kTitleRowHeight, m_rcMax);
+    DrawSpriteRow(g, m_bMaximized ? m_imgMaxNormal.get() : m_imgMax.get(), m_nStateMax, kTitleRowHeight,
+                  m_rcMax);
     DrawSpriteRow(g, m_imgFeedback.get(), m_nStateFeedback, kFeedbackRowHeight, m_rcFeedback);
     DrawSpriteRow(g, m_imgClose.get(), m_nStateClose, kTitleRowHeight, m_rcClose);
     DrawSpriteRow(g, m_imgOption.get(), m_nStateOption, kTitleRowHeight, m_rcOption);
@@ -252,13 +260,14 @@ bool CMainWnd::PaintTabs(Gdiplus::Graphics& g, const stTabItem** selectedPlayer)
             DrawImagePart(g, face, tab.x, 22, 10, kTabRowHeight, 0, srcY, 10, kTabRowHeight);
             DrawImagePart(g, face, tab.x + 10, 22, tab.width - 20, kTabRowHeight, 10, srcY, tab.width - 20,
                           kTabRowHeight);
-            DrawImagePart(g, face, tab.x + tab.width - 10, 22, 10, kTabRowHeight, 99, srcY, 10, kTabRowHeight);
+            DrawImagePart(g, face, tab.x + tab.width - 10, 22, 10, kTabRowHeight, 99, srcY, 10,
+                          kTabRowHeight);
             g.DrawString(GetTabText(tab), -1, m_pFont.get(),
                          Gdiplus::RectF(static_cast<float>(tab.x + 3), static_cast<float>(textTop),
                                         static_cast<float>(tab.width - 20), 15),
                          m_pStringFormat.get(), brush);
-            DrawImagePart(g, m_imgTabClose.get(), tab.x + tab.width - 20, 31, 13, 13, 0, tab.closeHover ? 13 : 0,
-                          13, 13);
+            DrawImagePart(g, m_imgTabClose.get(), tab.x + tab.width - 20, 31, 13, 13, 0,
+                          tab.closeHover ? 13 : 0, 13, 13);
             if (tab.selected) {
                 m_rcPromoArea = m_rcMarlo = m_rcKimbo = HiddenRect();
             }
@@ -276,12 +285,14 @@ void CMainWnd::PaintToolbar(Gdiplus::Graphics& g, const stTabItem* selectedPlaye
         const RECT& rect;
         int state;
     } faces[] = {
-        {m_rcRefresh, m_nStateRefresh},   {m_rcActivate, m_nStateActivate}, {m_rcPay, m_nStatePay},
-        {m_rcService, m_nStateService},   {m_rcNewbie, m_nStateNewbie},     {m_rcFullScreen, m_nStateFullScreen},
-        {m_rcRepair, m_nStateRepair},     {m_rcMute, m_nStateMute},         {m_rcCapture, m_nStateCapture},
-        {m_rcAlarm, m_nStateAlarm},
+        {m_rcRefresh, m_nStateRefresh}, {m_rcActivate, m_nStateActivate},
+        {m_rcPay, m_nStatePay},         {m_rcService, m_nStateService},
+        {m_rcNewbie, m_nStateNewbie},   {m_rcFullScreen, m_nStateFullScreen},
+        {m_rcRepair, m_nStateRepair},   {m_rcMute, m_nStateMute},
+        {m_rcCapture, m_nStateCapture}, {m_rcAlarm, m_nStateAlarm},
     };
-    for (const auto& face : faces) DrawSpriteRow(g, m_imgToolBtn.get(), face.state, kToolRowHeight, face.rect);
+    for (const auto& face : faces)
+        DrawSpriteRow(g, m_imgToolBtn.get(), face.state, kToolRowHeight, face.rect);
     DrawSpriteRow(g, m_imgToolBtn2.get(), m_nStateShortcut, kToolRowHeight, m_rcShortcut);
 
     Gdiplus::Image* subBar = m_imgSubBar.get();

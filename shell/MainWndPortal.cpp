@@ -7,9 +7,13 @@
 
 void CMainWnd::StartSession(const CString&, const CString&, BOOL) {}
 
-BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT*) { return FALSE; }
+BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT*) {
+    return FALSE;
+}
 
-void CMainWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CMainWnd::OnShowWindow(BOOL, UINT) {
+    Default();
+}
 
 void CMainWnd::LaunchPendingUpdate() {}
 
@@ -23,7 +27,9 @@ void CMainWnd::MoveGamesPanel(int) {}
 
 void CMainWnd::CloseGamesPanel() {}
 
-CString CMainWnd::GetWebTabPageTitle(HWND) const { return CString(); }
+CString CMainWnd::GetWebTabPageTitle(HWND) const {
+    return CString();
+}
 
 void CMainWnd::ShowActivityPopup() {}
 

@@ -3,16 +3,20 @@
 // points exist so that the frame and the painter can call them, and do
 // nothing (the strip stays empty, the tools do not open).
 
-#include "shell/Message.h"
 #include "shell/MainWnd.h"
+#include "shell/Message.h"
 
-int CMainWnd::OpenTab(const CString&, int, const CString&, int) { return 1; }
+int CMainWnd::OpenTab(const CString&, int, const CString&, int) {
+    return 1;
+}
 
 void CMainWnd::AddTab(const CString&, HWND, const CString&, int, int, int) {}
 
 void CMainWnd::LayoutTabs() {}
 
-int CMainWnd::CloseTab(int, stTabItem) { return 1; }
+int CMainWnd::CloseTab(int, stTabItem) {
+    return 1;
+}
 
 void CMainWnd::ClearTabCloseHover() {}
 

@@ -4,4 +4,6 @@
 
 #include "shell/MainWnd.h"
 
-void CMainWnd::OnTimer(UINT_PTR) { Default(); }
+void CMainWnd::OnTimer(UINT_PTR) {
+    Default();
+}

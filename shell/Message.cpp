@@ -28,17 +28,22 @@ constexpr int kTitleLabelHeight = 18;
 constexpr int kSettingsLabelY = 0;
 constexpr int kNoticeLabelY = 72;
 
-const wchar_t kTextCloseHeading[] = L"\u70b9\u51fb\u5173\u95ed\u6309\u94ae\uff1a";        // "点击关闭按钮："
-const wchar_t kTextExit[] = L"\u76f4\u63a5\u9000\u51fa";                                // "直接退出"
-const wchar_t kTextTray[] = L"\u6700\u5c0f\u5316\u5230\u6258\u76d8";                      // "最小化到托盘"
-const wchar_t kTextStartHeading[] = L"\u542f\u52a8\u8bbe\u7f6e\uff1a";                    // "启动设置："
-const wchar_t kTextAutoStart[] = L"\u5f00\u673a\u81ea\u52a8\u542f\u52a8\u5ba2\u6237\u7aef";  // "开机自动启动客户端"
-const wchar_t kTextOK[] = L"\u786e\u5b9a";                                              // "确定"
-const wchar_t kTextCancel[] = L"\u53d6\u6d88";                                          // "取消"
+const wchar_t kTextCloseHeading[] = L"\u70b9\u51fb\u5173\u95ed\u6309\u94ae\uff1a";  // "点击关闭按钮："
+const wchar_t kTextExit[] = L"\u76f4\u63a5\u9000\u51fa";                            // "直接退出"
+const wchar_t kTextTray[] = L"\u6700\u5c0f\u5316\u5230\u6258\u76d8";                // "最小化到托盘"
+const wchar_t kTextStartHeading[] = L"\u542f\u52a8\u8bbe\u7f6e\uff1a";              // "启动设置："
+const wchar_t kTextAutoStart[] =
+    L"\u5f00\u673a\u81ea\u52a8\u542f\u52a8\u5ba2\u6237\u7aef";  // "开机自动启动客户端"
+const wchar_t kTextOK[] = L"\u786e\u5b9a";                      // "确定"
+const wchar_t kTextCancel[] = L"\u53d6\u6d88";                  // "取消"
 
-POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointFromLParam(LPARAM lParam) {
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
 
-bool IsChecked(int state) { return state == kChecked || state == kCheckedHover; }
+bool IsChecked(int state) {
+    return state == kChecked || state == kCheckedHover;
+}
 
 Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
     return Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
@@ -47,7 +52,7 @@ Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
 
 }  // namespace
 
-CMessage::CMessage() : CDialog(kMessageDialogId, nullptr) {}
+CMessage::CMessage() : CDialog(IDD_MESSAGE, nullptr) {}
 
 CMessage::~CMessage() = default;
 
@@ -151,8 +156,8 @@ void CMessage::PaintSettings(Gdiplus::Graphics& g) {
         const wchar_t* text;
         int x, y;
     } texts[] = {
-        {kTextCloseHeading, 40, 44},      {kTextExit, 60, 64 + shift},       {kTextTray, 60, 84 + shift},
-        {kTextStartHeading, 40, 115},     {kTextAutoStart, 60, 134 + shift},
+        {kTextCloseHeading, 40, 44},  {kTextExit, 60, 64 + shift},       {kTextTray, 60, 84 + shift},
+        {kTextStartHeading, 40, 115}, {kTextAutoStart, 60, 134 + shift},
     };
     Gdiplus::SolidBrush brush{Color(kTextColor)};
     Gdiplus::StringFormat format;
@@ -183,11 +188,12 @@ void CMessage::PaintButtons(Gdiplus::Graphics& g) {
     Gdiplus::SolidBrush brush{Color(kButtonTextColor)};
     Gdiplus::StringFormat format;
     g.DrawString(kTextOK, -1, m_font.font.get(),
-                 Gdiplus::PointF(static_cast<float>(m_rcOK.left + 18), static_cast<float>(m_rcOK.top + 5)), &format,
-                 &brush);
-    g.DrawString(kTextCancel, -1, m_font.font.get(),
-                 Gdiplus::PointF(static_cast<float>(m_rcCancel.left + 18), static_cast<float>(m_rcCancel.top + 5)),
+                 Gdiplus::PointF(static_cast<float>(m_rcOK.left + 18), static_cast<float>(m_rcOK.top + 5)),
                  &format, &brush);
+    g.DrawString(
+        kTextCancel, -1, m_font.font.get(),
+        Gdiplus::PointF(static_cast<float>(m_rcCancel.left + 18), static_cast<float>(m_rcCancel.top + 5)),
+        &format, &brush);
 }
 
 void CMessage::PaintTitleLabel(Gdiplus::Graphics& g) {
@@ -207,7 +213,8 @@ void CMessage::OnMouseMove(POINT point) {
         const RECT& rect;
         int& state;
     } buttons[] = {{m_rcClose, m_nStateClose}, {m_rcOK, m_nStateOK}, {m_rcCancel, m_nStateCancel}},
-      choices[] = {{m_rcExitChoice, m_nStateExit}, {m_rcTrayChoice, m_nStateTray}, {m_rcAutoStart, m_nStateAutoStart}};
+      choices[] = {
+          {m_rcExitChoice, m_nStateExit}, {m_rcTrayChoice, m_nStateTray}, {m_rcAutoStart, m_nStateAutoStart}};
     for (const auto& button : buttons) {
         if (PointInRect(button.rect, point)) {
             if (button.state == 0) {
@@ -241,8 +248,8 @@ void CMessage::OnMouseMove(POINT point) {
 }
 
 void CMessage::OnLButtonDown(POINT point) {
-    for (const RECT* rect : {&m_rcClose, &m_rcOK, &m_rcCancel, &m_rcLink, &m_rcExitChoice, &m_rcTrayChoice,
-                             &m_rcAutoStart}) {
+    for (const RECT* rect :
+         {&m_rcClose, &m_rcOK, &m_rcCancel, &m_rcLink, &m_rcExitChoice, &m_rcTrayChoice, &m_rcAutoStart}) {
         if (PointInRect(*rect, point)) return;
     }
     if (PointInRect(m_rcCaption, point)) SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);

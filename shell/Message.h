@@ -7,8 +7,7 @@
 #include "framework/Dialog.h"
 #include "framework/GdiPlusFont.h"
 #include "framework/GdiPlusImage.h"
-
-constexpr UINT kMessageDialogId = 105;
+#include "shell/resource.h"
 
 enum MessageMode {
     kMessageModeMessage = 1,

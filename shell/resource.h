@@ -2,6 +2,7 @@
 // Resource ids of the box client.
 #define IDI_MAIN 101
 #define IDR_TRAY_MENU 104
+#define IDD_MESSAGE 105
 #define IDI_TRAY 135
 
 #define ID_TRAY_SHOW_MAIN 40018

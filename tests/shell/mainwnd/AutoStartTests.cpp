@@ -1,0 +1,172 @@
+// The Run value against Wine's registry: written per user with the program
+// path quoted, found and removed per user and per machine.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/Handles.h"
+#include "shell/AutoStart.h"
+#include "shell/common/FileUtils.h"
+#include "tests/shell/mainwnd/MainWndFixture.h"
+
+namespace {
+
+// Value names of this test run, removed from both hives at the end, with
+// every value that starts the paths the tests used.
+class RunValues {
+public:
+    explicit RunValues(std::vector<CString> exePaths) : m_exePaths(std::move(exePaths)) {}
+    ~RunValues() {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            for (const CString& name : m_names) Delete(root, name);
+        }
+        for (const CString& path : m_exePaths) RemoveRunValues(path);
+    }
+    CString Name(const wchar_t* tag) {
+        CString name;
+        name.Format(L"VelTest_%lu_%s", ::GetCurrentProcessId(), tag);
+        m_names.push_back(name);
+        return name;
+    }
+    static bool Set(HKEY root, const CString& name, const CString& data) {
+        UniqueRegKey key;
+        if (::RegCreateKeyExW(root, kRunKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr) !=
+            ERROR_SUCCESS) {
+            return false;
+        }
+        return ::RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.GetString()),
+                                (data.GetLength() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS;
+    }
+    // The value's text, or "<none>".
+    static CString Get(HKEY root, const CString& name) {
+        wchar_t buffer[2048] = {};
+        DWORD bytes = sizeof(buffer) - sizeof(wchar_t);
+        if (::RegGetValueW(root, kRunKeyPath, name, RRF_RT_REG_SZ, nullptr, buffer, &bytes) !=
+            ERROR_SUCCESS) {
+            return L"<none>";
+        }
+        return buffer;
+    }
+    static void Delete(HKEY root, const CString& name) { ::RegDeleteKeyValueW(root, kRunKeyPath, name); }
+
+private:
+    std::vector<CString> m_names;
+    std::vector<CString> m_exePaths;
+};
+
+CString FakeProgramPath() {
+    CString path;
+    path.Format(L"C:\\Program Files\\Vel Test %lu\\Velbox.exe", ::GetCurrentProcessId());
+    return path;
+}
+
+}  // namespace
+
+TEST(AutoStart, WritesPerUserWithTheProgramPathQuoted) {
+    const CString exe = FakeProgramPath();
+    RunValues values({exe});
+    const CString name = values.Name(L"write");
+    ASSERT_TRUE(WriteRunValue(name, exe));
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, name), L"\"" + exe + L"\" Auto");
+    EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, name), L"<none>");
+
+    // A value of that name is left as it is.
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, name, L"C:\\other.exe"));
+    EXPECT_TRUE(WriteRunValue(name, exe));
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, name), L"C:\\other.exe");
+}
+
+TEST(AutoStart, FindsAValueUnderAnyNamePerUserOrPerMachine) {
+    const CString exe = FakeProgramPath();
+    RunValues values({exe});
+    CString found;
+    EXPECT_FALSE(FindRunValue(exe, found));
+
+    // An earlier version's value for the whole machine, unquoted.
+    const CString machine = values.Name(L"machine");
+    ASSERT_TRUE(RunValues::Set(HKEY_LOCAL_MACHINE, machine, exe + L" Auto"));
+    ASSERT_TRUE(FindRunValue(exe, found));
+    EXPECT_EQ(found, machine);
+
+    // A per-user value is found first.
+    const CString user = values.Name(L"user");
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, user, MakeRunValueData(exe)));
+    ASSERT_TRUE(FindRunValue(exe, found));
+    EXPECT_EQ(found, user);
+
+    // The path is compared with its letter case.
+    CString upper = exe;
+    upper.MakeUpper();
+    EXPECT_FALSE(FindRunValue(upper, found));
+}
+
+TEST(AutoStart, LongValuesOfOtherProgramsDoNotHideOurs) {
+    const CString exe = FakeProgramPath();
+    RunValues values({exe});
+    // Written first, so it comes first in the enumeration: 600 characters.
+    const CString longName = values.Name(L"long");
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, longName, L"C:\\tool.exe " + CString(L'x', 600)));
+    const CString ours = values.Name(L"ours");
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, ours, MakeRunValueData(exe)));
+    CString found;
+    ASSERT_TRUE(FindRunValue(exe, found));
+    EXPECT_EQ(found, ours);
+    EXPECT_TRUE(RemoveRunValues(exe));
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, ours), L"<none>");
+    EXPECT_NE(RunValues::Get(HKEY_CURRENT_USER, longName), L"<none>");
+}
+
+TEST(AutoStart, RemovesEveryValueThatStartsTheProgramInBothHives) {
+    const CString exe = FakeProgramPath();
+    RunValues values({exe});
+    const CString user = values.Name(L"user");
+    const CString machine = values.Name(L"machine");
+    const CString other = values.Name(L"other");
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, user, MakeRunValueData(exe)));
+    ASSERT_TRUE(RunValues::Set(HKEY_LOCAL_MACHINE, machine, exe + L" Auto"));
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, other, L"\"C:\\Other\\Tool.exe\" /quiet"));
+
+    EXPECT_TRUE(RemoveRunValues(exe));
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, user), L"<none>");
+    EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, machine), L"<none>");
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, other), L"\"C:\\Other\\Tool.exe\" /quiet");
+    CString found;
+    EXPECT_FALSE(FindRunValue(exe, found));
+    // Nothing left to remove is no failure.
+    EXPECT_TRUE(RemoveRunValues(exe));
+}
+
+TEST_F(MainWndTest, DetectsAnEarlierVersionsValueAndTakesItsName) {
+    CString exe;
+    GetModulePath(exe);
+    RunValues values({exe});
+    const CString old = values.Name(L"old");
+    ASSERT_TRUE(RunValues::Set(HKEY_LOCAL_MACHINE, old, exe + L" Auto"));
+
+    CMainWnd& main = CreateMain();
+    EXPECT_EQ(main.m_bAutoStart, 1);
+    EXPECT_EQ(main.m_strRunKeyName, old);
+    EXPECT_EQ(ReadSetting(L"key"), old);
+
+    // Turning auto start off removes it; on again writes it per user under that name.
+    DisableAutoStart();
+    EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, old), L"<none>");
+    EXPECT_TRUE(main.DetectAutoStart() == 0);
+    main.m_bAutoStart = 0;
+    EnableAutoStart();
+    EXPECT_EQ(main.m_bAutoStart, 1);
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, old), L"\"" + exe + L"\" Auto");
+    EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, old), L"<none>");
+}
+
+TEST_F(MainWndTest, NoRunValueMeansNoAutoStart) {
+    CString exe;
+    GetModulePath(exe);
+    RunValues values({exe});
+    RemoveRunValues(exe);
+    CMainWnd& main = CreateMain();
+    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_EQ(main.m_strRunKeyName, L"tovr");
+    EXPECT_EQ(ReadSetting(L"key"), L"<missing>");
+}

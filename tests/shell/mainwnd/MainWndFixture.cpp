@@ -1,0 +1,166 @@
+#include "tests/shell/mainwnd/MainWndFixture.h"
+
+#include "framework/GdiPlusSession.h"
+#include "framework/WinApp.h"
+#include "shell/common/FileUtils.h"
+#include "shell/common/ShellOpen.h"
+
+using namespace harness;
+
+std::vector<ShellOpenCall> g_shellOpens;
+
+namespace {
+
+// The application object the framework's dialogs and pre-translate chain look for.
+CWinApp g_testApp;
+GdiplusSession* g_gdiplus = nullptr;
+
+bool RecordShellOpen(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory, int show) {
+    g_shellOpens.push_back({file, parameters ? parameters : L"", directory ? directory : L"", show});
+    return true;
+}
+
+}  // namespace
+
+void MainWndTest::SetUpTestSuite() {
+    g_gdiplus = new GdiplusSession;
+}
+
+void MainWndTest::TearDownTestSuite() {
+    delete g_gdiplus;
+    g_gdiplus = nullptr;
+}
+
+void MainWndTest::SetUp() {
+    ::CreateDirectoryW(ProgramDir() + L"bin", nullptr);
+    ::DeleteFileW(ConfigIni());
+    // Past the first run unless a test says otherwise.
+    WriteSetting(L"num", L"1");
+    g_shellOpens.clear();
+    SetShellOpenHandler(&RecordShellOpen);
+    ParkPointer();
+}
+
+void MainWndTest::TearDown() {
+    DestroyMain();
+    SetShellOpenHandler(nullptr);
+    ::DeleteFileW(ConfigIni());
+}
+
+CString MainWndTest::ProgramDir() {
+    return GetModuleDir();
+}
+
+CString MainWndTest::ConfigIni() {
+    return ProgramDir() + L"bin\\Config.ini";
+}
+
+void MainWndTest::WriteSetting(const wchar_t* key, const wchar_t* value) {
+    ::WritePrivateProfileStringW(L"main", key, value, ConfigIni());
+}
+
+CString MainWndTest::ReadSetting(const wchar_t* key) {
+    wchar_t buffer[260] = {};
+    ::GetPrivateProfileStringW(L"main", key, L"<missing>", buffer, 260, ConfigIni());
+    return buffer;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> MainWndTest::LoadSkin(const wchar_t* name) {
+    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(ProgramDir() + L"skins\\web\\" + name));
+}
+
+CMainWnd& MainWndTest::CreateMain() {
+    m_main = std::make_unique<CMainWnd>();
+    g_testApp.m_pMainWnd = m_main.get();
+    return *m_main;
+}
+
+void MainWndTest::ShowMain() {
+    m_main->ShowWindow(SW_SHOW);
+    m_main->UpdateWindow();
+    ::SetForegroundWindow(Main());
+    ASSERT_TRUE(WaitUntil([&] { return m_main->IsWindowVisible() != FALSE; }));
+    // The skin is on screen once the title band is blue.
+    ASSERT_TRUE(WaitUntil([&] {
+        RECT rect = WindowRect();
+        COLORREF band =
+            ScreenShot(RECT{rect.left + 150, rect.top + 10, rect.left + 151, rect.top + 11}).Pixel(0, 0);
+        return (band & 0xFF) > ((band >> 16) & 0xFF) + 60;
+    })) << "the main window's skin did not appear";
+}
+
+void MainWndTest::DestroyMain() {
+    if (m_main && m_main->IsWindow()) m_main->DestroyWindow();
+    m_main.reset();
+    g_testApp.m_pMainWnd = nullptr;
+    g_pMainWnd = nullptr;
+    // Destroying the application's main window asks the loop to end; this
+    // process has no loop to end.
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+RECT MainWndTest::WindowRect() const {
+    RECT rect = {};
+    ::GetWindowRect(Main(), &rect);
+    return rect;
+}
+
+RECT MainWndTest::ScreenRect(const RECT& client) const {
+    POINT topLeft = {client.left, client.top};
+    POINT bottomRight = {client.right, client.bottom};
+    ::ClientToScreen(Main(), &topLeft);
+    ::ClientToScreen(Main(), &bottomRight);
+    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+std::string MainWndTest::Centre(const RECT& client) const {
+    return ScreenPointText(Main(), (client.left + client.right) / 2, (client.top + client.bottom) / 2);
+}
+
+std::string MainWndTest::At(int clientX, int clientY) const {
+    return ScreenPointText(Main(), clientX, clientY);
+}
+
+std::string MainWndTest::KeyboardToMain() const {
+    // Wine keeps the X window of a window in this property.
+    auto xid = reinterpret_cast<ULONG_PTR>(::GetPropW(Main(), L"__wine_x11_whole_window"));
+    return "windowfocus " + std::to_string(xid) + " ";
+}
+
+void MainWndTest::ParkPointer() const {
+    Xdotool("mousemove 2 798");
+}
+
+void MainWndTest::SaveScreen(const wchar_t* name) {
+    CString folder = ProgramDir() + L"screenshots";
+    ::CreateDirectoryW(folder, nullptr);
+    ScreenShot().SavePng(folder + L"\\" + name);
+}
+
+int CountChangedPixels(const ScreenShot& before, const ScreenShot& after) {
+    int changed = 0;
+    for (int y = 0; y < before.Height() && y < after.Height(); ++y) {
+        for (int x = 0; x < before.Width() && x < after.Width(); ++x) {
+            if (ColourDistance(before.Pixel(x, y), after.Pixel(x, y)) > 8) ++changed;
+        }
+    }
+    return changed;
+}
+
+int CountPixelsNear(const ScreenShot& shot, COLORREF colour, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) {
+            if (ColourDistance(shot.Pixel(x, y), colour) <= tolerance) ++count;
+        }
+    }
+    return count;
+}
+
+COLORREF SkinPixel(Gdiplus::Bitmap* bitmap, int x, int y) {
+    Gdiplus::Color colour;
+    if (!bitmap || bitmap->GetPixel(x, y, &colour) != Gdiplus::Ok) return 0;
+    return colour.GetValue() & 0xFFFFFF;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The main window in this test process, on the tests' display. The test
+// executable lives in a program folder of its own (skins\web beside it,
+// bin\Config.ini below it), as the client does.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/CString.h"
+#include "framework/GdiPlusImage.h"
+#include "shell/MainWnd.h"
+#include "tests/support/Harness.h"
+#include "tests/support/XInput.h"
+
+// Everything handed to the shell while the fixture runs.
+struct ShellOpenCall {
+    CString file, parameters, directory;
+    int show;
+};
+extern std::vector<ShellOpenCall> g_shellOpens;
+
+class MainWndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program folder (with its trailing backslash) and its settings file.
+    static CString ProgramDir();
+    static CString ConfigIni();
+    static void WriteSetting(const wchar_t* key, const wchar_t* value);
+    static CString ReadSetting(const wchar_t* key);
+    static std::unique_ptr<Gdiplus::Bitmap> LoadSkin(const wchar_t* name);
+
+    CMainWnd& CreateMain();
+    // Shows the window, gives it the keyboard and waits until its skin is on screen.
+    void ShowMain();
+    void DestroyMain();
+    HWND Main() const { return m_main ? m_main->GetSafeHwnd() : nullptr; }
+
+    // The window's rectangle on screen, and a client rectangle as a screen rectangle.
+    RECT WindowRect() const;
+    RECT ScreenRect(const RECT& client) const;
+    // xdotool text of the centre of a client rectangle, or of a client point.
+    std::string Centre(const RECT& client) const;
+    std::string At(int clientX, int clientY) const;
+    // xdotool commands that give the main window's X window the keyboard:
+    // Wine passes keys from there to the thread's focus window (the main
+    // window, or the modal box over it).
+    std::string KeyboardToMain() const;
+    // Puts the pointer outside the window.
+    void ParkPointer() const;
+    // Saves the screen under the tests' folder for a person to look at.
+    static void SaveScreen(const wchar_t* name);
+
+    std::unique_ptr<CMainWnd> m_main;
+};
+
+// Pixels of a screen rectangle that differ from a reference shot of it by
+// more than a small tolerance.
+int CountChangedPixels(const harness::ScreenShot& before, const harness::ScreenShot& after);
+// Pixels of a shot within `tolerance` of a colour (0xRRGGBB).
+int CountPixelsNear(const harness::ScreenShot& shot, COLORREF colour, int tolerance);
+// The colour of a skin picture's pixel as 0xRRGGBB.
+COLORREF SkinPixel(Gdiplus::Bitmap* bitmap, int x, int y);

@@ -1,0 +1,175 @@
+// The main window's frame under a real mouse: painted buttons, drag,
+// border-zone resizing, maximise and restore.
+
+#include "tests/shell/mainwnd/MainWndFixture.h"
+
+using namespace harness;
+
+namespace {
+
+bool SameSize(const RECT& a, int width, int height) {
+    return a.right - a.left == width && a.bottom - a.top == height;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return ::EqualRect(&a, &b) != FALSE;
+}
+
+}  // namespace
+
+TEST_F(MainWndTest, HoverAndPressChangeAButtonsPixels) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    const RECT close = main.m_rcClose;
+    const RECT onScreen = ScreenRect(close);
+    ScreenShot normal(onScreen);
+
+    Xdotool("mousemove " + Centre(close));
+    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 1; }));
+    EXPECT_EQ(main.m_nHoverId, kButtonClose);
+    ASSERT_TRUE(WaitUntil([&] { return CountChangedPixels(normal, ScreenShot(onScreen)) > 100; }))
+        << "hovering did not change the close button";
+    ScreenShot hover(onScreen);
+    // The close button turns red under the mouse.
+    EXPECT_GT(CountPixelsNear(hover, 0xE5484D, 30), 200);
+
+    Xdotool("mousedown 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return CountChangedPixels(hover, ScreenShot(onScreen)) > 100; }))
+        << "pressing did not change the close button";
+    Xdotool("mouseup 1");
+    // Released on it: the close button acts (close type 0 hides the window).
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
+    EXPECT_EQ(main.m_nStateClose, 0);
+}
+
+TEST_F(MainWndTest, AButtonActsOnlyWhenReleasedAfterBeingPressedOnIt) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    // Pressed on the close button, released over the content: nothing happens.
+    Xdotool("mousemove " + Centre(main.m_rcClose) + " mousedown 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 2; }));
+    Xdotool("mousemove " + At(600, 300));
+    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 0; }));
+    Xdotool("mouseup 1");
+    WaitUntil([&] { return !main.IsWindowVisible(); }, 500);
+    EXPECT_TRUE(main.IsWindowVisible());
+    EXPECT_EQ(main.m_nHoverId, kButtonNone);
+
+    // Leaving the window clears the hover.
+    ParkPointer();
+    Xdotool("mousemove " + Centre(main.m_rcOption));
+    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateOption == 1; }));
+    ParkPointer();
+    EXPECT_TRUE(WaitUntil([&] { return main.m_nStateOption == 0 && main.m_bTrackingMouse == 0; }));
+
+    // A proper click on the minimise button minimises.
+    Xdotool("mousemove " + Centre(main.m_rcMin) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return main.IsIconic() != FALSE; }));
+}
+
+TEST_F(MainWndTest, DragsFromAnyFreeSpot) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    const RECT before = WindowRect();
+    // From the content area and from the title band beside the logo.
+    Xdotool("mousemove " + At(600, 400) +
+            " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 mouseup 1");
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect().left == before.left + 60; }));
+    RECT moved = WindowRect();
+    EXPECT_EQ(moved.top, before.top + 40);
+    EXPECT_TRUE(SameSize(moved, 1030, 720));
+
+    Xdotool("mousemove " + At(200, 15) +
+            " mousedown 1 mousemove_relative -- -30 -20 mousemove_relative -- -30 -20 mouseup 1");
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect().left == before.left; }));
+    EXPECT_EQ(WindowRect().top, before.top);
+    EXPECT_EQ(main.m_bMaximized, 0);
+}
+
+TEST_F(MainWndTest, BorderZonesResizeDownToTheMinimum) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    const RECT before = WindowRect();
+    // The zones answer the hit test.
+    POINT right = {before.right - 2, before.top + 300};
+    EXPECT_EQ(main.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(right.x, right.y)), HTRIGHT);
+    POINT corner = {before.right - 1, before.bottom - 1};
+    EXPECT_EQ(main.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+    POINT inside = {before.left + 500, before.top + 300};
+    EXPECT_EQ(main.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
+
+    // The right edge: 40 pixels wider.
+    Xdotool("mousemove " + At(1028, 300) +
+            " mousedown 1 mousemove_relative 20 0 mousemove_relative 20 0 mouseup 1");
+    ASSERT_TRUE(WaitUntil([&] { return SameSize(WindowRect(), 1070, 720); }));
+    EXPECT_EQ(WindowRect().left, before.left);
+    EXPECT_EQ(main.m_nWidth, 1070);
+    // The title buttons follow the right edge.
+    EXPECT_EQ(main.m_rcClose.right, 1070 - 6);
+
+    // The bottom-right corner: both ways. (Its very last pixels are cut
+    // off by the window's rounded corners.)
+    Xdotool("mousemove " + At(1067, 717) +
+            " mousedown 1 mousemove_relative 10 15 mousemove_relative 10 15 mouseup 1");
+    ASSERT_TRUE(WaitUntil([&] { return SameSize(WindowRect(), 1090, 750); }));
+    EXPECT_EQ(main.m_nHeight, 750);
+
+    // Shrinking stops at 1030 x 720.
+    Xdotool("mousemove " + At(1087, 747) +
+            " mousedown 1 mousemove_relative -- -100 -80 mousemove_relative -- -100 -80 mouseup 1");
+    ASSERT_TRUE(WaitUntil([&] { return SameSize(WindowRect(), 1030, 720); }));
+
+    // The left edge moves the window's left side.
+    const RECT narrow = WindowRect();
+    Xdotool("mousemove " + At(1, 300) +
+            " mousedown 1 mousemove_relative -- -25 0 mousemove_relative -- -25 0 mouseup 1");
+    ASSERT_TRUE(WaitUntil([&] { return SameSize(WindowRect(), 1080, 720); }));
+    EXPECT_EQ(WindowRect().left, narrow.left - 50);
+    EXPECT_EQ(WindowRect().right, narrow.right);
+}
+
+TEST_F(MainWndTest, MaximiseToTheWorkAreaAndRestore) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    const RECT normal = WindowRect();
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ScreenShot maxFace(ScreenRect(main.m_rcMax));
+
+    // The maximise button.
+    Xdotool("mousemove " + Centre(main.m_rcMax) + " click 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_bMaximized == 1 && SameRect(WindowRect(), work); }));
+    EXPECT_EQ(main.m_nWidth, work.right - work.left);
+    // The restore picture stands in the maximise button's place.
+    ParkPointer();
+    EXPECT_TRUE(
+        WaitUntil([&] { return CountChangedPixels(maxFace, ScreenShot(ScreenRect(main.m_rcMax))) > 20; }));
+    SaveScreen(L"mainwnd_maximised.png");
+
+    // No resize zones and no drag while maximised.
+    const RECT maximised = WindowRect();
+    EXPECT_EQ(main.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(maximised.right - 2, maximised.top + 300)),
+              HTCLIENT);
+    Xdotool("mousemove " + At(600, 400) +
+            " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 mouseup 1");
+    WaitUntil([&] { return !SameRect(WindowRect(), maximised); }, 500);
+    EXPECT_TRUE(SameRect(WindowRect(), maximised));
+
+    // A double-click on the title band restores.
+    Xdotool("mousemove " + At(400, 20) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_bMaximized == 0 && SameRect(WindowRect(), normal); }));
+
+    // And maximises again; the restore button brings it back.
+    Xdotool("mousemove " + At(400, 20) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_bMaximized == 1; }));
+    Xdotool("mousemove " + Centre(main.m_rcMax) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return main.m_bMaximized == 0 && SameRect(WindowRect(), normal); }));
+}
+
+TEST_F(MainWndTest, BossKeyButtonHidesTheWindow) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    Xdotool("mousemove " + Centre(main.m_rcBoss) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
+}

@@ -1,0 +1,305 @@
+// The main window's creation, look, settings, tray icon and menu, hot key,
+// close and destroy.
+
+#include <thread>
+
+#include "shell/TrayIconSize.h"
+#include "shell/common/FileUtils.h"
+#include "tests/shell/mainwnd/MainWndFixture.h"
+
+using namespace harness;
+
+namespace {
+
+// The tray icon is still there when the shell accepts a change to it.
+bool TrayIconExists(const CMainWnd& main) {
+    NOTIFYICONDATAW probe = main.m_nid;
+    probe.uFlags = NIF_TIP;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
+// A visible popup menu of this process.
+HWND FindOpenMenu() {
+    HWND menu = nullptr;
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(hwnd, name, 32);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (lstrcmpW(name, L"#32768") == 0 && pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd)) {
+                *reinterpret_cast<HWND*>(found) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&menu));
+    return menu;
+}
+
+}  // namespace
+
+TEST_F(MainWndTest, CreatedHiddenCaptionlessCentredWithItsMarks) {
+    CMainWnd& main = CreateMain();
+    ASSERT_TRUE(main.IsWindow());
+    EXPECT_FALSE(main.IsWindowVisible());
+    EXPECT_EQ(g_pMainWnd, &main);
+
+    RECT rect = WindowRect();
+    EXPECT_EQ(rect.right - rect.left, 1030);
+    EXPECT_EQ(rect.bottom - rect.top, 720);
+    EXPECT_EQ(rect.left, (::GetSystemMetrics(SM_CXSCREEN) - 1030) / 2);
+    EXPECT_EQ(rect.top, (::GetSystemMetrics(SM_CYSCREEN) - 720) / 2);
+    RECT client = {};
+    main.GetClientRect(&client);
+    EXPECT_EQ(client.right, 1030);
+    EXPECT_EQ(client.bottom, 720);
+    EXPECT_EQ(main.m_nWidth, 1030);
+    EXPECT_EQ(main.m_nHeight, 720);
+
+    const LONG style = ::GetWindowLongW(Main(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_EQ(style & WS_CAPTION, 0);
+    EXPECT_EQ(style & WS_THICKFRAME, 0);
+    EXPECT_TRUE(::GetClassLongPtrW(Main(), GCL_STYLE) & CS_DROPSHADOW);
+    EXPECT_TRUE(::GetClassLongPtrW(Main(), GCL_STYLE) & CS_DBLCLKS);
+
+    EXPECT_EQ(main.GetWindowText(), L"nuskPlaxa");
+    EXPECT_EQ(::GetPropW(Main(), L"Plaxa"), reinterpret_cast<HANDLE>(1));
+    EXPECT_EQ(main.m_strSkinDir, ProgramDir() + L"skins\\web\\");
+    EXPECT_EQ(main.m_strIniPath, ConfigIni());
+    EXPECT_FALSE(main.m_strFileVersion.IsEmpty());
+
+    // The tray icon is there, and F10 belongs to the window.
+    EXPECT_TRUE(TrayIconExists(main));
+    EXPECT_FALSE(::RegisterHotKey(nullptr, 0x3FFF, 0, VK_F10));
+    EXPECT_EQ(main.m_nHotKeyId, 156);
+}
+
+TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
+    CMainWnd& main = CreateMain();
+    wchar_t systemDir[MAX_PATH] = {};
+    ::GetSystemDirectoryW(systemDir, MAX_PATH);
+    CString version = GetFileVersionString(CString(systemDir) + L"\\Shell32.dll", L"FileVersion");
+    EXPECT_EQ(main.m_nid.cbSize, NotifyIconRecordSize(VersionToUInt64(version))) << version.GetString();
+    EXPECT_EQ(main.m_nid.hWnd, Main());
+    EXPECT_EQ(main.m_nid.uID, 135u);
+    EXPECT_EQ(main.m_nid.uCallbackMessage, 0x464u);
+    EXPECT_EQ(main.m_nid.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_STREQ(main.m_nid.szTip, L"nuskGorvo");
+}
+
+TEST_F(MainWndTest, SettingsDefaultsWithoutASettingsFile) {
+    ::DeleteFileW(ConfigIni());
+    CMainWnd& main = CreateMain();
+    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.m_nNum, 0);
+    EXPECT_EQ(main.m_bTipPc, 1);
+    EXPECT_EQ(main.m_bTipFlash, 1);
+    EXPECT_EQ(main.m_strRunKeyName, L"tovr");
+    EXPECT_EQ(main.m_strUserName, L"");
+    EXPECT_EQ(main.m_strUid, L"nochannel");
+    EXPECT_EQ(main.m_strSuid, L"");
+    EXPECT_EQ(ReadSetting(L"uid"), L"nochannel");
+    EXPECT_EQ(ReadSetting(L"filename"), L"");
+    // The members that start at other values.
+    EXPECT_EQ(main.m_nStatePromoArea, 1);
+    EXPECT_EQ(main.m_nBlinkPhase, 1);
+    EXPECT_EQ(main.m_bAutoLogin, 1);
+    EXPECT_EQ(main.m_rcTabStrip.left, 109);
+    EXPECT_EQ(main.m_rcTabStrip.top, 22);
+    EXPECT_EQ(main.m_rcTabStrip.bottom, 50);
+}
+
+TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    SaveScreen(L"mainwnd.png");
+    const RECT window = WindowRect();
+    ScreenShot shot(window);
+    const int W = 1030, H = 720;
+
+    auto top = LoadSkin(L"top.png");
+    auto shade = LoadSkin(L"shade.png");
+    auto bottom = LoadSkin(L"bottom.png");
+    auto logo = LoadSkin(L"logo.png");
+    ASSERT_NE(top, nullptr);
+
+    // Title band: the stretched middle of top.png, left of the title picture.
+    EXPECT_LE(ColourDistance(shot.Pixel(150, 10), SkinPixel(top.get(), 15, 10)), 2);
+    EXPECT_LE(ColourDistance(shot.Pixel(150, 45), SkinPixel(top.get(), 15, 45)), 2);
+    // The logo over the band.
+    EXPECT_LE(ColourDistance(shot.Pixel(25 + 31, 5 + 36), SkinPixel(logo.get(), 31, 36)), 2);
+    // Toolbar band: shade.png's column stretched across the window.
+    EXPECT_LE(ColourDistance(shot.Pixel(600, 70), SkinPixel(shade.get(), 0, 21)), 2);
+    // The white content area, the blue side lines, the bottom band.
+    EXPECT_EQ(shot.Pixel(500, 400), 0xFFFFFFu);
+    EXPECT_EQ(shot.Pixel(0, 300), 0x1889CFu);
+    EXPECT_EQ(shot.Pixel(W - 1, 300), 0x1889CFu);
+    EXPECT_LE(ColourDistance(shot.Pixel(500, H - 10), SkinPixel(bottom.get(), 15, 17)), 2);
+
+    // Title buttons: white glyphs on the band, each within its rectangle.
+    for (const RECT& button : {main.m_rcMin, main.m_rcMax, main.m_rcClose, main.m_rcOption}) {
+        ScreenShot face(ScreenRect(button));
+        EXPECT_GT(CountPixelsNear(face, 0xFFFFFF, 40), 8) << button.left;
+    }
+    EXPECT_EQ(main.m_rcClose.right, W - 6);
+
+    // Toolbar: activation and refresh faces stand out from the band.
+    const COLORREF band = SkinPixel(shade.get(), 0, 21);
+    for (const RECT& button : {main.m_rcActivate, main.m_rcRefresh}) {
+        ScreenShot face(ScreenRect(button));
+        EXPECT_GT(face.Width() * face.Height() - CountPixelsNear(face, band, 6), 200) << button.left;
+    }
+    EXPECT_EQ(main.m_rcActivate.left, 102);
+    EXPECT_EQ(main.m_rcRefresh.left, 175);
+
+    // The version text at the bottom left, nothing like it further right.
+    ScreenShot version(RECT{window.left + 10, window.top + H - 20, window.left + 160, window.top + H - 4});
+    ScreenShot emptyBand(RECT{window.left + 400, window.top + H - 20, window.left + 550, window.top + H - 4});
+    EXPECT_GT(CountPixelsNear(version, 0x87E5FF, 40), 15);
+    EXPECT_EQ(CountPixelsNear(emptyBand, 0x87E5FF, 40), 0);
+}
+
+TEST_F(MainWndTest, FirstRunShowsOnlyTheGuideUntilItIsClicked) {
+    WriteSetting(L"num", L"0");
+    CMainWnd& main = CreateMain();
+    EXPECT_EQ(main.m_nNum, 0);
+    main.ShowWindow(SW_SHOW);
+    auto guide = LoadSkin(L"guide.jpg");
+    ASSERT_NE(guide, nullptr);
+    const RECT window = WindowRect();
+    // The guide is as large as the window: its pixels stand where they are.
+    auto showsGuide = [&] {
+        ScreenShot shot(window);
+        for (POINT p : {POINT{150, 10}, POINT{515, 360}, POINT{40, 700}, POINT{1000, 710}}) {
+            if (ColourDistance(shot.Pixel(p.x, p.y), SkinPixel(guide.get(), p.x, p.y)) > 3) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil(showsGuide));
+    SaveScreen(L"mainwnd_guide.png");
+
+    // Buttons do not react during the guide.
+    Xdotool("mousemove " + Centre(main.m_rcClose));
+    WaitUntil([&] { return main.m_nStateClose != 0; }, 500);
+    EXPECT_EQ(main.m_nStateClose, 0);
+
+    // A click anywhere ends the first run.
+    Xdotool("mousemove " + At(600, 400) + " click 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_nNum == 1; }));
+    EXPECT_EQ(ReadSetting(L"num"), L"1");
+    EXPECT_TRUE(WaitUntil([&] { return ScreenShot(window).Pixel(500, 400) == 0xFFFFFF; }));
+}
+
+TEST_F(MainWndTest, CloseTypeZeroHidesToTheTrayAndExitEndsTheClient) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    main.SendMessage(WM_CLOSE);
+    EXPECT_TRUE(main.IsWindow());
+    EXPECT_FALSE(main.IsWindowVisible());
+    EXPECT_TRUE(TrayIconExists(main));
+
+    // "显示主窗口" brings it back.
+    main.PostMessage(WM_COMMAND, ID_TRAY_SHOW_MAIN);
+    EXPECT_TRUE(WaitUntil([&] { return main.IsWindowVisible() != FALSE; }));
+
+    // "退出" ends it whatever the close type; the settings reach the file.
+    main.m_bAutoStart = 1;
+    main.PostMessage(WM_COMMAND, ID_TRAY_EXIT);
+    ASSERT_TRUE(WaitUntil([&] { return !main.IsWindow(); }));
+    EXPECT_FALSE(TrayIconExists(main));
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"0");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"1");
+}
+
+TEST_F(MainWndTest, OtherCloseTypeExitsAndIsSaved) {
+    WriteSetting(L"CloseType", L"1");
+    CMainWnd& main = CreateMain();
+    EXPECT_EQ(main.m_nCloseType, 1);
+    ShowMain();
+    main.SendMessage(WM_CLOSE);
+    EXPECT_FALSE(main.IsWindow());
+    EXPECT_FALSE(TrayIconExists(main));
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"1");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"0");
+}
+
+TEST_F(MainWndTest, TrayMenuExitThroughTheMenuItself) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    // The menu runs its own loop inside the tray message: a helper thread
+    // clicks its last item, "退出", as a user would.
+    bool clicked = false;
+    std::thread user([&] {
+        HWND menu = nullptr;
+        if (!WaitUntil([&] { return (menu = FindOpenMenu()) != nullptr; })) return;
+        RECT rect = {};
+        ::GetWindowRect(menu, &rect);
+        clicked = Xdotool("mousemove " + std::to_string(rect.left + 30) + " " +
+                          std::to_string(rect.bottom - 10) + " click 1");
+    });
+    main.PostMessage(WM_TRAYNOTIFY, IDI_TRAY, WM_RBUTTONDOWN);
+    bool ended = WaitUntil([&] { return !main.IsWindow(); });
+    user.join();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(MainWndTest, TrayIconAndMenuCommands) {
+    CMainWnd& main = CreateMain();
+    // A double-click on the tray icon shows the hidden window, and restores a minimised one.
+    main.SendMessage(WM_TRAYNOTIFY, IDI_TRAY, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(main.IsWindowVisible());
+    main.ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(main.IsIconic());
+    main.SendMessage(WM_TRAYNOTIFY, IDI_TRAY, WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(main.IsIconic());
+
+    // "访问官网" opens the portal's home page in the user's browser.
+    main.SendMessage(WM_COMMAND, ID_TRAY_HOME_PAGE);
+    ASSERT_EQ(g_shellOpens.size(), 1u);
+    CString home = g_shellOpens[0].file;
+    EXPECT_TRUE(home.Find(L"http") == 0) << home.GetString();
+    EXPECT_EQ(home.Right(1), L"/");
+    EXPECT_EQ(g_shellOpens[0].show, SW_SHOW);
+
+    // "显示主窗口" on a visible window changes nothing.
+    main.SendMessage(WM_COMMAND, ID_TRAY_SHOW_MAIN);
+    EXPECT_TRUE(main.IsWindowVisible());
+    EXPECT_TRUE(main.IsWindow());
+}
+
+TEST_F(MainWndTest, F10TogglesTheWindow) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    // A real key press while the window has the keyboard.
+    ASSERT_TRUE(Xdotool(KeyboardToMain() + "key F10"));
+    ASSERT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); })) << "F10 did not hide the window";
+
+    // Hidden, no window of the client has the keyboard: the hot key's
+    // message is what the system delivers.
+    main.PostMessage(WM_HOTKEY, 156, MAKELPARAM(0, VK_F10));
+    ASSERT_TRUE(WaitUntil([&] { return main.IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(::GetForegroundWindow(), Main());
+
+    // Another hot key id is not ours.
+    main.PostMessage(WM_HOTKEY, 157, MAKELPARAM(0, VK_F10));
+    WaitUntil([&] { return !main.IsWindowVisible(); }, 300);
+    EXPECT_TRUE(main.IsWindowVisible());
+
+    ASSERT_TRUE(Xdotool(KeyboardToMain() + "key F10"));
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
+}
+
+TEST_F(MainWndTest, EnterIsConsumedAndMinimiseGoesThroughTheWindow) {
+    CMainWnd& main = CreateMain();
+    MSG enter = {Main(), WM_KEYDOWN, VK_RETURN, 0};
+    EXPECT_TRUE(main.PreTranslateMessage(&enter));
+    MSG other = {Main(), WM_KEYDOWN, 'A', 0};
+    EXPECT_FALSE(main.PreTranslateMessage(&other));
+    ShowMain();
+    MSG minimise = {Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0};
+    EXPECT_TRUE(main.PreTranslateMessage(&minimise));
+    EXPECT_TRUE(main.IsIconic());
+}

@@ -1,0 +1,338 @@
+// The message and settings box: modal over the main window, drawn in its
+// skinned frame, driven by a real mouse and keyboard.
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "framework/Handles.h"
+#include "shell/AutoStart.h"
+#include "shell/Message.h"
+#include "shell/common/FileUtils.h"
+#include "tests/shell/mainwnd/MainWndFixture.h"
+
+using namespace harness;
+
+namespace {
+
+// The visible dialog of this process, if any.
+HWND FindBox() {
+    HWND box = nullptr;
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(hwnd, name, 32);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (lstrcmpW(name, L"#32770") == 0 && pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd)) {
+                *reinterpret_cast<HWND*>(found) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+// A user at the box: a helper thread that waits for the box and acts on it
+// with the real mouse and keyboard while the test's thread runs the box's
+// modal loop. Its checks are recorded and looked at afterwards.
+class BoxUser {
+public:
+    explicit BoxUser(std::function<void(HWND box)> script)
+        : m_thread([this, script] {
+              HWND box = nullptr;
+              if (WaitUntil([&] { return (box = FindBox()) != nullptr; })) {
+                  // The box is shown once its size is final.
+                  WaitUntil([&] {
+                      RECT r = {};
+                      ::GetWindowRect(box, &r);
+                      return r.right - r.left >= 260;
+                  });
+                  script(box);
+                  // A script that left the box open would keep the test's
+                  // thread in the modal loop: it is cancelled, and the test fails.
+                  if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 3000)) {
+                      m_forced = true;
+                      ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+                  }
+              }
+              m_done = true;
+          }) {}
+    ~BoxUser() { Join(); }
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Done() const { return m_done; }
+    // The box was still open when the script ended.
+    bool Forced() const { return m_forced; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_forced{false};
+    std::thread m_thread;
+};
+
+std::string BoxPoint(HWND box, int x, int y) {
+    return ScreenPointText(box, x, y);
+}
+
+// Moves onto a spot and clicks there, as a hand on the mouse does.
+bool ClickAt(HWND box, int x, int y) {
+    return Xdotool("mousemove " + BoxPoint(box, x, y) + " click 1");
+}
+
+// Spots of the settings box (340 x 200).
+constexpr POINT kExitChoice = {47, 73};
+constexpr POINT kTrayChoice = {47, 93};
+constexpr POINT kAutoStartBox = {47, 143};
+constexpr POINT kOk = {340 - 155, 200 - 22};
+constexpr POINT kCancel = {340 - 56, 200 - 22};
+constexpr POINT kClose = {340 - 16, 16};
+constexpr POINT kFreeSpot = {300, 120};
+
+bool Click(HWND box, POINT spot) {
+    return ClickAt(box, spot.x, spot.y);
+}
+
+class MessageBoxTest : public MainWndTest {
+protected:
+    void SetUp() override {
+        MainWndTest::SetUp();
+        GetModulePath(m_exe);
+        RemoveRunValues(m_exe);
+    }
+    void TearDown() override {
+        RemoveRunValues(m_exe);
+        MainWndTest::TearDown();
+    }
+
+    // Runs the settings box with a user script; returns DoModal's result.
+    INT_PTR RunSettingsBox(std::function<void(HWND)> script) {
+        BoxUser user(std::move(script));
+        CMessage box;
+        box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
+        INT_PTR result = box.DoModal();
+        user.Join();
+        EXPECT_TRUE(user.Done());
+        EXPECT_FALSE(user.Forced()) << "the box was still open when the user was done";
+        return result;
+    }
+
+    bool RunValueExists() {
+        CString name;
+        return FindRunValue(m_exe, name);
+    }
+
+    CString m_exe;
+};
+
+}  // namespace
+
+TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    auto frame = LoadSkin(L"message.png");
+    auto check = LoadSkin(L"checkm.png");
+    ASSERT_NE(frame, nullptr);
+
+    std::atomic<bool> mainDisabled{false}, sizeRight{false}, centred{false}, mainIgnoredClicks{false};
+    COLORREF top = 0, body = 0, separator = 0, corner = 0;
+    int labelPixels = 0, exitVsAuto = -1, trayVsAuto = -1;
+    BoxUser user([&](HWND box) {
+        mainDisabled = !::IsWindowEnabled(Main());
+        RECT r = {}, m = {};
+        ::GetWindowRect(box, &r);
+        ::GetWindowRect(Main(), &m);
+        sizeRight = r.right - r.left == 340 && r.bottom - r.top == 200;
+        centred = std::abs((r.left + r.right) - (m.left + m.right)) <= 2 &&
+                  std::abs((r.top + r.bottom) - (m.top + m.bottom)) <= 2;
+        WaitUntil([&] { return ScreenShot(r).Pixel(kFreeSpot.x, kFreeSpot.y) == 0xFAFAFA; });
+        SaveScreen(L"settings_box.png");
+        ScreenShot shot(r);
+        top = shot.Pixel(170, 10);
+        body = shot.Pixel(kFreeSpot.x, kFreeSpot.y);
+        separator = shot.Pixel(170, 108);
+        corner = shot.Pixel(1, 1);
+        ScreenShot label(RECT{r.left + 5, r.top + 7, r.left + 95, r.top + 25});
+        labelPixels = CountPixelsNear(label, 0xFFFFFF, 60);
+        ScreenShot exitBox(RECT{r.left + 40, r.top + 66, r.left + 54, r.top + 80});
+        ScreenShot trayBox(RECT{r.left + 40, r.top + 86, r.left + 54, r.top + 100});
+        ScreenShot autoBox(RECT{r.left + 40, r.top + 136, r.left + 54, r.top + 150});
+        exitVsAuto = CountChangedPixels(exitBox, autoBox);
+        trayVsAuto = CountChangedPixels(trayBox, autoBox);
+
+        // The main window takes no clicks while the box is up.
+        Xdotool("mousemove " + ScreenPointText(Main(), 600, 300) + " click 1");
+        mainIgnoredClicks = FindBox() == box && main.IsWindowVisible();
+        Click(box, kCancel);
+    });
+    ASSERT_TRUE(Xdotool("mousemove " + Centre(main.m_rcOption) + " click 1"));
+    ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
+    user.Join();
+    EXPECT_FALSE(user.Forced());
+
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(sizeRight);
+    EXPECT_TRUE(centred);
+    EXPECT_TRUE(mainIgnoredClicks);
+    EXPECT_TRUE(::IsWindowEnabled(Main()));
+    // The frame: its stretched top, its corner, then the body and the separator.
+    EXPECT_LE(ColourDistance(top, SkinPixel(frame.get(), 10, 10)), 2);
+    EXPECT_LE(ColourDistance(corner, SkinPixel(frame.get(), 1, 1)), 2);
+    EXPECT_EQ(body, 0xFAFAFAu);
+    EXPECT_EQ(separator, 0xE0E7EAu);
+    EXPECT_GT(labelPixels, 10);
+    // Close type 0: the tray choice is checked, the exit choice is not (like auto start).
+    EXPECT_EQ(exitVsAuto, 0);
+    EXPECT_GT(trayVsAuto, 10);
+    EXPECT_EQ(main.m_nCloseType, 0);
+}
+
+TEST_F(MessageBoxTest, OkChangesAutoStartOnlyWhenTheBoxChanged) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    main.m_strRunKeyName = L"VelTestSettingsBox";
+    ASSERT_EQ(main.m_bAutoStart, 0);
+
+    // Ticked and unticked again: no call, nothing written.
+    EXPECT_EQ(RunSettingsBox([](HWND box) {
+                  Click(box, kAutoStartBox);
+                  Click(box, kAutoStartBox);
+                  Click(box, kOk);
+              }),
+              IDOK);
+    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_FALSE(RunValueExists());
+
+    // Ticked once: the Run value is written per user.
+    RunSettingsBox([](HWND box) {
+        Click(box, kAutoStartBox);
+        Click(box, kOk);
+    });
+    EXPECT_EQ(main.m_bAutoStart, 1);
+    EXPECT_EQ(main.m_nCloseType, 0);
+    CString name;
+    ASSERT_TRUE(FindRunValue(m_exe, name));
+    EXPECT_EQ(name, L"VelTestSettingsBox");
+
+    // The box opens with it ticked; unticked once: removed.
+    RunSettingsBox([](HWND box) {
+        Click(box, kAutoStartBox);
+        Click(box, kOk);
+    });
+    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_FALSE(RunValueExists());
+}
+
+TEST_F(MessageBoxTest, TheCloseChoicesAreAPair) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    ASSERT_EQ(main.m_nCloseType, 0);
+
+    // A click on the unchecked member checks it.
+    RunSettingsBox([](HWND box) {
+        Click(box, kExitChoice);
+        Click(box, kOk);
+    });
+    EXPECT_EQ(main.m_nCloseType, 1);
+
+    // A click on the checked member moves the check to the other one; Enter,
+    // with the mouse resting on a choice, takes the checked states.
+    const std::string keyboard = KeyboardToMain();
+    RunSettingsBox([&](HWND box) {
+        Click(box, kExitChoice);
+        Xdotool("mousemove " + BoxPoint(box, kTrayChoice.x, kTrayChoice.y) + " " + keyboard + "key Return");
+    });
+    EXPECT_EQ(main.m_nCloseType, 0);
+
+    // Clicking the same member twice comes back to the start; exactly one stays checked.
+    RunSettingsBox([](HWND box) {
+        Click(box, kTrayChoice);
+        Click(box, kTrayChoice);
+        Click(box, kOk);
+    });
+    EXPECT_EQ(main.m_nCloseType, 0);
+}
+
+TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    main.m_strRunKeyName = L"VelTestSettingsBox";
+
+    EXPECT_EQ(RunSettingsBox([](HWND box) {
+                  Click(box, kExitChoice);
+                  Click(box, kAutoStartBox);
+                  Click(box, kCancel);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.m_bAutoStart, 0);
+
+    bool stayedOpen = false;
+    EXPECT_EQ(RunSettingsBox([&](HWND box) {
+                  Click(box, kExitChoice);
+                  // A release on the close button before the mouse was ever over it does nothing.
+                  Xdotool("mousemove " + BoxPoint(box, kFreeSpot.x, kFreeSpot.y));
+                  ::PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(kClose.x, kClose.y));
+                  WaitUntil([&] { return FindBox() == nullptr; }, 500);
+                  stayedOpen = FindBox() == box;
+                  Click(box, kClose);
+              }),
+              IDCANCEL);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_FALSE(RunValueExists());
+}
+
+TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    main.m_nCloseType = 1;
+    main.m_bAutoStart = 0;
+    const CString link = L"http://127.0.0.1:9/client/";
+
+    CMessage box;
+    box.SetMessage(kMessageModeMessage, L"\u6e38\u620f\u6587\u4ef6\u4e0d\u5b58\u5728", kMessageStyleWithLink,
+                   link);
+    EXPECT_EQ(box.GetLinkRect().left, 40);
+    bool sizeRight = false;
+    BoxUser user([&](HWND hwnd) {
+        RECT r = {};
+        ::GetWindowRect(hwnd, &r);
+        sizeRight = r.right - r.left == 260 && r.bottom - r.top == 140;
+        WaitUntil([&] { return ScreenShot(r).Pixel(200, 60) == 0xFAFAFA; });
+        SaveScreen(L"message_box.png");
+        ClickAt(hwnd, 60, 76);
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    user.Join();
+    EXPECT_FALSE(user.Forced());
+    EXPECT_TRUE(sizeRight);
+    ASSERT_EQ(g_shellOpens.size(), 1u);
+    EXPECT_EQ(g_shellOpens[0].file, link);
+    EXPECT_EQ(main.m_nCloseType, 1);
+    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_FALSE(RunValueExists());
+}
+
+TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    CMessage box;
+    box.SetMessage(kMessageModeMessage, L"text", kMessageStyleWithLink, CString());
+    const RECT& link = box.GetLinkRect();
+    EXPECT_EQ(link.left, -1);
+    EXPECT_EQ(link.right, -1);
+    BoxUser user([&](HWND hwnd) {
+        // Where a link would stand: nothing happens.
+        ClickAt(hwnd, 60, 76);
+        WaitUntil([&] { return FindBox() == nullptr; }, 500);
+        ClickAt(hwnd, 260 - 155, 140 - 22);
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    user.Join();
+    EXPECT_FALSE(user.Forced());
+    EXPECT_TRUE(g_shellOpens.empty());
+    EXPECT_EQ(main.m_nCloseType, 0);
+}
