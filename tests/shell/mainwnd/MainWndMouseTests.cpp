@@ -173,3 +173,61 @@ TEST_F(MainWndTest, BossKeyButtonHidesTheWindow) {
     Xdotool("mousemove " + Centre(main.m_rcBoss) + " click 1");
     EXPECT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
 }
+
+TEST_F(MainWndTest, TabsPaintAndSelectAndTheToolbarFollowsTheSelectedTab) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    // Three tabs laid out as the tab strip would: the game centre, a game
+    // and a web page without a title yet.
+    stTabItem centre, game, page;
+    centre.x = 109, centre.width = 109, centre.title = L"\u6e38\u620f\u4e2d\u5fc3", centre.kind = kTabWebPage;
+    centre.selected = 1;
+    game.x = 219, game.width = 109, game.title = L"Game", game.kind = kTabPlayer;
+    page.x = 329, page.width = 109, page.kind = kTabWebPage;
+    main.m_tabs = {centre, game, page};
+    main.m_nTabCount = 3;
+    main.m_rcTabStrip.right = 460;
+    main.Invalidate();
+
+    // The selected face is opaque white; the others let the title band
+    // show through, a little lighter. Probed beside the tab texts.
+    auto top = LoadSkin(L"top.png");
+    const COLORREF band = SkinPixel(top.get(), 15, 36);
+    auto isSelectedFace = [&](int x) { return ScreenShot(WindowRect()).Pixel(x, 36) == 0xFFFFFF; };
+    auto isOtherFace = [&](int x) {
+        const int distance = ColourDistance(ScreenShot(WindowRect()).Pixel(x, 36), band);
+        return distance >= 10 && distance <= 60;
+    };
+    bool painted = WaitUntil(
+        [&] { return isSelectedFace(109 + 100) && isOtherFace(219 + 70) && isOtherFace(329 + 70); });
+    SaveScreen(L"mainwnd_tabs.png");
+    ASSERT_TRUE(painted);
+    // The game centre in front: promotion area and buttons, no player tools.
+    EXPECT_EQ(main.m_rcPromoArea.left, 350);
+    EXPECT_EQ(main.m_rcMarlo.left, 489);
+    EXPECT_EQ(main.m_rcKimbo.left, 628);
+    EXPECT_TRUE(IsHiddenRect(main.m_rcPay));
+    EXPECT_TRUE(IsHiddenRect(main.m_rcFullScreen));
+
+    // The mouse over the game tab's close box lights it.
+    Xdotool("mousemove " + Centre(TabCloseBoxRect(game.x, game.width)));
+    EXPECT_TRUE(WaitUntil([&] { return main.m_tabs[1].closeHover == 1; }));
+    EXPECT_EQ(main.m_tabs[0].closeHover, 0);
+
+    // A click on the game tab selects it: the toolbar shows the player tools.
+    Xdotool("mousemove " + At(game.x + 40, 36) + " click 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.m_tabs[1].selected == 1; }));
+    EXPECT_EQ(main.m_tabs[0].selected, 0);
+    main.Invalidate();
+    ASSERT_TRUE(WaitUntil([&] { return isSelectedFace(219 + 70) && isOtherFace(109 + 100); }));
+    EXPECT_EQ(main.m_rcPay.left, 248);
+    EXPECT_EQ(main.m_rcFullScreen.left, 1030 - 430);
+    EXPECT_TRUE(IsHiddenRect(main.m_rcPromoArea));
+    EXPECT_TRUE(IsHiddenRect(main.m_rcMarlo));
+
+    // A click in the strip after the last tab keeps the selection.
+    Xdotool("mousemove " + At(450, 30) + " click 1");
+    WaitUntil([&] { return main.m_tabs[1].selected == 0; }, 300);
+    EXPECT_EQ(main.m_tabs[1].selected, 1);
+    EXPECT_EQ(main.m_tabs[0].selected + main.m_tabs[2].selected, 0);
+}
