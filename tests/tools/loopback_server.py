@@ -15,11 +15,17 @@ Replies come from, in this order:
                          "body": "...", or "body_base64": "...", or "file": "/abs/path",
                          "headers": {...}, "delay": seconds, "repeat": true}
                         "role" may be "*"; "path" may end in "*" (prefix match);
-                        a path with "?" matches the full target, otherwise the path alone
+                        a path with "?" matches the full target, otherwise the path alone;
+                        "port" (optional) limits the route to requests on that port
   the content folder    CONTENT/<role>/<path> static files (index.html for folders)
   404 otherwise
 Control (not recorded): POST /__control/route with a route as JSON body,
-POST /__control/reset (drops added routes and the log), GET /__control/requests.
+POST /__control/reset (drops added routes and the log), GET /__control/requests,
+POST /__control/listen with {"role": "update"}: opens one more port for that
+role and answers {"port": N}. A test that needs a fixed path of its own (the
+release manifest "/brvqtd/start.ini", say) points the role at that port and
+gives its routes "port": N, so that tests running side by side never see each
+other's replies. Every request log entry carries the "port" it arrived on.
 """
 
 import argparse
@@ -46,6 +52,7 @@ class State:
         self.log_path = self.state_dir / "requests.log"
         self.lock = threading.Lock()
         self.control_routes = []
+        self.extra_servers = []
 
     def record(self, entry):
         line = json.dumps(entry, ensure_ascii=False) + "\n"
@@ -80,14 +87,26 @@ class State:
         return found
 
 
-def route_matches(route, role, path, target):
+def route_matches(route, role, path, target, port):
     if route.get("role", "*") not in ("*", role):
+        return False
+    if "port" in route and int(route["port"]) != port:
         return False
     want = route.get("path", "")
     subject = target if "?" in want else path
     if want.endswith("*"):
         return subject.startswith(want[:-1])
     return subject == want
+
+
+def start_listener(state, role):
+    """Serves role on a new loopback port; returns the port."""
+    server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(state, role))
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    with state.lock:
+        state.extra_servers.append(server)
+    return server.server_address[1]
 
 
 def make_handler(state, role):
@@ -132,6 +151,14 @@ def make_handler(state, role):
             elif path == "/__control/reset" and method == "POST":
                 state.reset()
                 self.send(200, b"ok")
+            elif path == "/__control/listen" and method == "POST":
+                wanted = json.loads(body.decode("utf-8") or "{}").get("role", "")
+                if wanted not in ROLES:
+                    self.send(400, b"unknown role")
+                    return
+                port = start_listener(state, wanted)
+                self.send(200, json.dumps({"port": port}).encode("utf-8"),
+                          {"Content-Type": "application/json"})
             elif path == "/__control/requests":
                 self.send(200, json.dumps(state.read_log(), ensure_ascii=False).encode("utf-8"),
                           {"Content-Type": "application/json"})
@@ -146,14 +173,15 @@ def make_handler(state, role):
                 self.handle_control(method, path)
                 return
             body = self.read_body()
+            port = self.server.server_address[1]
             state.record({
-                "time": time.time(), "role": role, "method": method, "target": target,
+                "time": time.time(), "role": role, "port": port, "method": method, "target": target,
                 "path": path, "query": parsed.query,
                 "headers": {k: v for k, v in self.headers.items()},
                 "body": body.decode("utf-8", "replace"),
             })
             for route in reversed(state.routes()):
-                if route_matches(route, role, path, target):
+                if route_matches(route, role, path, target, port):
                     self.reply_route(route, method)
                     return
             static = self.static_file(path)
@@ -227,7 +255,9 @@ def main():
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     print(f"loopback portal on {ports}", flush=True)
     stop.wait()
-    for server in servers.values():
+    with state.lock:
+        extra = list(state.extra_servers)
+    for server in list(servers.values()) + extra:
         server.shutdown()
     return 0
 
