@@ -13,8 +13,9 @@
 #include "updater/InstallTransaction.h"
 
 extern "C" {
-#include "iowin32.h"
 #include "unzip.h"
+// After unzip.h, whose types it uses.
+#include "iowin32.h"
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "updater/MainWnd.h"
 
+#include <algorithm>
+
 #include "framework/Guard.h"
 #include "framework/Handles.h"
 #include "shell/common/FileUtils.h"
@@ -115,10 +117,6 @@ void CMainWnd::OnPaint() {
     if (memory.IsValid() && m_pBackground) {
         {
             Gdiplus::Graphics graphics(memory.Get());
-            // The fill's pieces are cut from one picture: no blending across
-            // their edges when the middle is stretched.
-            graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-            graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
             graphics.DrawImage(m_pBackground.get(), Gdiplus::Rect(0, 0, m_nWidth, m_nHeight), 0, 0,
                                static_cast<int>(m_pBackground->GetWidth()),
                                static_cast<int>(m_pBackground->GetHeight()), Gdiplus::UnitPixel);
@@ -131,23 +129,24 @@ void CMainWnd::OnPaint() {
 
             ProgressFill fill = ComputeProgressFill(m_nProgressCurrent, m_nProgressTotal);
             if (fill.visible) {
+                // Every piece is copied at its own scale: scaled copies sample
+                // across their edges and leave seams at the caps. The middle
+                // of the picture is the same in every column, so laying it
+                // side by side gives the stretched middle exactly.
+                auto copyPiece = [&](int x, int width, int sourceX) {
+                    if (width <= 0) return;
+                    graphics.DrawImage(m_pFillImage.get(), Gdiplus::Rect(x, kTrackY, width, kTrackHeight),
+                                       sourceX, 0, width, kTrackHeight, Gdiplus::UnitPixel);
+                };
                 int x = kTrackX;
-                if (fill.left > 0) {
-                    graphics.DrawImage(m_pFillImage.get(), Gdiplus::Rect(x, kTrackY, fill.left, kTrackHeight),
-                                       0, 0, fill.left, kTrackHeight, Gdiplus::UnitPixel);
-                }
+                copyPiece(x, fill.left, 0);
                 x += fill.left;
-                if (fill.middle > 0) {
-                    graphics.DrawImage(
-                        m_pFillImage.get(), Gdiplus::Rect(x, kTrackY, fill.middle, kTrackHeight),
-                        kFillSourceMiddleX, 0, kFillSourceMiddleWidth, kTrackHeight, Gdiplus::UnitPixel);
+                for (int done = 0; done < fill.middle; done += kFillSourceMiddleWidth) {
+                    copyPiece(x + done, std::min(kFillSourceMiddleWidth, fill.middle - done),
+                              kFillSourceMiddleX);
                 }
                 x += fill.middle;
-                if (fill.right > 0) {
-                    graphics.DrawImage(m_pFillImage.get(),
-                                       Gdiplus::Rect(x, kTrackY, fill.right, kTrackHeight), kFillSourceRightX,
-                                       0, fill.right, kTrackHeight, Gdiplus::UnitPixel);
-                }
+                copyPiece(x, fill.right, kFillSourceRightX);
                 CString text;
                 text.Format(L"%d%%", fill.percent);
                 Gdiplus::FontFamily family(L"Arial");

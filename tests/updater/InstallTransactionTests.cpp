@@ -107,7 +107,7 @@ TEST_F(InstallTest, AFileThatCannotBeReplacedLeavesTheFolderExactlyAsItWas) {
         EXPECT_EQ(InstallArchive(m_program, archive, nullptr, &failed), InstallOutcome::kReplaceFailed);
     }
     EXPECT_EQ(failed, m_program + L"m.txt");
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
     EXPECT_FALSE(Exists(L"b-new"));
 }
 
@@ -117,7 +117,7 @@ TEST_F(InstallTest, AFolderWhereTheReleaseHasAFileIsAFailureToo) {
     CString archive = WriteArchive({{"a.txt", "a 2"}, {"data", "a file now"}});
     TreeSnapshot before = Snapshot();
     EXPECT_EQ(InstallArchive(m_program, archive, nullptr), InstallOutcome::kReplaceFailed);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
 }
 
 TEST_F(InstallTest, AnArchiveThatCannotBeUnpackedTouchesNothing) {
@@ -128,10 +128,10 @@ TEST_F(InstallTest, AnArchiveThatCannotBeUnpackedTouchesNothing) {
     ASSERT_TRUE(WriteBytes(archive, bytes));
     TreeSnapshot before = Snapshot();
     EXPECT_EQ(InstallArchive(m_program, archive, nullptr), InstallOutcome::kUnpackFailed);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
     EXPECT_EQ(InstallArchive(m_program, m_program + L"bin\\missing.zip", nullptr),
               InstallOutcome::kUnpackFailed);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
 }
 
 TEST_F(InstallTest, EntryNamesNeverWriteOutsideTheProgramFolder) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/Handles.h"
 #include "tests/support/Harness.h"
@@ -73,7 +74,16 @@ void Snapshot(const CString& root, const std::wstring& relative, const std::vect
             out[path + L"\\"] = std::string();
             Snapshot(root, path + L"\\", skip, out);
         } else {
-            out[path] = harness::ReadFileBytes(root + L"\\" + path.c_str());
+            UniqueHandle file(::CreateFileW(root + L"\\" + path.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+            if (!file) {
+                out[path] = "unreadable";
+                continue;
+            }
+            file.Reset();
+            std::string bytes = harness::ReadFileBytes(root + L"\\" + path.c_str());
+            out[path] = std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
         }
     } while (::FindNextFileW(find.Get(), &found));
 }
@@ -200,6 +210,22 @@ TreeSnapshot SnapshotTree(const CString& root, const std::vector<std::wstring>& 
     TreeSnapshot snapshot;
     Snapshot(root, std::wstring(), skip, snapshot);
     return snapshot;
+}
+
+std::string TreeDifferences(const TreeSnapshot& before, const TreeSnapshot& after) {
+    std::string differences;
+    for (const auto& [path, value] : before) {
+        auto found = after.find(path);
+        if (found == after.end()) {
+            differences += "gone: " + Utf8(path.c_str()) + "\n";
+        } else if (found->second != value) {
+            differences += "changed: " + Utf8(path.c_str()) + "\n";
+        }
+    }
+    for (const auto& [path, value] : after) {
+        if (before.find(path) == before.end()) differences += "added: " + Utf8(path.c_str()) + "\n";
+    }
+    return differences;
 }
 
 CString StandInProgram() {

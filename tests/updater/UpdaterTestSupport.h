@@ -36,10 +36,13 @@ void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std
 // Requests that arrived on the host's port with the given path.
 int CountPrivateRequests(const PrivateHost& host, const std::string& path);
 
-// Every file below root: relative path -> bytes; folders as "<path>\" -> "".
-// Relative paths listed in skip (and what lies below them) are left out.
+// Every file below root: relative path -> size and hash of its bytes (or
+// "unreadable"); folders as "<path>\" -> "". Relative paths listed in skip
+// (and what lies below them) are left out.
 using TreeSnapshot = std::map<std::wstring, std::string>;
 TreeSnapshot SnapshotTree(const CString& root, const std::vector<std::wstring>& skip = {});
+// The paths that differ between two snapshots, one per line; empty when none.
+std::string TreeDifferences(const TreeSnapshot& before, const TreeSnapshot& after);
 
 // The program stand-in (tests folder) and its start records.
 CString StandInProgram();
