@@ -56,6 +56,32 @@ void RemovePartialFile(const CString& path) {
     ::DeleteFileW(path);
 }
 
+// Creates the target file of an entry, and its folders when they are
+// missing. Most entries go to a new file in a folder that is already there,
+// so the file is tried first and the folders and an existing file looked at
+// only when that fails: each look costs a path walk, dearly so under Wine.
+HANDLE CreateTargetFile(const CString& path, DWORD attributes, const CString& baseFolder,
+                        const CString& folders) {
+    auto create = [&](DWORD disposition) {
+        return ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr);
+    };
+    HANDLE file = create(CREATE_NEW);
+    DWORD error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    if (error == ERROR_PATH_NOT_FOUND) {
+        EnsureFolderChain(baseFolder, folders);
+        file = create(CREATE_NEW);
+        error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    }
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return file;
+    // An existing read-only file stays as it is. Windows refuses to open it
+    // for writing anyway; file systems that would let a privileged process
+    // through (Wine running as root) must not decide otherwise.
+    DWORD existing = ::GetFileAttributesW(path);
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+        return INVALID_HANDLE_VALUE;
+    return create(CREATE_ALWAYS);
+}
+
 }  // namespace
 
 class CZipReader {
@@ -227,19 +253,11 @@ DWORD CZipReader::Extract(int index, const CString& targetName) {
     if (m_cachedFlags & kFlagEncrypted) return kZipEncrypted;
     if (m_cachedMethod != kMethodStored && m_cachedMethod != kMethodDeflated) return kZipDataError;
 
-    int lastSeparator = relativePath.ReverseFind(L'\\');
-    if (lastSeparator > 0) EnsureFolderChain(baseFullPath, relativePath.Left(lastSeparator + 1));
-
-    // An existing read-only file stays as it is. Windows refuses to open it
-    // for writing anyway; file systems that would let a privileged process
-    // through (Wine running as root) must not decide otherwise.
-    DWORD existing = ::GetFileAttributesW(fullPath);
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return kZipCannotOpen;
-
     DWORD fileAttributes = entry.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    UniqueHandle target(::CreateFileW(fullPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      fileAttributes ? fileAttributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    int lastSeparator = relativePath.ReverseFind(L'\\');
+    UniqueHandle target(CreateTargetFile(fullPath, fileAttributes ? fileAttributes : FILE_ATTRIBUTE_NORMAL,
+                                         baseFullPath, relativePath.Left(lastSeparator + 1)));
     if (!target) return kZipCannotOpen;
 
     DWORD code = WriteCurrentEntry(target.Get());

@@ -139,9 +139,16 @@ TEST(UnzipTask, ReadOnlyFileIsNotReplacedOnTheNextExtraction) {
     ASSERT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"python_tree.zip")), 1);
     ASSERT_NE(Attributes(work / L"readonly_dos.txt") & FILE_ATTRIBUTE_READONLY, 0u);
     ::DeleteFileW(work / L"top.txt");
+    {
+        UniqueHandle changed(
+            ::CreateFileW(work / L"a\\b\\c.txt", GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        DWORD written = 0;
+        ::WriteFile(changed.Get(), "changed", 7, &written, nullptr);
+    }
 
     EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"python_tree.zip")), 1);
     EXPECT_EQ(Content(work / L"top.txt"), "top\n");
+    EXPECT_EQ(Content(work / L"a\\b\\c.txt"), "nested c\n");
     EXPECT_EQ(Content(work / L"readonly_dos.txt"), "read only\n");
 
     ZipReaderHandle* handle = OpenZipReader(FixturePath(L"python_tree.zip"));
