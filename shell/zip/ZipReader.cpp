@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -99,11 +100,11 @@ public:
     DWORD MoveTo(int index);
     // Describes minizip's current entry (number index) and caches it.
     DWORD DescribeCurrent(int index, stZipEntry& entry);
+    // Extracts the current entry, which must be the cached one.
     DWORD Extract(int index, const CString& targetName);
 
     int EntryCount() const { return m_entryCount; }
     void SetBaseFolder(const CString& folder) { m_baseFolder = folder; }
-    const CString& BaseFolder() const { return m_baseFolder; }
     const stZipEntry* Cached(int index) const { return index == m_cachedIndex ? &m_cachedEntry : nullptr; }
 
 private:
@@ -238,7 +239,8 @@ DWORD CZipReader::ReadLocalExtraField(int index, stZipEntry& entry) {
 }
 
 DWORD CZipReader::Extract(int index, const CString& targetName) {
-    const stZipEntry& entry = m_cachedEntry;  // described for index by the caller
+    if (index != m_cachedIndex || index != m_currentIndex) return kZipBadArguments;
+    const stZipEntry& entry = m_cachedEntry;
     CString fullPath, relativePath, baseFullPath;
     if (!ResolveZipTargetPath(m_baseFolder, targetName, fullPath, relativePath, baseFullPath)) {
         return kZipCannotOpen;
@@ -377,8 +379,6 @@ DWORD UnzipZipEntry(ZipReaderHandle* handle, int index, const wchar_t* targetNam
 DWORD CloseZipReader(ZipReaderHandle* handle) {
     if (DWORD code = CheckHandle(handle)) return code;
     delete handle->reader;
-    handle->reader = nullptr;
-    handle->kind = 0;
     delete handle;
     return kZipOk;
 }
