@@ -5,35 +5,10 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "framework/CString.h"
-
-// The RFC 1321 state machine: feed bytes with Update, then Final once.
-class Md5Context {
-public:
-    static constexpr size_t kBlockSize = 64;
-    static constexpr size_t kDigestSize = 16;
-
-    Md5Context() { Init(); }
-    void Init();
-    void Update(const void* data, size_t length);
-    // Pads, appends the bit count and writes the digest; the context is
-    // wiped and starts over afterwards.
-    void Final(uint8_t digest[kDigestSize]);
-
-private:
-    void Transform(const uint8_t block[kBlockSize]);
-
-    uint32_t m_state[4];
-    uint64_t m_byteCount;
-    uint8_t m_buffer[kBlockSize];
-};
-
-// The 16 digest bytes as 32 lower-case hex digits.
-std::string Md5ToHex(const uint8_t digest[Md5Context::kDigestSize]);
+#include "shell/common/Md5Context.h"
 
 // Text digests for the check-in signature.
 class CMd5A {
@@ -67,10 +42,13 @@ public:
     const CString& GetErrorText() const { return m_error; }
 
     // How many 64-byte blocks are digested between two looks at the message
-    // queue. Looking costs a trip into the window manager, so it is done per
-    // slice of the data rather than per block; 1024 blocks (64 KiB) take well
-    // under a millisecond, which keeps a window's thread responsive.
-    static constexpr size_t kBlocksPerMessageCheck = 1024;
+    // queue. A look costs a round trip to the window manager (about 40 us
+    // under Wine, the time it takes to digest some 25 KiB), so it is made
+    // per 1 MiB: a few milliseconds of digest, short enough for a window's
+    // thread, while looking costs about 1% of the digest.
+    static constexpr size_t kBlocksPerMessageCheck = 16384;
+    // Files are read in pieces of this size.
+    static constexpr DWORD kReadChunkSize = 1024 * 1024;
 
 private:
     void Reset();

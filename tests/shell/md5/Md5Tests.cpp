@@ -117,9 +117,9 @@ struct LengthCase {
     const char* digest;  // md5sum of TestBytes(length)
 };
 
-// Around the padding boundary (56 bytes), the block (64), the slice between
-// two looks at the message queue (64 KiB), the read piece (256 KiB), and a
-// file of several megabytes that ends inside a block.
+// Around the padding boundary (56 bytes), the block (64), 64 KiB and 256 KiB,
+// and a file of several megabytes that spans several read pieces and slices
+// between two looks at the message queue (1 MiB each) and ends inside a block.
 const LengthCase kFileCases[] = {
     {0, "d41d8cd98f00b204e9800998ecf8427e"},
     {55, "a994d4ba36e26993d847e53bf712b537"},
@@ -242,7 +242,8 @@ TEST(Md5Files, AnObjectCanDigestAgainAfterAFailure) {
 class CountingWindow {
 public:
     static constexpr UINT kPing = WM_APP + 1;
-    static constexpr UINT kEcho = WM_APP + 2;
+    static constexpr UINT kArmTimer = WM_APP + 2;
+    static constexpr UINT_PTR kTimerId = 1;
 
     CountingWindow() {
         WNDCLASSW wc = {};
@@ -251,28 +252,32 @@ public:
         wc.lpszClassName = L"VelMd5CountingWindow";
         ::RegisterClassW(&wc);
         m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   wc.hInstance, this);
+                                   wc.hInstance, nullptr);
         ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-    ~CountingWindow() { ::DestroyWindow(m_hwnd); }
+    ~CountingWindow() {
+        ::KillTimer(m_hwnd, kTimerId);
+        ::DestroyWindow(m_hwnd);
+    }
     HWND Handle() const { return m_hwnd; }
 
     int pings = 0;
-    int echoes = 0;
-    int echoesWanted = 0;
+    int ticks = 0;
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<CountingWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && msg == kPing) {
-            ++self->pings;
-            return 0;
-        }
-        if (self && msg == kEcho) {
-            // Each echo posts the next: only a digest that keeps looking at
-            // the queue between its blocks sees them all.
-            if (++self->echoes < self->echoesWanted) ::PostMessageW(hwnd, kEcho, 0, 0);
-            return 0;
+        if (!self) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+        switch (msg) {
+            case kPing:
+                ++self->pings;
+                return 0;
+            case kArmTimer:
+                ::SetTimer(hwnd, kTimerId, USER_TIMER_MINIMUM, nullptr);
+                return 0;
+            case WM_TIMER:
+                ++self->ticks;
+                return 0;
         }
         return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     }
@@ -293,22 +298,29 @@ bool TakeQuit(int& exitCode) {
 }
 
 TEST(Md5Messages, FileDigestDispatchesMessagesBetweenBlocks) {
+    // The first look at the queue arms a 10 ms timer. Its message can only
+    // come at a later look, in the middle of the digest: no machine digests
+    // this file in 10 ms.
     TempFolder folder;
-    const LengthCase& big = kFileCases[sizeof(kFileCases) / sizeof(kFileCases[0]) - 1];
-    std::wstring path = folder.Write(L"pump.bin", TestBytes(big.length));
-    CountingWindow window;
-    window.echoesWanted = 20;  // the file has 80 slices
-    ::PostMessageW(window.Handle(), CountingWindow::kEcho, 0, 0);
+    std::string bytes = TestBytes(48 * 1024 * 1024 + 5);
+    std::wstring path = folder.Write(L"pump.bin", bytes);
+    Md5Context reference;
+    reference.Update(bytes.data(), bytes.size());
+    uint8_t digest[Md5Context::kDigestSize];
+    reference.Final(digest);
 
+    CountingWindow window;
+    ::PostMessageW(window.Handle(), CountingWindow::kArmTimer, 0, 0);
     CFileMd5 md5;
-    EXPECT_EQ(Widen(big.digest), md5.GetFileMD5(path.c_str()).str());
-    EXPECT_EQ(20, window.echoes);
+    EXPECT_EQ(Widen(Md5ToHex(digest).c_str()), md5.GetFileMD5(path.c_str()).str());
+    EXPECT_GE(window.ticks, 1);
 }
 
 TEST(Md5Messages, QuitMessageSeenDuringADigestReachesTheCallersLoop) {
     TempFolder folder;
     const LengthCase& big = kFileCases[sizeof(kFileCases) / sizeof(kFileCases[0]) - 1];
     std::wstring path = folder.Write(L"quit.bin", TestBytes(big.length));
+    std::wstring emptyPath = folder.Write(L"empty.bin", "");
     struct Digest {
         const char* name;
         std::function<CString(CFileMd5&)> run;
@@ -318,6 +330,8 @@ TEST(Md5Messages, QuitMessageSeenDuringADigestReachesTheCallersLoop) {
         {"file", [&](CFileMd5& md5) { return md5.GetFileMD5(path.c_str()); }, Widen(big.digest)},
         {"text", [](CFileMd5& md5) { return md5.GetStringMD5(L"abc"); }, L"900150983cd24fb0d6963f7d28e17f72"},
         {"empty text", [](CFileMd5& md5) { return md5.GetStringMD5(L""); },
+         L"d41d8cd98f00b204e9800998ecf8427e"},
+        {"empty file", [&](CFileMd5& md5) { return md5.GetFileMD5(emptyPath.c_str()); },
          L"d41d8cd98f00b204e9800998ecf8427e"},
     };
     for (const auto& digest : digests) {
