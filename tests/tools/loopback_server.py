@@ -13,7 +13,9 @@ Replies come from, in this order:
   DIR/routes.d/*.json   routes the tests add while the server runs, each
                         {"role": "update", "path": "/x/start.ini", "status": 200,
                          "body": "...", or "body_base64": "...", or "file": "/abs/path",
-                         "headers": {...}, "delay": seconds, "repeat": true}
+                         "headers": {...}, "delay": seconds, "repeat": true,
+                         "truncate": n (announce the whole body, send its first n
+                         bytes, then close the connection)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
                         a path with "?" matches the full target, otherwise the path alone;
                         "port" (optional) limits the route to requests on that port
@@ -130,7 +132,7 @@ def make_handler(state, role):
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def send(self, status, body, headers=None, head_only=False):
+        def send(self, status, body, headers=None, head_only=False, truncate=None):
             self.send_response(status)
             headers = dict(headers or {})
             headers.setdefault("Content-Type", "text/plain; charset=utf-8")
@@ -140,6 +142,11 @@ def make_handler(state, role):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             if not head_only:
+                if truncate is not None:
+                    self.wfile.write(body[:int(truncate)])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
                 self.wfile.write(body)
 
         def handle_control(self, method, path):
@@ -203,7 +210,7 @@ def make_handler(state, role):
             else:
                 body = route.get("body", "").encode(route.get("encoding", "utf-8"))
             self.send(int(route.get("status", 200)), body, route.get("headers"),
-                      head_only=method == "HEAD")
+                      head_only=method == "HEAD", truncate=route.get("truncate"))
 
         def static_file(self, path):
             if not state.content_dir:
