@@ -161,10 +161,13 @@ private:
     std::vector<Step> m_steps;
 };
 
-CString UniqueFolderName(const wchar_t* prefix) {
-    static LONG counter = 0;
-    return FormatString(L"%s-%lu-%lu-%ld", prefix, ::GetCurrentProcessId(), ::GetTickCount(),
-                        ::InterlockedIncrement(&counter));
+// A folder name under workDir that is not taken: a folder of an earlier
+// installation may still be there when something in it was in use.
+CString NewFolderIn(const CString& workDir, const wchar_t* prefix) {
+    for (DWORD n = ::GetCurrentProcessId();; ++n) {
+        CString folder = workDir + FormatString(L"%s%lx\\", prefix, n);
+        if (!Exists(folder)) return folder;
+    }
 }
 
 }  // namespace
@@ -205,8 +208,10 @@ InstallOutcome InstallArchive(const CString& programDir, const CString& archive,
                               const UnpackProgress& progress, CString* failedPath) {
     RemoveInstallLeftovers(programDir);
     CString workDir = GetInstallWorkDir(programDir);
-    CString stageDir = workDir + UniqueFolderName(L"new") + L"\\";
-    CString asideDir = workDir + UniqueFolderName(L"old") + L"\\";
+    // Short names: staged paths must stay within MAX_PATH like the
+    // program folder's own.
+    CString stageDir = NewFolderIn(workDir, L"new");
+    CString asideDir = NewFolderIn(workDir, L"old");
     MakeFolders(stageDir);
 
     InstallOutcome outcome = InstallOutcome::kInstalled;

@@ -34,6 +34,8 @@ public:
     void SetProgressTotal(int total) { m_nProgressTotal = total; }
 
     const CString& GetMode() const { return m_strMode; }
+    int GetProgressCurrent() const { return m_nProgressCurrent; }
+    int GetProgressTotal() const { return m_nProgressTotal; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
 

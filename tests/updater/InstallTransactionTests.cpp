@@ -76,10 +76,10 @@ TEST_F(InstallTest, ReplacesFilesAndAddsFoldersCountingEveryEntry) {
     EXPECT_EQ(Read(L"Velbox.exe.config"), "kept");
     EXPECT_EQ(Read(L"games\\new\\readme.txt"), "new folder");
     EXPECT_EQ(Read(L"bin\\notes.txt"), "notes 2");
-    // Progress runs 1..n, so the bar reaches its end.
-    ASSERT_EQ(reports.size(), 7u);
+    // The total first, then 1..n as entries are written, so the bar reaches its end.
+    ASSERT_EQ(reports.size(), 8u);
     for (size_t i = 0; i < reports.size(); ++i) {
-        EXPECT_EQ(reports[i].first, static_cast<int>(i + 1));
+        EXPECT_EQ(reports[i].first, static_cast<int>(i));
         EXPECT_EQ(reports[i].second, 7);
     }
     // Nothing of the work is left once nothing is in use.
