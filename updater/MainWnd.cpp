@@ -32,17 +32,18 @@ constexpr int kFillSourceRightX = 30;
 const Gdiplus::RectF kPercentRect(345, 25, 42, 26);
 constexpr int kProgressBandTop = 20;
 
+HICON LoadProgramIcon(int widthMetric, int heightMetric) {
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VELPATCH),
+                                           IMAGE_ICON, ::GetSystemMetrics(widthMetric),
+                                           ::GetSystemMetrics(heightMetric), 0));
+}
+
 }  // namespace
 
 CMainWnd::CMainWnd(UpdaterSeams seams, const CString& programDir)
     : m_seams(std::move(seams)), m_strAppDir(programDir), m_strIniPath(programDir + L"bin\\Config.ini") {
-    HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    m_hIcon =
-        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELPATCH), IMAGE_ICON,
-                                        ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-    m_hSmallIcon =
-        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELPATCH), IMAGE_ICON,
-                                        ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+    m_hIcon.Reset(LoadProgramIcon(SM_CXICON, SM_CYICON));
+    m_hSmallIcon.Reset(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON));
     CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
                                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
     CreateEx(0, cls, L"MlUpdate", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr);
@@ -52,8 +53,6 @@ CMainWnd::~CMainWnd() {
     if (m_installThread.joinable()) m_installThread.join();
     // The window goes before the icons it shows.
     if (m_hWnd) DestroyWindow();
-    if (m_hIcon) ::DestroyIcon(m_hIcon);
-    if (m_hSmallIcon) ::DestroyIcon(m_hSmallIcon);
 }
 
 LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -85,8 +84,8 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int CMainWnd::OnCreate() {
     if (Default() == -1) return -1;
-    if (m_hIcon) SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    if (m_hSmallIcon) SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.Get()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.Get()));
     SetWindowText(L"nusk页游更新");
     // The face is part of the program: without it there is nothing to show.
     if (!LoadImages()) return -1;
@@ -117,50 +116,55 @@ void CMainWnd::OnPaint() {
     if (memory.IsValid() && m_pBackground) {
         {
             Gdiplus::Graphics graphics(memory.Get());
-            graphics.DrawImage(m_pBackground.get(), Gdiplus::Rect(0, 0, m_nWidth, m_nHeight), 0, 0,
-                               static_cast<int>(m_pBackground->GetWidth()),
-                               static_cast<int>(m_pBackground->GetHeight()), Gdiplus::UnitPixel);
-            graphics.DrawImage(m_pTrackImage.get(),
-                               Gdiplus::Rect(kTrackX, kTrackY, kProgressTrackWidth, kTrackHeight), 0, 0,
-                               kProgressTrackWidth, kTrackHeight, Gdiplus::UnitPixel);
-            Gdiplus::Pen border(Gdiplus::Color(0xFFF7F7F7), 2.0f);
-            Gdiplus::Point outline[] = {{0, 0}, {m_nWidth, 0}, {m_nWidth, m_nHeight}, {0, m_nHeight}, {0, 0}};
-            graphics.DrawLines(&border, outline, 5);
-
+            DrawFace(graphics);
             ProgressFill fill = ComputeProgressFill(m_nProgressCurrent, m_nProgressTotal);
-            if (fill.visible) {
-                // Every piece is copied at its own scale: scaled copies sample
-                // across their edges and leave seams at the caps. The middle
-                // of the picture is the same in every column, so laying it
-                // side by side gives the stretched middle exactly.
-                auto copyPiece = [&](int x, int width, int sourceX) {
-                    if (width <= 0) return;
-                    graphics.DrawImage(m_pFillImage.get(), Gdiplus::Rect(x, kTrackY, width, kTrackHeight),
-                                       sourceX, 0, width, kTrackHeight, Gdiplus::UnitPixel);
-                };
-                int x = kTrackX;
-                copyPiece(x, fill.left, 0);
-                x += fill.left;
-                for (int done = 0; done < fill.middle; done += kFillSourceMiddleWidth) {
-                    copyPiece(x + done, std::min(kFillSourceMiddleWidth, fill.middle - done),
-                              kFillSourceMiddleX);
-                }
-                x += fill.middle;
-                copyPiece(x, fill.right, kFillSourceRightX);
-                CString text;
-                text.Format(L"%d%%", fill.percent);
-                Gdiplus::FontFamily family(L"Arial");
-                Gdiplus::Font font(&family, 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-                Gdiplus::StringFormat format;
-                format.SetAlignment(Gdiplus::StringAlignmentCenter);
-                format.SetLineAlignment(Gdiplus::StringAlignmentNear);
-                Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF707070));
-                graphics.DrawString(text, text.GetLength(), &font, kPercentRect, &format, &brush);
-            }
+            if (fill.visible) DrawProgress(graphics, fill);
         }
         ::BitBlt(dc, 0, 0, m_nWidth, m_nHeight, memory.Get(), 0, 0, SRCCOPY);
     }
     ::EndPaint(m_hWnd, &paint);
+}
+
+void CMainWnd::DrawFace(Gdiplus::Graphics& graphics) const {
+    graphics.DrawImage(m_pBackground.get(), Gdiplus::Rect(0, 0, m_nWidth, m_nHeight), 0, 0,
+                       static_cast<int>(m_pBackground->GetWidth()),
+                       static_cast<int>(m_pBackground->GetHeight()), Gdiplus::UnitPixel);
+    graphics.DrawImage(m_pTrackImage.get(),
+                       Gdiplus::Rect(kTrackX, kTrackY, kProgressTrackWidth, kTrackHeight), 0, 0,
+                       kProgressTrackWidth, kTrackHeight, Gdiplus::UnitPixel);
+    Gdiplus::Pen border(Gdiplus::Color(0xFFF7F7F7), 2.0f);
+    Gdiplus::Point outline[] = {{0, 0}, {m_nWidth, 0}, {m_nWidth, m_nHeight}, {0, m_nHeight}, {0, 0}};
+    graphics.DrawLines(&border, outline, 5);
+}
+
+void CMainWnd::DrawProgress(Gdiplus::Graphics& graphics, const ProgressFill& fill) const {
+    // Every piece is copied at its own scale: scaled copies sample across
+    // their edges and leave seams at the caps. The middle of the picture is
+    // the same in every column, so laying it side by side gives the
+    // stretched middle exactly.
+    auto copyPiece = [&](int x, int width, int sourceX) {
+        if (width <= 0) return;
+        graphics.DrawImage(m_pFillImage.get(), Gdiplus::Rect(x, kTrackY, width, kTrackHeight), sourceX, 0,
+                           width, kTrackHeight, Gdiplus::UnitPixel);
+    };
+    int x = kTrackX;
+    copyPiece(x, fill.left, 0);
+    x += fill.left;
+    for (int done = 0; done < fill.middle; done += kFillSourceMiddleWidth) {
+        copyPiece(x + done, std::min(kFillSourceMiddleWidth, fill.middle - done), kFillSourceMiddleX);
+    }
+    x += fill.middle;
+    copyPiece(x, fill.right, kFillSourceRightX);
+
+    CString text;
+    text.Format(L"%d%%", fill.percent);
+    Gdiplus::FontFamily family(L"Arial");
+    Gdiplus::Font font(&family, 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentNear);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF707070));
+    graphics.DrawString(text, text.GetLength(), &font, kPercentRect, &format, &brush);
 }
 
 void CMainWnd::SetUnzipProgress(int value) {

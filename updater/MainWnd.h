@@ -10,9 +10,11 @@
 #include <memory>
 #include <thread>
 
+#include "framework/Handles.h"
 #include "framework/Wnd.h"
 #include "shell/common/DrawUtils.h"
 #include "updater/InstallTransaction.h"
+#include "updater/ProgressFill.h"
 #include "updater/UpdaterSeams.h"
 
 class CMainWnd : public CWnd {
@@ -52,6 +54,8 @@ protected:
 private:
     int OnCreate();
     void OnPaint();
+    void DrawFace(Gdiplus::Graphics& graphics) const;
+    void DrawProgress(Gdiplus::Graphics& graphics, const ProgressFill& fill) const;
     void OnTimer(UINT_PTR id);
     void OnClose();
     void OnUnpackProgress();
@@ -74,8 +78,8 @@ private:
     int m_nHeight = 0;
     int m_nProgressCurrent = 0;
     int m_nProgressTotal = 0;
-    HICON m_hIcon = nullptr;
-    HICON m_hSmallIcon = nullptr;
+    UniqueIcon m_hIcon;
+    UniqueIcon m_hSmallIcon;
     CString m_strAppDir;
     CString m_strIniPath;
     CString m_strMode;

@@ -39,9 +39,15 @@ UpdateCheckResult CheckReleaseManifest(const CString& programDir) {
     CString archiveName = ArchiveNameFromLink(manifest.link);
     if (archiveName.IsEmpty()) return result;
     CString archive = PendingArchivePath(programDir, archiveName);
+    // The download takes the archive's name only once it is verified: a
+    // broken or wrong download never replaces a file of bin that happens to
+    // bear that name.
     ::CreateDirectoryW(programDir + L"bin", nullptr);
-    if (!DownloadUrlToFile(manifest.link, archive) || !SameDigest(GetFileMd5(archive), manifest.md5)) {
-        ::DeleteFileW(archive);
+    CString download = MakeTempDownloadFile(programDir + L"bin");
+    if (download.IsEmpty() || !DownloadUrlToFile(manifest.link, download) ||
+        !SameDigest(GetFileMd5(download), manifest.md5) ||
+        !::MoveFileExW(download, archive, MOVEFILE_REPLACE_EXISTING)) {
+        if (!download.IsEmpty()) ::DeleteFileW(download);
         result.outcome = UpdateCheckOutcome::kFailed;
         return result;
     }

@@ -68,10 +68,15 @@ bool DownloadUrlToFile(const wchar_t* url, const wchar_t* path, DWORD connectTim
     return complete;
 }
 
-CString MakeTempDownloadFile() {
-    wchar_t folder[MAX_PATH] = {};
+CString MakeTempDownloadFile(const CString& folder) {
+    CString where = folder;
+    if (where.IsEmpty()) {
+        wchar_t temp[MAX_PATH] = {};
+        DWORD length = ::GetTempPathW(MAX_PATH, temp);
+        if (length == 0 || length >= MAX_PATH) return CString();
+        where = temp;
+    }
     wchar_t file[MAX_PATH] = {};
-    DWORD length = ::GetTempPathW(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH || !::GetTempFileNameW(folder, L"vpu", 0, file)) return CString();
+    if (!::GetTempFileNameW(where, L"vpd", 0, file)) return CString();
     return CString(file);
 }

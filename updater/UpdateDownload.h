@@ -14,6 +14,7 @@
 // another status, a broken transfer); a file written part-way is deleted.
 bool DownloadUrlToFile(const wchar_t* url, const wchar_t* path, DWORD connectTimeoutMs = 0);
 
-// A new empty file in the user's temp folder for a download; empty text when
-// none can be made. The caller deletes it.
-CString MakeTempDownloadFile();
+// A new empty file with a unique name in folder (the user's temp folder when
+// empty) for a download to land in; empty text when none can be made. The
+// caller deletes or renames it.
+CString MakeTempDownloadFile(const CString& folder = CString());

@@ -116,3 +116,35 @@ INSTANTIATE_TEST_SUITE_P(Manifest, UpdateCheckTest, testing::ValuesIn(kCases),
                              }
                              return name;
                          });
+
+TEST(UpdateCheck, AFailedDownloadLeavesTheFilesOfBinAlone) {
+    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    TestFolder folder(L"check");
+    CString program = folder.Path() + L"\\";
+    ::CreateDirectoryW(program + L"bin", nullptr);
+    CString ini = program + L"bin\\Config.ini";
+    ASSERT_TRUE(::CopyFileW(StandInProgram(), program + L"Velbox.exe", FALSE));
+    PrivateHost host = OpenPrivateHost(L"update");
+    ASSERT_NE(host.port, 0);
+    ::WritePrivateProfileStringW(L"hosts", L"update", host.base, ini);
+    std::string settings = ReadBytes(ini);
+    // A manifest whose archive bears the settings file's name, with a digest that does not match.
+    AddPrivateRoute(host, kManifestPath,
+                    "[update]\r\nver=1.2.0.0\r\nlink=" + Utf8(host.base) +
+                        "/r/Config.ini\r\nMd5=0123456789abcdef0123456789abcdef\r\n");
+    AddPrivateRoute(host, "/r/Config.ini", "not the settings");
+
+    EXPECT_EQ(CheckReleaseManifest(program).outcome, UpdateCheckOutcome::kFailed);
+    EXPECT_EQ(ReadBytes(ini), settings);
+    // Nothing of the download is left in bin.
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = ::FindFirstFileW(program + L"bin\\*", &found);
+    int files = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+    EXPECT_EQ(files, 1);
+}

@@ -37,9 +37,9 @@ protected:
 
     CString Dir() const { return m_folder.Path() + L"\\"; }
 
-    void MakeWindow(bool answerToQuestion) {
+    void MakeWindow(bool answerToQuestion, bool online = true) {
         UpdaterSeams seams;
-        seams.isOnline = [] { return true; };
+        seams.isOnline = [online] { return online; };
         seams.showUpdateError = [this](HWND) { ++m_errorsShown; };
         seams.confirmCloseClient = [this, answerToQuestion] {
             ++m_questionsAsked;
@@ -160,4 +160,34 @@ TEST_F(UpdaterFlowTest, CheckModeAsksBeforeEndingTheRunningClient) {
         }
         running.clear();
     }
+}
+
+TEST_F(UpdaterFlowTest, CheckModeOfflineClosesWithoutAnything) {
+    MakeWindow(true, false);
+    m_wnd->StartUpdateCheck(L"update");
+    ASSERT_TRUE(RunUntilClosed());
+    EXPECT_EQ(m_questionsAsked, 0);
+    EXPECT_EQ(m_errorsShown, 0);
+    EXPECT_TRUE(m_clientStarts.empty());
+}
+
+TEST_F(UpdaterFlowTest, CheckModeWithAWrongDigestSaysSoAndInstallsNothing) {
+    PrivateHost host = OpenPrivateHost(L"update");
+    ASSERT_NE(host.port, 0);
+    ::WritePrivateProfileStringW(L"hosts", L"update", host.base, m_folder.ConfigIni());
+    AddPrivateRoute(host, "/brvqtd/start.ini",
+                    "[update]\r\nver=1.2.0.0\r\nlink=" + Utf8(host.base) +
+                        "/r/rel.zip\r\nMd5=00000000000000000000000000000000\r\n");
+    AddPrivateRoute(host, "/r/rel.zip", MakeZip({{"readme.txt", "release 1.2"}}));
+    MakeWindow(true);
+
+    m_wnd->StartUpdateCheck(L"update");
+    m_wnd->SendMessage(WM_TIMER, CMainWnd::IDT_UPDATE_CHECK);
+    ASSERT_TRUE(RunUntilClosed());
+
+    EXPECT_EQ(m_errorsShown, 1);
+    EXPECT_TRUE(m_clientStarts.empty()) << "check mode never starts the client";
+    EXPECT_EQ(::GetFileAttributesW(m_folder / L"bin\\rel.zip"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW(m_folder / L"readme.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(ReadPendingUpdate(m_folder.ConfigIni()).archiveName.IsEmpty());
 }

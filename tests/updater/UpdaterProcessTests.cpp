@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "framework/Handles.h"
+#include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
 #include "tests/support/Harness.h"
 #include "tests/updater/UpdaterTestSupport.h"
@@ -45,6 +46,8 @@ protected:
     // Puts the stand-in in place of a program of the folder.
     void PlaceStandIn(const wchar_t* name) {
         ASSERT_TRUE(::CopyFileW(StandInProgram(), Program(name), FALSE)) << Utf8(name);
+        // Records of an earlier run that left its folder behind do not count.
+        ::DeleteFileW(Program(name) + L".starts");
     }
     // Starts a stand-in and waits until it runs.
     Process& StartStandIn(const wchar_t* name) {
@@ -139,7 +142,7 @@ TEST_F(UpdaterProcessTest, InstallModeEndsClientAndPlayersInstallsAndRestartsThe
     EXPECT_TRUE(client.WaitForExit()) << "the client was not ended";
     EXPECT_TRUE(player.WaitForExit()) << "the player was not ended";
     ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
-    EXPECT_EQ(ReadFileBytes(Program(L"Velbox.exe")), newClient);
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == newClient) << "newClient not in place";
     EXPECT_EQ(ReadFileBytes(m_folder / L"skins\\web\\top.png"), "top 1.2");
     EXPECT_EQ(ReadFileBytes(m_folder / L"games\\new\\readme.txt"), "a new folder");
     EXPECT_EQ(ReadFileBytes(m_folder / L"bin\\notes.txt"), "notes 1.2");
@@ -240,8 +243,8 @@ TEST_F(UpdaterProcessTest, ARunningAlarmClockAndTheUpdaterItselfAreReplaced) {
 
     StartUpdater(archive);
     ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
-    EXPECT_EQ(ReadFileBytes(Program(L"Velalarm.exe")), newAlarm);
-    EXPECT_EQ(ReadFileBytes(Program(L"Velpatch.exe")), newUpdater);
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velalarm.exe")) == newAlarm) << "newAlarm not in place";
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velpatch.exe")) == newUpdater) << "newUpdater not in place";
     // Nothing ends the alarm clock: it runs on from its moved-aside file.
     EXPECT_TRUE(alarm.IsRunning());
     EXPECT_TRUE(KeysCleared());
@@ -276,7 +279,7 @@ TEST_F(UpdaterProcessTest, CheckModeInstallsANewerReleaseFromTheUpdateHost) {
     ASSERT_TRUE(m_updater.WaitForExit(kCheckModeRunMs));
     EXPECT_EQ(CountPrivateRequests(host, "/brvqtd/start.ini"), 1);
     EXPECT_EQ(CountPrivateRequests(host, "/rel/Velbox_1.2.zip"), 1);
-    EXPECT_EQ(ReadFileBytes(Program(L"Velbox.exe")), newClient);
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == newClient) << "newClient not in place";
     EXPECT_EQ(ReadFileBytes(m_folder / L"skins\\web\\top.png"), "top 1.2");
     EXPECT_FALSE(Exists(L"bin\\Velbox_1.2.zip"));
     EXPECT_TRUE(KeysCleared());
@@ -326,4 +329,34 @@ TEST(ProcessControl, EndsOnlyTheProgramOfItsOwnFolder) {
     EXPECT_TRUE(running[3].IsRunning());
     EXPECT_FALSE(IsOurProgramRunning(ourDir, L"Velstage.exe"));
     EXPECT_EQ(EndOurProgram(ourDir, L"Velstage.exe", 10000), 0);
+}
+
+TEST(UpdaterProgramFolder, InstallsInAFolderTheAnsiCodePageCannotSpell) {
+    const wchar_t kName[] = L"更新ŝ한";
+    bool lossy = false;
+    WideToNarrow(kName, &lossy, '?');
+    ASSERT_TRUE(lossy);
+    TestFolder root(L"ansi");
+    CString dir = root / kName + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW(root / kName, nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(dir + L"bin", nullptr));
+    ASSERT_TRUE(::CopyFileW(DistFolder() + L"\\Velpatch.exe", dir + L"Velpatch.exe", FALSE));
+    ASSERT_TRUE(::CopyFileW(StandInProgram(), dir + L"Velbox.exe", FALSE));
+    Process client = Process::Start(dir + L"Velbox.exe");
+    ASSERT_TRUE(WaitUntil([&] { return ReadStarts(dir + L"Velbox.exe").size() == 1; }));
+    std::string newClient = ReadFileBytes(StandInProgram()) + "release 1.2";
+    // The folder is what the ANSI code page cannot spell; the archive's name
+    // goes through the settings file, which is kept in that code page.
+    CString archive = dir + L"bin\\release.zip";
+    ASSERT_TRUE(WriteBytes(archive, MakeZip({{"Velbox.exe", newClient}, {"数据ŝ/한.txt", "named"}})));
+    RecordPendingUpdate(dir + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
+
+    Process updater = Process::Start(dir + L"Velpatch.exe", archive);
+    ASSERT_TRUE(updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(client.WaitForExit());
+    EXPECT_TRUE(ReadFileBytes(dir + L"Velbox.exe") == newClient) << "newClient not in place";
+    EXPECT_EQ(ReadFileBytes(dir + L"数据ŝ\\한.txt"), "named");
+    EXPECT_EQ(::GetFileAttributesW(archive), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(WaitUntil([&] { return ReadStarts(dir + L"Velbox.exe").size() == 2; }));
+    EndOurProgram(dir, L"Velbox.exe", 10000);
 }
