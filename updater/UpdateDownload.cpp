@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "framework/InternetHandle.h"
 
 namespace {
-
-struct InternetHandleTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::InternetCloseHandle(h); }
-};
-using UniqueInternetHandle = UniqueResource<InternetHandleTraits>;
 
 // A stalled transfer must not keep the updater alive for ever.
 constexpr DWORD kReceiveTimeoutMs = 30000;

@@ -9,14 +9,7 @@
 
 #include "framework/CString.h"
 #include "framework/Handles.h"
-
-struct InternetHandleTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::InternetCloseHandle(h); }
-};
-using UniqueInternetHandle = UniqueResource<InternetHandleTraits>;
+#include "framework/InternetHandle.h"
 
 // An http or https URL split into its parts; valid is false for any other
 // scheme or a URL that does not parse.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "framework/Handles.h"
+#include "framework/InternetHandle.h"
 #include "tests/support/Harness.h"
 #include "updater/ProcessControl.h"
 
@@ -23,14 +24,6 @@ void Put32(std::string& out, unsigned long value) {
     Put16(out, value & 0xFFFF);
     Put16(out, (value >> 16) & 0xFFFF);
 }
-
-struct InternetHandleTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::InternetCloseHandle(h); }
-};
-using UniqueInternetHandle = UniqueResource<InternetHandleTraits>;
 
 std::string PostJson(int port, const wchar_t* path, const std::string& body) {
     UniqueInternetHandle session(

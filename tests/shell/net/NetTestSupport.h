@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/net/LoopbackPortal.h"
+#include "tests/support/LoopbackPortal.h"
 
 class LoopbackTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "tests/shell/net/LoopbackPortal.h"
+#include "tests/support/LoopbackPortal.h"
 
 #include <fstream>
 #include <sstream>
