@@ -9,7 +9,7 @@ archs=("$@")
 jobs="$(nproc)"
 for arch in "${archs[@]}"; do
   dir="$VEL_BUILD/$arch"
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
+  if [ ! -f "$dir/Makefile" ]; then
     cmake -S "$VEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$VEL_ROOT/cmake/toolchain-$arch.cmake" >/dev/null
   fi

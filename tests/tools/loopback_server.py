@@ -13,13 +13,21 @@ Replies come from, in this order:
   DIR/routes.d/*.json   routes the tests add while the server runs, each
                         {"role": "update", "path": "/x/start.ini", "status": 200,
                          "body": "...", or "body_base64": "...", or "file": "/abs/path",
-                         "headers": {...}, "delay": seconds, "repeat": true}
+                         "headers": {...}, "delay": seconds, "repeat": true,
+                         "truncate": n (announce the whole body, send its first n
+                         bytes, then close the connection)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
-                        a path with "?" matches the full target, otherwise the path alone
+                        a path with "?" matches the full target, otherwise the path alone;
+                        "port" (optional) limits the route to requests on that port
   the content folder    CONTENT/<role>/<path> static files (index.html for folders)
   404 otherwise
 Control (not recorded): POST /__control/route with a route as JSON body,
-POST /__control/reset (drops added routes and the log), GET /__control/requests.
+POST /__control/reset (drops added routes and the log), GET /__control/requests,
+POST /__control/listen with {"role": "update"}: opens one more port for that
+role and answers {"port": N}. A test that needs a fixed path of its own (the
+release manifest "/brvqtd/start.ini", say) points the role at that port and
+gives its routes "port": N, so that tests running side by side never see each
+other's replies. Every request log entry carries the "port" it arrived on.
 """
 
 import argparse
@@ -46,6 +54,7 @@ class State:
         self.log_path = self.state_dir / "requests.log"
         self.lock = threading.Lock()
         self.control_routes = []
+        self.extra_servers = []
 
     def record(self, entry):
         line = json.dumps(entry, ensure_ascii=False) + "\n"
@@ -80,14 +89,26 @@ class State:
         return found
 
 
-def route_matches(route, role, path, target):
+def route_matches(route, role, path, target, port):
     if route.get("role", "*") not in ("*", role):
+        return False
+    if "port" in route and int(route["port"]) != port:
         return False
     want = route.get("path", "")
     subject = target if "?" in want else path
     if want.endswith("*"):
         return subject.startswith(want[:-1])
     return subject == want
+
+
+def start_listener(state, role):
+    """Serves role on a new loopback port; returns the port."""
+    server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(state, role))
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    with state.lock:
+        state.extra_servers.append(server)
+    return server.server_address[1]
 
 
 def make_handler(state, role):
@@ -111,7 +132,7 @@ def make_handler(state, role):
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def send(self, status, body, headers=None, head_only=False):
+        def send(self, status, body, headers=None, head_only=False, truncate=None):
             self.send_response(status)
             headers = dict(headers or {})
             headers.setdefault("Content-Type", "text/plain; charset=utf-8")
@@ -121,6 +142,11 @@ def make_handler(state, role):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             if not head_only:
+                if truncate is not None:
+                    self.wfile.write(body[:int(truncate)])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
                 self.wfile.write(body)
 
         def handle_control(self, method, path):
@@ -132,6 +158,14 @@ def make_handler(state, role):
             elif path == "/__control/reset" and method == "POST":
                 state.reset()
                 self.send(200, b"ok")
+            elif path == "/__control/listen" and method == "POST":
+                wanted = json.loads(body.decode("utf-8") or "{}").get("role", "")
+                if wanted not in ROLES:
+                    self.send(400, b"unknown role")
+                    return
+                port = start_listener(state, wanted)
+                self.send(200, json.dumps({"port": port}).encode("utf-8"),
+                          {"Content-Type": "application/json"})
             elif path == "/__control/requests":
                 self.send(200, json.dumps(state.read_log(), ensure_ascii=False).encode("utf-8"),
                           {"Content-Type": "application/json"})
@@ -146,14 +180,15 @@ def make_handler(state, role):
                 self.handle_control(method, path)
                 return
             body = self.read_body()
+            port = self.server.server_address[1]
             state.record({
-                "time": time.time(), "role": role, "method": method, "target": target,
+                "time": time.time(), "role": role, "port": port, "method": method, "target": target,
                 "path": path, "query": parsed.query,
                 "headers": {k: v for k, v in self.headers.items()},
                 "body": body.decode("utf-8", "replace"),
             })
             for route in reversed(state.routes()):
-                if route_matches(route, role, path, target):
+                if route_matches(route, role, path, target, port):
                     self.reply_route(route, method)
                     return
             static = self.static_file(path)
@@ -175,7 +210,7 @@ def make_handler(state, role):
             else:
                 body = route.get("body", "").encode(route.get("encoding", "utf-8"))
             self.send(int(route.get("status", 200)), body, route.get("headers"),
-                      head_only=method == "HEAD")
+                      head_only=method == "HEAD", truncate=route.get("truncate"))
 
         def static_file(self, path):
             if not state.content_dir:
@@ -227,7 +262,9 @@ def main():
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     print(f"loopback portal on {ports}", flush=True)
     stop.wait()
-    for server in servers.values():
+    with state.lock:
+        extra = list(state.extra_servers)
+    for server in list(servers.values()) + extra:
         server.shutdown()
     return 0
 

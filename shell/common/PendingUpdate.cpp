@@ -1,0 +1,43 @@
+#include "shell/common/PendingUpdate.h"
+
+#include <cwchar>
+
+#include "shell/common/IniFile.h"
+
+namespace {
+const wchar_t kArchiveNameKey[] = L"UName";
+const wchar_t kVersionKey[] = L"ver";
+}  // namespace
+
+PendingUpdate ReadPendingUpdate(const CString& iniPath) {
+    CIniFile ini(iniPath);
+    PendingUpdate pending;
+    pending.archiveName = ini.ReadString(kArchiveNameKey, L"");
+    pending.version = ini.ReadString(kVersionKey, L"");
+    return pending;
+}
+
+void RecordPendingUpdate(const CString& iniPath, const wchar_t* archiveName, const wchar_t* version) {
+    CIniFile ini(iniPath);
+    ini.WriteString(kArchiveNameKey, archiveName);
+    ini.WriteString(kVersionKey, version);
+}
+
+void ClearPendingUpdate(const CString& iniPath) {
+    RecordPendingUpdate(iniPath, L"", L"");
+}
+
+bool IsPlainFileName(const wchar_t* name) {
+    if (!name || !*name) return false;
+    if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0) return false;
+    if (std::wcslen(name) >= MAX_PATH) return false;
+    for (const wchar_t* p = name; *p; ++p) {
+        if (*p < 0x20 || std::wcschr(L"\\/:*?\"<>|", *p)) return false;
+    }
+    return true;
+}
+
+CString PendingArchivePath(const CString& programDir, const CString& archiveName) {
+    if (!IsPlainFileName(archiveName)) return CString();
+    return programDir + L"bin\\" + archiveName;
+}

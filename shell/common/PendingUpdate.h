@@ -1,0 +1,29 @@
+#pragma once
+// The release waiting to be installed. The client (after downloading and
+// verifying a release archive) and the updater (after its own check) record
+// it in section "main" of bin\Config.ini: "UName" is the archive's file name
+// inside bin, "ver" its release version. The updater clears both when it has
+// dealt with the archive.
+
+#include "framework/CString.h"
+
+struct PendingUpdate {
+    CString archiveName;  // "UName"
+    CString version;      // "ver"
+};
+
+// Empty fields when the file or the keys are missing.
+PendingUpdate ReadPendingUpdate(const CString& iniPath);
+void RecordPendingUpdate(const CString& iniPath, const wchar_t* archiveName, const wchar_t* version);
+// Writes empty values (creating the file when it is missing).
+void ClearPendingUpdate(const CString& iniPath);
+
+// True for a bare file name: not empty, no folder part, drive, wildcard,
+// control character or other character a file name cannot hold, and not "."
+// or "..". Names that come from outside (a manifest's link, the settings
+// file) must pass this before they are joined to a folder.
+bool IsPlainFileName(const wchar_t* name);
+
+// programDir + "bin\" + archiveName, or empty text when archiveName is not a
+// plain file name (so that it can never address a file outside bin).
+CString PendingArchivePath(const CString& programDir, const CString& archiveName);

@@ -1,0 +1,203 @@
+#include "shell/net/InternetRequest.h"
+
+#include <chrono>
+#include <cwctype>
+#include <vector>
+
+#include "shell/common/FileUtils.h"
+
+HttpUrlParts SplitHttpUrl(const wchar_t* url) {
+    HttpUrlParts parts;
+    if (!url || !*url) return parts;
+    size_t length = wcslen(url);
+    std::vector<wchar_t> host(length + 1), path(length + 1), extra(length + 1);
+    URL_COMPONENTSW components = {};
+    components.dwStructSize = sizeof(components);
+    components.lpszHostName = host.data();
+    components.dwHostNameLength = static_cast<DWORD>(host.size());
+    components.lpszUrlPath = path.data();
+    components.dwUrlPathLength = static_cast<DWORD>(path.size());
+    components.lpszExtraInfo = extra.data();
+    components.dwExtraInfoLength = static_cast<DWORD>(extra.size());
+    if (!::InternetCrackUrlW(url, static_cast<DWORD>(length), 0, &components)) return parts;
+    if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS)
+        return parts;
+    if (components.dwHostNameLength == 0) return parts;
+
+    parts.secure = components.nScheme == INTERNET_SCHEME_HTTPS;
+    parts.host.assign(host.data(), components.dwHostNameLength);
+    parts.port = components.nPort;
+    parts.object.assign(path.data(), components.dwUrlPathLength);
+    parts.object.append(extra.data(), components.dwExtraInfoLength);
+    if (parts.object.empty()) parts.object = L"/";
+    parts.valid = true;
+    return parts;
+}
+
+void ApplyTimeouts(HINTERNET handle, const RequestTimeouts& timeouts) {
+    if (timeouts.connectMs) {
+        DWORD value = timeouts.connectMs;
+        ::InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &value, sizeof(value));
+    }
+    if (timeouts.receiveMs) {
+        DWORD value = timeouts.receiveMs;
+        ::InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof(value));
+    }
+}
+
+UniqueInternetHandle OpenInternetSession(const wchar_t* agent, const RequestTimeouts& timeouts) {
+    UniqueInternetHandle session(::InternetOpenW(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (session) ApplyTimeouts(session.Get(), timeouts);
+    return session;
+}
+
+CString ProgramAgentName() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString name(path, static_cast<int>(length));
+    int slash = name.ReverseFind(L'\\');
+    if (slash >= 0) name = name.Mid(slash + 1);
+    int dot = name.ReverseFind(L'.');
+    if (dot > 0) name = name.Left(dot);
+    return name;
+}
+
+bool HttpGetRequest::Send(HINTERNET session, const HttpUrlParts& url, const Options& options) {
+    Close();
+    m_error = 0;
+    if (!session || !url.valid) {
+        m_error = ERROR_INTERNET_INVALID_URL;
+        return false;
+    }
+    DWORD secureFlag = url.secure ? INTERNET_FLAG_SECURE : 0;
+    m_connection.Reset(::InternetConnectW(session, url.host.c_str(), url.port, nullptr, nullptr,
+                                          INTERNET_SERVICE_HTTP, options.connectFlags | secureFlag,
+                                          options.context));
+    if (!m_connection) {
+        m_error = ::GetLastError();
+        return false;
+    }
+    m_request.Reset(::HttpOpenRequestW(m_connection.Get(), L"GET", url.object.c_str(), nullptr, nullptr,
+                                       nullptr, options.requestFlags | secureFlag, options.context));
+    if (!m_request) {
+        m_error = ::GetLastError();
+        Close();
+        return false;
+    }
+    ApplyTimeouts(m_request.Get(), options.timeouts);
+    for (size_t i = 0; i < options.headerCount; ++i) {
+        ::HttpAddRequestHeadersW(m_request.Get(), options.headers[i], static_cast<DWORD>(-1L),
+                                 HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+    }
+    // Wine cannot be asked for the time-out in force, so the one set here
+    // counts first.
+    DWORD receiveTimeoutMs = options.timeouts.receiveMs;
+    if (!receiveTimeoutMs) {
+        DWORD size = sizeof(receiveTimeoutMs);
+        if (!::InternetQueryOptionW(m_request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeoutMs,
+                                    &size)) {
+            receiveTimeoutMs = 0;
+        }
+    }
+    auto start = std::chrono::steady_clock::now();
+    if (!::HttpSendRequestW(m_request.Get(), nullptr, 0, nullptr, 0)) {
+        m_error = ::GetLastError();
+        // Wine reports a reply that does not come within the receive
+        // time-out as an aborted connection. A connection that ends only
+        // after the whole time-out has passed is the time-out.
+        auto waitedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (m_error == ERROR_INTERNET_CONNECTION_ABORTED && receiveTimeoutMs > 0 &&
+            static_cast<ULONGLONG>(waitedMs.count()) * 100 >= static_cast<ULONGLONG>(receiveTimeoutMs) * 95) {
+            m_error = ERROR_INTERNET_TIMEOUT;
+        }
+        Close();
+        return false;
+    }
+    return true;
+}
+
+DWORD HttpGetRequest::StatusCode() const {
+    if (!m_request) return 0;
+    DWORD status = 0;
+    DWORD size = sizeof(status);
+    if (!::HttpQueryInfoW(m_request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                          nullptr)) {
+        return 0;
+    }
+    return status;
+}
+
+bool HttpGetRequest::ContentLength(ULONGLONG& length) const {
+    if (!m_request) return false;
+    wchar_t text[32] = {};
+    DWORD size = sizeof(text);
+    if (!::HttpQueryInfoW(m_request.Get(), HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return false;
+    wchar_t* end = nullptr;
+    length = wcstoull(text, &end, 10);
+    return end != text && *end == L'\0';
+}
+
+bool HttpGetRequest::Read(void* buffer, DWORD chunkSize, DWORD& bytesRead) {
+    bytesRead = 0;
+    if (!m_request) return false;
+    if (!::InternetReadFile(m_request.Get(), buffer, chunkSize, &bytesRead)) {
+        m_error = ::GetLastError();
+        bytesRead = 0;
+        return false;
+    }
+    return true;
+}
+
+bool HttpGetRequest::ReadAll(std::string& body, DWORD chunkSize) {
+    body.clear();
+    std::vector<char> chunk(chunkSize);
+    for (;;) {
+        DWORD read = 0;
+        if (!Read(chunk.data(), chunkSize, read)) return false;
+        if (read == 0) break;
+        body.append(chunk.data(), read);
+    }
+    ULONGLONG announced = 0;
+    return !ContentLength(announced) || announced == body.size();
+}
+
+void HttpGetRequest::Close() {
+    m_request.Reset();
+    m_connection.Reset();
+}
+
+void EvictFromUrlCache(const wchar_t* url) {
+    CString cached = GetUrlCacheFile(url);
+    if (cached.IsEmpty()) return;
+    ::DeleteUrlCacheEntryW(url);
+    ::DeleteFileW(cached);
+}
+
+bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize) {
+    std::vector<char> chunk(chunkSize);
+    ULONGLONG total = 0;
+    for (;;) {
+        DWORD read = 0;
+        if (!request.Read(chunk.data(), chunkSize, read)) return false;
+        if (read == 0) break;
+        DWORD written = 0;
+        if (!::WriteFile(file, chunk.data(), read, &written, nullptr) || written != read) return false;
+        total += read;
+    }
+    ULONGLONG announced = 0;
+    return !request.ContentLength(announced) || announced == total;
+}
+
+std::wstring UrlFileExtension(const std::wstring& object) {
+    std::wstring path = object.substr(0, object.find_first_of(L"?#"));
+    std::wstring name = path.substr(path.find_last_of(L'/') + 1);
+    size_t dot = name.find_last_of(L'.');
+    if (dot == std::wstring::npos) return std::wstring();
+    std::wstring extension = name.substr(dot + 1);
+    if (extension.empty() || extension.size() > 16) return std::wstring();
+    for (wchar_t ch : extension) {
+        if (!std::iswalnum(ch)) return std::wstring();
+    }
+    return extension;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The WinINet plumbing under the web helpers and CHttpClient: owned handles,
+// URL splitting, and one GET request from connection to body.
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <string>
+
+#include "framework/CString.h"
+#include "framework/Handles.h"
+#include "framework/InternetHandle.h"
+
+// An http or https URL split into its parts; valid is false for any other
+// scheme or a URL that does not parse.
+struct HttpUrlParts {
+    bool valid = false;
+    bool secure = false;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring object;  // path and query, as given
+};
+HttpUrlParts SplitHttpUrl(const wchar_t* url);
+
+// Time-outs in milliseconds; 0 leaves the platform's default.
+struct RequestTimeouts {
+    DWORD connectMs = 0;
+    DWORD receiveMs = 0;
+};
+
+// Sets the time-outs that are not 0 on a session, connection or request.
+void ApplyTimeouts(HINTERNET handle, const RequestTimeouts& timeouts);
+
+// A session with the system's proxy settings. The time-outs are set here
+// for the platforms that take them from the session; SendGet sets them on
+// the request too, where Wine reads them.
+UniqueInternetHandle OpenInternetSession(const wchar_t* agent, const RequestTimeouts& timeouts);
+
+// The running program's name (its file name without extension): the agent
+// text of the helpers' sessions.
+CString ProgramAgentName();
+
+// One GET request: connection and request handle, closed in that order's
+// reverse when the object goes.
+class HttpGetRequest {
+public:
+    struct Options {
+        DWORD connectFlags = 0;  // INTERNET_FLAG_* for the connection
+        DWORD requestFlags = 0;  // INTERNET_FLAG_* for the request
+        DWORD_PTR context = 0;
+        RequestTimeouts timeouts;
+        const wchar_t* const* headers = nullptr;  // added with HTTP_ADDREQ_FLAG_ADD_IF_NEW, in order
+        size_t headerCount = 0;
+    };
+
+    HttpGetRequest() = default;
+    HttpGetRequest(const HttpGetRequest&) = delete;
+    HttpGetRequest& operator=(const HttpGetRequest&) = delete;
+
+    // Connects and sends. False on failure; Error() tells the WinINet code,
+    // ERROR_INTERNET_TIMEOUT when the server did not answer in time.
+    bool Send(HINTERNET session, const HttpUrlParts& url, const Options& options);
+    // The reply's HTTP status (0 when unknown).
+    DWORD StatusCode() const;
+    bool IsSuccessStatus() const {
+        DWORD status = StatusCode();
+        return status >= 200 && status < 300;
+    }
+    // Reads up to chunkSize bytes; false on a read error. 0 bytes: the end.
+    bool Read(void* buffer, DWORD chunkSize, DWORD& bytesRead);
+    // Reads the whole body; false on a read error or when fewer bytes came
+    // than the reply's Content-Length announced.
+    bool ReadAll(std::string& body, DWORD chunkSize);
+    // The body length the reply announced; false when it announced none.
+    bool ContentLength(ULONGLONG& length) const;
+
+    DWORD Error() const { return m_error; }
+    void Close();
+
+private:
+    UniqueInternetHandle m_connection;
+    UniqueInternetHandle m_request;
+    DWORD m_error = 0;
+};
+
+// Removes a URL's entry from the WinINet cache together with its file (a
+// file that a reader holds open stays until the reader lets go; the entry
+// no longer names it).
+void EvictFromUrlCache(const wchar_t* url);
+
+// Writes the rest of a request's body into an open file. False on a read or
+// write error, or when the body ended before its announced Content-Length.
+bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize);
+
+// The extension of the file name a URL ends in ("ini" for ".../start.ini?v=2"),
+// empty when it names none.
+std::wstring UrlFileExtension(const std::wstring& object);

@@ -1,0 +1,168 @@
+#include "shell/net/WebDownload.h"
+
+#include "framework/Handles.h"
+#include "shell/common/FileUtils.h"
+#include "shell/net/InternetRequest.h"
+
+namespace {
+
+constexpr DWORD kDownloadChunkSize = 5120;
+constexpr DWORD kCacheChunkSize = 1024;
+constexpr DWORD kReplyChunkSize = 1024;
+
+constexpr RequestTimeouts kFetchToCacheTimeouts = {2000, 0};
+constexpr RequestTimeouts kHttpGetStringTimeouts = {1000, 2000};
+
+const wchar_t kFailedReply[] = L"-1";
+
+// The folder part of a path, with its trailing backslash; "." for a bare name.
+CString FolderOf(const CString& path) {
+    int slash = path.ReverseFind(L'\\');
+    int forward = path.ReverseFind(L'/');
+    if (forward > slash) slash = forward;
+    return slash >= 0 ? path.Left(slash + 1) : CString(L".");
+}
+
+// The body of a successful reply, written into a new temporary file in
+// folder. Returns the temporary file's path, empty on failure (and then
+// no temporary file is left).
+CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder) {
+    wchar_t tempPath[MAX_PATH] = {};
+    if (!::GetTempFileNameW(folder, L"vel", 0, tempPath)) return CString();
+    CString temp(tempPath);
+    bool written = false;
+    {
+        UniqueHandle file(
+            ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        written = file && WriteBodyToFile(request, file.Get(), kDownloadChunkSize);
+    }
+    if (!written) {
+        ::DeleteFileW(temp);
+        return CString();
+    }
+    return temp;
+}
+
+// The body of a successful reply as the URL's new entry in the WinINet
+// cache. Returns the entry's file, empty on failure (and then nothing of
+// it is left). The body is stored by us rather than by WinINet on the
+// side: WinINet keeps no copy of a reply its headers mark "no-cache"
+// (Wine, for one), and the callers need the file all the same.
+CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const HttpUrlParts& parts) {
+    std::wstring extension = UrlFileExtension(parts.object);
+    wchar_t cachePath[MAX_PATH] = {};
+    if (!::CreateUrlCacheEntryW(url, 0, extension.empty() ? nullptr : extension.c_str(), cachePath, 0)) {
+        return CString();
+    }
+    CString cacheFile(cachePath);
+    bool written = false;
+    {
+        UniqueHandle file(::CreateFileW(cacheFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        written = file && WriteBodyToFile(request, file.Get(), kCacheChunkSize);
+    }
+    FILETIME unset = {};
+    if (!written || !::CommitUrlCacheEntryW(url, cacheFile, unset, unset, NORMAL_CACHE_ENTRY, nullptr, 0,
+                                            nullptr, nullptr)) {
+        ::DeleteFileW(cacheFile);
+        return CString();
+    }
+    return cacheFile;
+}
+
+}  // namespace
+
+int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent) {
+    if (!path || !*path) return 0;
+    if (skipIfPresent && FileExists(path)) return 1;
+    HttpUrlParts parts = SplitHttpUrl(url);
+    if (!parts.valid) return 0;
+
+    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), {});
+    if (!session) return 0;
+    EvictFromUrlCache(url);
+
+    HttpGetRequest request;
+    HttpGetRequest::Options options;
+    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
+    options.requestFlags =
+        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return 0;
+
+    CString target(path);
+    CString temp = WriteBodyToTemporaryFile(request, FolderOf(target));
+    request.Close();
+    if (temp.IsEmpty()) return 0;
+    if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(temp);
+        return 0;
+    }
+    return 1;
+}
+
+CString FetchToCache(const wchar_t* url, IOnlineState* network) {
+    if (network && !network->CheckNetwork()) return CString();
+    HttpUrlParts parts = SplitHttpUrl(url);
+    if (!parts.valid) return CString();
+    // From here on the old copy is gone, whatever happens next.
+    EvictFromUrlCache(url);
+
+    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), kFetchToCacheTimeouts);
+    if (!session) return CString();
+    HttpGetRequest request;
+    HttpGetRequest::Options options;
+    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
+    options.requestFlags =
+        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    options.timeouts = kFetchToCacheTimeouts;
+    if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return CString();
+
+    CString stored = StoreBodyInUrlCache(request, url, parts);
+    request.Close();
+    if (stored.IsEmpty()) return CString();
+    return GetUrlCacheFile(url);
+}
+
+CString HttpGetString(const wchar_t* url, const IOnlineState* network) {
+    if (network && !network->IsOnline()) return kFailedReply;
+    HttpUrlParts parts = SplitHttpUrl(url);
+    if (!parts.valid) return kFailedReply;
+
+    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), kHttpGetStringTimeouts);
+    if (!session) return kFailedReply;
+    HttpGetRequest request;
+    HttpGetRequest::Options options;
+    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
+    // A short reply is an answer of the moment: always from the server,
+    // never from or into the cache.
+    options.requestFlags =
+        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    options.timeouts = kHttpGetStringTimeouts;
+    if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return kFailedReply;
+
+    std::string body;
+    if (!request.ReadAll(body, kReplyChunkSize)) return kFailedReply;
+    return Utf8ToCString(JoinReplyLines(body).c_str());
+}
+
+CString Utf8ToCString(const char* text) {
+    if (!text || !*text) return CString();
+    int needed = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (needed <= 1) return CString();
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    if (!::MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], needed)) return CString();
+    wide.resize(static_cast<size_t>(needed) - 1);
+    return CString(std::move(wide));
+}
+
+std::string JoinReplyLines(const std::string& reply) {
+    std::string joined;
+    joined.reserve(reply.size());
+    for (size_t i = 0; i < reply.size(); ++i) {
+        char ch = reply[i];
+        if (ch == '\n') continue;
+        if (ch == '\r' && i + 1 < reply.size() && reply[i + 1] == '\n') continue;
+        joined += ch;
+    }
+    return joined;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The client's HTTP helpers outside its browser controls: a URL into a file,
+// a fresh copy of a URL in the WinINet cache, and a short text reply. Each
+// call makes its own session and blocks the calling thread; none shows a
+// message, writes the log or retries: every failure is a return value.
+//
+// A reply with an HTTP status outside 2xx is a failure like any other: its
+// page is never written, cached or returned as the answer.
+
+#include <string>
+
+#include "framework/CString.h"
+#include "shell/net/OnlineState.h"
+
+// Saves an http(s) URL into a file. With skipIfPresent and an existing file
+// (or folder) at path, returns 1 at once without any request. Otherwise 1
+// when the whole body was written, 0 on any failure; a failed download
+// leaves whatever was at path untouched (the body goes to a temporary file
+// beside it, which replaces the target only when complete).
+int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent);
+
+// Makes a fresh copy of an http(s) URL in the WinINet cache and returns the
+// cached file's full path, which the caller then reads as a file. The old
+// entry and its file are removed first, so a stale copy is never returned.
+// When network is given, its online flag is refreshed first and an offline
+// answer ends the call with empty text; nullptr skips that check. Empty
+// text on any failure.
+CString FetchToCache(const wchar_t* url, IOnlineState* network);
+
+// A short text reply: the body's lines without their line ends (CR LF or
+// LF), joined without separator, decoded from UTF-8. "-1" when network
+// says offline (its flag is read, not refreshed) or on any failure; nullptr
+// skips the network test. Connect time-out 1 s, receive time-out 2 s.
+CString HttpGetString(const wchar_t* url, const IOnlineState* network);
+
+// Zero-terminated UTF-8 bytes as text; empty text when the conversion fails.
+CString Utf8ToCString(const char* text);
+
+// The bytes of a reply with every LF and a CR right before it removed.
+std::string JoinReplyLines(const std::string& reply);

@@ -1,0 +1,39 @@
+#pragma once
+// Entry names of ZIP archives come from outside: these turn them into names
+// relative to the extraction folder and decide, on the full path after
+// joining, whether a name may be written at all. Nothing an archive names
+// may land outside the folder it is extracted into.
+
+#include <cstddef>
+
+#include "framework/CString.h"
+
+// UTF-8 bytes of an entry name as wide text, whatever the archive's flags say
+// (Info-ZIP's zip writes UTF-8 without the UTF-8 flag). The name ends at a
+// NUL byte; invalid sequences become U+FFFD.
+CString DecodeZipEntryName(const char* bytes, size_t length);
+
+// Applies, until none applies any more: a name whose second character is ":"
+// loses its first two characters (drive prefix); a leading "\" or "/" is
+// dropped; a name containing "\..\", "\../", "/../" or "/..\" loses
+// everything up to and including the first of them; a leading "..\" or "../"
+// is dropped. Then every remaining ":" becomes "_", so that no name can
+// address a drive or an alternate data stream further in.
+CString CleanZipEntryName(const CString& name);
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (also with superscript digits), CONIN$
+// and CONOUT$, in any letter case, alone or with an extension and trailing
+// spaces: names that Windows opens as devices instead of files.
+bool IsReservedDeviceName(const CString& component);
+// Some folder or file component of a relative path is a device name.
+bool ContainsReservedDeviceName(const CString& relativePath);
+
+// Joins base folder and entry name and normalises the result the way the
+// file system will (GetFullPathNameW: "." and ".." steps, "/" as "\",
+// trailing dots and spaces). Succeeds only when the full path lies inside the
+// base folder, or is the base folder itself, is shorter than MAX_PATH, has
+// no ":" below the base and names no device. fullPath gets the normalised path, relativePath its part
+// below the base folder (empty for the base folder itself), baseFullPath the
+// normalised base folder with its trailing backslash.
+bool ResolveZipTargetPath(const CString& baseFolder, const CString& name, CString& fullPath,
+                          CString& relativePath, CString& baseFullPath);

@@ -1,0 +1,272 @@
+// DownloadToFile, FetchToCache and HttpGetString against the loopback
+// portal, and their pure helpers.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "shell/common/FileUtils.h"
+#include "shell/net/InternetRequest.h"
+#include "shell/net/WebDownload.h"
+#include "tests/shell/net/NetTestSupport.h"
+
+namespace {
+
+LoopbackRoute Reply(int status, const std::string& body) {
+    LoopbackRoute route;
+    route.status = status;
+    route.body = body;
+    return route;
+}
+
+TEST(ReplyText, LinesAreJoinedWithoutTheirLineEnds) {
+    struct Case {
+        std::string reply;
+        std::string joined;
+    } cases[] = {
+        {"1\r\n", "1"},       {"ab\r\ncd\nef", "abcdef"}, {"a\rb", "a\rb"},
+        {"a\r\r\nb", "a\rb"}, {"\r\n\r\n", ""},           {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.joined, JoinReplyLines(c.reply)) << c.reply;
+}
+
+TEST(ReplyText, Utf8BytesBecomeText) {
+    EXPECT_EQ(L"ok", Utf8ToCString("ok").str());
+    EXPECT_EQ(L"中文", Utf8ToCString("\xe4\xb8\xad\xe6\x96\x87").str());
+    EXPECT_TRUE(Utf8ToCString("").IsEmpty());
+    EXPECT_TRUE(Utf8ToCString(nullptr).IsEmpty());
+}
+
+TEST(HttpUrl, OnlyHttpAndHttpsUrlsSplit) {
+    HttpUrlParts parts = SplitHttpUrl(L"http://127.0.0.1:8080/a/b.ini?x=1&y=2");
+    ASSERT_TRUE(parts.valid);
+    EXPECT_FALSE(parts.secure);
+    EXPECT_EQ(L"127.0.0.1", parts.host);
+    EXPECT_EQ(8080, parts.port);
+    EXPECT_EQ(L"/a/b.ini?x=1&y=2", parts.object);
+
+    parts = SplitHttpUrl(L"https://example.test");
+    ASSERT_TRUE(parts.valid);
+    EXPECT_TRUE(parts.secure);
+    EXPECT_EQ(443, parts.port);
+    EXPECT_EQ(L"/", parts.object);
+
+    for (const wchar_t* url :
+         {L"ftp://127.0.0.1/http.bin", L"file:///C:/http/x.txt", L"http", L"", L"C:\\http.txt"}) {
+        EXPECT_FALSE(SplitHttpUrl(url).valid) << Narrow(url);
+    }
+}
+
+class DownloadToFileTest : public LoopbackTest {};
+
+TEST_F(DownloadToFileTest, WritesTheWholeBodyOverAnExistingFile) {
+    std::string body = BinaryBody(12000);
+    Serve("blob.bin", Reply(200, body));
+    std::wstring target = FileInFolder(L"blob.bin");
+    WriteWholeFile(target, "old content");
+
+    EXPECT_EQ(1, DownloadToFile(UrlOf("blob.bin").c_str(), target.c_str(), false));
+    EXPECT_EQ(body, ReadWholeFile(target));
+    EXPECT_EQ(std::vector<std::wstring>{L"blob.bin"}, FilesInFolder());
+}
+
+TEST_F(DownloadToFileTest, SkipFlagWithAnExistingFileMakesNoRequest) {
+    Serve("skip.bin", Reply(200, "new"));
+    std::wstring target = FileInFolder(L"skip.bin");
+    WriteWholeFile(target, "old");
+
+    EXPECT_EQ(1, DownloadToFile(UrlOf("skip.bin").c_str(), target.c_str(), true));
+    EXPECT_EQ("old", ReadWholeFile(target));
+    EXPECT_EQ(0u, RequestCount("skip.bin"));
+
+    // Without the file the flag does not stop the download.
+    ::DeleteFileW(target.c_str());
+    EXPECT_EQ(1, DownloadToFile(UrlOf("skip.bin").c_str(), target.c_str(), true));
+    EXPECT_EQ("new", ReadWholeFile(target));
+    EXPECT_EQ(1u, RequestCount("skip.bin"));
+}
+
+// An error page, a body cut short, a refused connection and URLs that are
+// not http(s): each is a failure, and the file at the target stays as it
+// was (here: an older download), with nothing else left beside it.
+TEST_F(DownloadToFileTest, FailuresLeaveTheTargetAsItWas) {
+    LoopbackRoute cut = Reply(200, BinaryBody(20000));
+    cut.truncateAfter = 7000;
+    Serve("missing.bin", Reply(404, "<html><body>not here</body></html>"));
+    Serve("cut.bin", cut);
+    std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(UnusedLoopbackPort()) + L"/x.bin";
+
+    struct Case {
+        const char* what;
+        std::wstring url;
+    } cases[] = {
+        {"error page", UrlOf("missing.bin")},
+        {"cut-off body", UrlOf("cut.bin")},
+        {"refused", refused},
+        {"ftp", L"ftp://127.0.0.1/http/x.bin"},
+        {"file", L"file:///C:/windows/http.txt"},
+    };
+    std::wstring target = FileInFolder(L"keep.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(target, "previous download");
+        EXPECT_EQ(0, DownloadToFile(c.url.c_str(), target.c_str(), false));
+        EXPECT_EQ("previous download", ReadWholeFile(target));
+        EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FilesInFolder());
+    }
+
+    // Without an older file, a failure creates none.
+    ::DeleteFileW(target.c_str());
+    EXPECT_EQ(0, DownloadToFile(UrlOf("missing.bin").c_str(), target.c_str(), false));
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(DownloadToFileTest, MissingTargetFolderFails) {
+    Serve("nofolder.bin", Reply(200, "data"));
+    std::wstring target = FileInFolder(L"no such folder\\file.bin");
+    EXPECT_EQ(0, DownloadToFile(UrlOf("nofolder.bin").c_str(), target.c_str(), false));
+    EXPECT_FALSE(FileExists(target.c_str()));
+}
+
+class FetchToCacheTest : public LoopbackTest {};
+
+// A network check whose answer the test sets, counting how often it is asked.
+struct FakeNetwork {
+    std::atomic<bool> alive{true};
+    std::atomic<int> checks{0};
+    COnlineFlag::AliveCheck Check() {
+        return [this] {
+            ++checks;
+            return alive.load();
+        };
+    }
+};
+
+TEST_F(FetchToCacheTest, EveryCallReturnsAFreshCopy) {
+    FakeNetwork network;
+    COnlineFlag online(network.Check());
+    std::wstring url = UrlOf("list.ini");
+
+    Serve("list.ini", Reply(200, "[url]\r\nversion=1\r\n"));
+    CString first = FetchToCache(url.c_str(), &online);
+    ASSERT_FALSE(first.IsEmpty());
+    EXPECT_EQ("[url]\r\nversion=1\r\n", ReadWholeFile(first.str()));
+
+    Serve("list.ini", Reply(200, "[url]\r\nversion=2\r\n"));
+    CString second = FetchToCache(url.c_str(), &online);
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_EQ("[url]\r\nversion=2\r\n", ReadWholeFile(second.str()));
+    if (second != first) {
+        EXPECT_FALSE(FileExists(first)) << "the old copy's file is removed";
+    }
+    EXPECT_EQ(2u, RequestCount("list.ini"));
+    EXPECT_EQ(2, network.checks.load());
+}
+
+TEST_F(FetchToCacheTest, ACopyHeldOpenIsNotReturnedAsTheNewOne) {
+    std::wstring url = UrlOf("held.ini");
+    Serve("held.ini", Reply(200, "old"));
+    CString first = FetchToCache(url.c_str(), nullptr);
+    ASSERT_FALSE(first.IsEmpty());
+    // A reader that shares neither writing nor deleting keeps the old file.
+    HANDLE reader = ::CreateFileW(first, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+
+    Serve("held.ini", Reply(200, "new"));
+    CString second = FetchToCache(url.c_str(), nullptr);
+    ::CloseHandle(reader);
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ("new", ReadWholeFile(second.str()));
+    EXPECT_EQ(2u, RequestCount("held.ini"));
+}
+
+TEST_F(FetchToCacheTest, AFailedFetchGivesEmptyTextAndDropsTheOldCopy) {
+    std::wstring url = UrlOf("gone.ini");
+    Serve("gone.ini", Reply(200, "[update]\r\nver=1\r\n"));
+    CString first = FetchToCache(url.c_str(), nullptr);
+    ASSERT_FALSE(first.IsEmpty());
+
+    LoopbackRoute cut = Reply(200, BinaryBody(5000));
+    cut.truncateAfter = 100;
+    const LoopbackRoute failures[] = {Reply(404, "<html><body>not found</body></html>"), cut};
+    for (const auto& failure : failures) {
+        Serve("gone.ini", failure);
+        EXPECT_TRUE(FetchToCache(url.c_str(), nullptr).IsEmpty());
+        EXPECT_TRUE(GetUrlCacheFile(url.c_str()).IsEmpty()) << "no copy of the URL stays in the cache";
+        EXPECT_FALSE(FileExists(first));
+    }
+}
+
+TEST_F(FetchToCacheTest, OfflineMakesNoRequestAndStoresTheFlag) {
+    FakeNetwork network;
+    network.alive = false;
+    COnlineFlag online(network.Check(), true);
+    Serve("offline.ini", Reply(200, "x"));
+
+    EXPECT_TRUE(FetchToCache(UrlOf("offline.ini").c_str(), &online).IsEmpty());
+    EXPECT_FALSE(online.IsOnline());
+    EXPECT_EQ(0u, RequestCount("offline.ini"));
+
+    network.alive = true;
+    EXPECT_FALSE(FetchToCache(UrlOf("offline.ini").c_str(), &online).IsEmpty());
+    EXPECT_TRUE(online.IsOnline());
+    EXPECT_EQ(1u, RequestCount("offline.ini"));
+}
+
+class HttpGetStringTest : public LoopbackTest {};
+
+TEST_F(HttpGetStringTest, ReplyLinesAreJoinedAndDecoded) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::wstring text;
+    } cases[] = {
+        {"one.txt", "1\r\n", L"1"},
+        {"lines.txt", "ab\r\ncd\nef\r\n", L"abcdef"},
+        {"chinese.txt", "\xe4\xb8\xad\xe6\x96\x87\r\n", L"中文"},
+        {"empty.txt", "", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.name, Reply(200, c.body));
+        EXPECT_EQ(c.text, HttpGetString(UrlOf(c.name, L"portal").c_str(), nullptr).str());
+    }
+}
+
+TEST_F(HttpGetStringTest, FailuresGiveMinusOne) {
+    LoopbackRoute slow = Reply(200, "late");
+    slow.delaySeconds = 6;  // beyond the 2 s receive time-out
+    Serve("error.txt", Reply(404, "<html><body>not found</body></html>"));
+    Serve("slow.txt", slow);
+    struct Case {
+        const char* what;
+        std::wstring url;
+    } cases[] = {
+        {"error page", UrlOf("error.txt", L"portal")},
+        {"no answer in time", UrlOf("slow.txt", L"portal")},
+        {"refused", L"http://127.0.0.1:" + std::to_wstring(UnusedLoopbackPort()) + L"/x"},
+        {"not http", L"ftp://127.0.0.1/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(L"-1", HttpGetString(c.url.c_str(), nullptr).str());
+    }
+}
+
+TEST_F(HttpGetStringTest, OfflineFlagGivesMinusOneWithoutARequest) {
+    FakeNetwork network;
+    COnlineFlag online(network.Check(), false);
+    Serve("offline.txt", Reply(200, "1"));
+
+    EXPECT_EQ(L"-1", HttpGetString(UrlOf("offline.txt", L"portal").c_str(), &online).str());
+    EXPECT_EQ(0u, RequestCount("offline.txt"));
+    EXPECT_EQ(0, network.checks.load()) << "the flag is read, not refreshed";
+
+    online.SetOnline(true);
+    EXPECT_EQ(L"1", HttpGetString(UrlOf("offline.txt", L"portal").c_str(), &online).str());
+}
+
+}  // namespace

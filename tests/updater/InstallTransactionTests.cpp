@@ -1,0 +1,172 @@
+// Installing a release archive: all or nothing, on plain files.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/Handles.h"
+#include "tests/support/TestFolder.h"
+#include "tests/updater/UpdaterTestSupport.h"
+#include "updater/InstallTransaction.h"
+
+using namespace updater_test;
+
+namespace {
+
+// A program folder as the updater sees it: the path ends with a backslash.
+class InstallTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_program = m_root.Path() + L"\\program\\";
+        ::CreateDirectoryW(m_program.Left(m_program.GetLength() - 1), nullptr);
+        ::CreateDirectoryW(m_program + L"bin", nullptr);
+    }
+    void Write(const wchar_t* relative, const std::string& bytes) {
+        CString path = m_program + relative;
+        for (int slash = path.Find(L'\\', 3); slash > 0; slash = path.Find(L'\\', slash + 1)) {
+            ::CreateDirectoryW(path.Left(slash), nullptr);
+        }
+        ASSERT_TRUE(WriteBytes(path, bytes)) << relative;
+    }
+    std::string Read(const wchar_t* relative) { return ReadBytes(m_program + relative); }
+    bool Exists(const wchar_t* relative) {
+        return ::GetFileAttributesW(m_program + relative) != INVALID_FILE_ATTRIBUTES;
+    }
+    CString WriteArchive(const std::vector<ZipItem>& items) {
+        CString path = m_program + L"bin\\release.zip";
+        EXPECT_TRUE(WriteBytes(path, MakeZip(items)));
+        return path;
+    }
+    // Held open without sharing, as a program that keeps its file locked.
+    UniqueHandle Lock(const wchar_t* relative) {
+        return UniqueHandle(
+            ::CreateFileW(m_program + relative, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    TreeSnapshot Snapshot() { return SnapshotTree(m_program.Left(m_program.GetLength() - 1)); }
+
+    TestFolder m_root{L"install"};
+    CString m_program;
+};
+
+std::vector<ZipItem> ReleaseItems() {
+    return {{"Velbox.exe", "client 2"},     {"skins/", ""},     {"skins/web/", ""},
+            {"skins/web/top.png", "top 2"}, {"games/new/", ""}, {"games/new/readme.txt", "new folder"},
+            {"bin/notes.txt", "notes 2"}};
+}
+
+}  // namespace
+
+TEST_F(InstallTest, ReplacesFilesAndAddsFoldersCountingEveryEntry) {
+    Write(L"Velbox.exe", "client 1");
+    Write(L"skins\\web\\top.png", "top 1");
+    Write(L"skins\\web\\keep.png", "untouched");
+    Write(L"Velbox.exe.config", "kept");
+    ::SetFileAttributesW(m_program + L"skins\\web\\top.png", FILE_ATTRIBUTE_READONLY);
+    CString archive = WriteArchive(ReleaseItems());
+
+    std::vector<std::pair<int, int>> reports;
+    CString failed;
+    InstallOutcome outcome = InstallArchive(
+        m_program, archive, [&](int done, int total) { reports.emplace_back(done, total); }, &failed);
+
+    EXPECT_EQ(outcome, InstallOutcome::kInstalled) << failed.GetString();
+    EXPECT_EQ(Read(L"Velbox.exe"), "client 2");
+    EXPECT_EQ(Read(L"skins\\web\\top.png"), "top 2");
+    EXPECT_EQ(Read(L"skins\\web\\keep.png"), "untouched");
+    EXPECT_EQ(Read(L"Velbox.exe.config"), "kept");
+    EXPECT_EQ(Read(L"games\\new\\readme.txt"), "new folder");
+    EXPECT_EQ(Read(L"bin\\notes.txt"), "notes 2");
+    // The total first, then 1..n as entries are written, so the bar reaches its end.
+    ASSERT_EQ(reports.size(), 8u);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].first, static_cast<int>(i));
+        EXPECT_EQ(reports[i].second, 7);
+    }
+    // Nothing of the work is left once nothing is in use.
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+}
+
+TEST_F(InstallTest, AFileThatCannotBeReplacedLeavesTheFolderExactlyAsItWas) {
+    // Names around the locked one, so that some files are replaced before it
+    // fails and must be put back.
+    Write(L"a.txt", "a 1");
+    Write(L"m.txt", "m 1");
+    Write(L"sub\\z.txt", "z 1");
+    Write(L"skins\\web\\top.png", "top 1");
+    CString archive = WriteArchive({{"a.txt", "a 2"},
+                                    {"b-new/", ""},
+                                    {"b-new/x.txt", "x"},
+                                    {"m.txt", "m 2"},
+                                    {"sub/z.txt", "z 2"},
+                                    {"skins/web/top.png", "top 2"}});
+    TreeSnapshot before = Snapshot();
+    CString failed;
+    {
+        UniqueHandle held = Lock(L"m.txt");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(InstallArchive(m_program, archive, nullptr, &failed), InstallOutcome::kReplaceFailed);
+    }
+    EXPECT_EQ(failed, m_program + L"m.txt");
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+    EXPECT_FALSE(Exists(L"b-new"));
+}
+
+TEST_F(InstallTest, AFolderWhereTheReleaseHasAFileIsAFailureToo) {
+    Write(L"a.txt", "a 1");
+    Write(L"data\\inside.txt", "kept");
+    CString archive = WriteArchive({{"a.txt", "a 2"}, {"data", "a file now"}});
+    TreeSnapshot before = Snapshot();
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr), InstallOutcome::kReplaceFailed);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+}
+
+TEST_F(InstallTest, AnArchiveThatCannotBeUnpackedTouchesNothing) {
+    Write(L"Velbox.exe", "client 1");
+    CString archive = m_program + L"bin\\release.zip";
+    std::string bytes = MakeZip(ReleaseItems());
+    bytes.resize(bytes.size() / 2);  // cut off: the directory is gone
+    ASSERT_TRUE(WriteBytes(archive, bytes));
+    TreeSnapshot before = Snapshot();
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr), InstallOutcome::kUnpackFailed);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+    EXPECT_EQ(InstallArchive(m_program, m_program + L"bin\\missing.zip", nullptr),
+              InstallOutcome::kUnpackFailed);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+}
+
+TEST_F(InstallTest, EntryNamesNeverWriteOutsideTheProgramFolder) {
+    CString archive =
+        WriteArchive({{"../outside.txt", "x"}, {"sub/../../outside2.txt", "x"}, {"ok.txt", "ok"}});
+    InstallArchive(m_program, archive, nullptr);
+    EXPECT_EQ(::GetFileAttributesW(m_root / L"outside.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW(m_root / L"outside2.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(InstallTest, ProgramFolderOutsideTheAnsiCodePage) {
+    m_program = m_root.Path() + L"\\更新ŝ한\\";
+    ASSERT_TRUE(::CreateDirectoryW(m_program.Left(m_program.GetLength() - 1), nullptr));
+    ::CreateDirectoryW(m_program + L"bin", nullptr);
+    Write(L"Velbox.exe", "client 1");
+    CString archive = WriteArchive({{"Velbox.exe", "client 2"}, {"数据ŝ/한.txt", "named"}});
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr), InstallOutcome::kInstalled);
+    EXPECT_EQ(Read(L"Velbox.exe"), "client 2");
+    EXPECT_EQ(Read(L"数据ŝ\\한.txt"), "named");
+}
+
+TEST_F(InstallTest, LeftoversGoOnceNothingUsesThem) {
+    Write(L"bin\\VelpatchWork\\old-1\\Velpatch.exe", "old updater");
+    Write(L"bin\\VelpatchWork\\old-1\\skins\\web\\top.png", "old picture");
+    Write(L"bin\\VelpatchWork\\new-1\\half.txt", "staged");
+    {
+        // Still in use: stays for a later run; the rest goes now.
+        UniqueHandle held = Lock(L"bin\\VelpatchWork\\old-1\\Velpatch.exe");
+        ASSERT_TRUE(held);
+        RemoveInstallLeftovers(m_program);
+        EXPECT_TRUE(Exists(L"bin\\VelpatchWork\\old-1\\Velpatch.exe"));
+        EXPECT_FALSE(Exists(L"bin\\VelpatchWork\\old-1\\skins"));
+        EXPECT_FALSE(Exists(L"bin\\VelpatchWork\\new-1"));
+    }
+    RemoveInstallLeftovers(m_program);
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+    EXPECT_TRUE(Exists(L"bin"));
+}

@@ -1,0 +1,362 @@
+// Velpatch started as the client starts it, in a program folder of the
+// test's own with stand-ins running as the client, the player and the alarm
+// clock: what it ends, what it installs, what it leaves and how it restarts
+// the client.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "framework/Handles.h"
+#include "shell/common/FileUtils.h"
+#include "shell/common/PendingUpdate.h"
+#include "tests/support/Harness.h"
+#include "tests/updater/UpdaterTestSupport.h"
+#include "updater/FileDigest.h"
+#include "updater/ProcessControl.h"
+
+using namespace harness;
+using namespace updater_test;
+
+namespace {
+
+constexpr DWORD kUpdaterRunMs = 30000;
+// Check mode waits 10 s before it looks at the manifest.
+constexpr DWORD kCheckModeRunMs = 45000;
+
+class UpdaterProcessTest : public testing::Test {
+protected:
+    // The programs the updater ends and starts are stand-ins: no real client
+    // ever runs in these tests.
+    void SetUp() override {
+        for (const wchar_t* name : {L"Velbox.exe", L"Velstage.exe", L"Velalarm.exe"}) PlaceStandIn(name);
+    }
+    void TearDown() override {
+        m_updater.Kill();
+        // Whatever the updater started, recorded yet or not.
+        for (const wchar_t* name : {L"Velbox.exe", L"Velstage.exe", L"Velalarm.exe"}) {
+            EndOurProgram(Dir(), name, 10000);
+        }
+        m_running.clear();
+    }
+
+    CString Program(const wchar_t* name) const { return m_folder / name; }
+    CString Dir() const { return m_folder.Path() + L"\\"; }
+
+    // Puts the stand-in in place of a program of the folder.
+    void PlaceStandIn(const wchar_t* name) {
+        ASSERT_TRUE(::CopyFileW(StandInProgram(), Program(name), FALSE)) << Utf8(name);
+        // Records of an earlier run that left its folder behind do not count.
+        ::DeleteFileW(Program(name) + L".starts");
+    }
+    // Starts a stand-in and waits until it runs.
+    Process& StartStandIn(const wchar_t* name) {
+        size_t before = ReadStarts(Program(name)).size();
+        m_running.push_back(Process::Start(Program(name)));
+        EXPECT_TRUE(WaitUntil([&] { return ReadStarts(Program(name)).size() > before; })) << Utf8(name);
+        return m_running.back();
+    }
+
+    // Writes the archive into bin and records it as the pending update.
+    CString RecordArchive(const std::string& bytes, const wchar_t* name = L"release.zip") {
+        CString path = m_folder / L"bin\\" + name;
+        EXPECT_TRUE(WriteBytes(path, bytes));
+        RecordPendingUpdate(m_folder.ConfigIni(), name, L"1.2.0.0");
+        return path;
+    }
+
+    void StartUpdater(const CString& arguments) {
+        m_updater = Process::Start(Program(L"Velpatch.exe"), arguments);
+        ASSERT_TRUE(m_updater.IsValid());
+    }
+
+    bool KeysCleared() const {
+        PendingUpdate pending = ReadPendingUpdate(m_folder.ConfigIni());
+        return pending.archiveName.IsEmpty() && pending.version.IsEmpty();
+    }
+
+    bool Exists(const wchar_t* relative) const {
+        return ::GetFileAttributesW(m_folder / relative) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    // Waits for the client's restart after `before` earlier starts and
+    // checks that it came without arguments and hidden.
+    void ExpectClientRestartedHidden(size_t before) {
+        CString client = Program(L"Velbox.exe");
+        ASSERT_TRUE(WaitUntil([&] { return ReadStarts(client).size() > before; })) << "client not restarted";
+        std::vector<StartRecord> starts = ReadStarts(client);
+        ASSERT_EQ(starts.size(), before + 1) << "the client was started more than once:\n"
+                                             << ReadFileBytes(client + L".starts");
+        EXPECT_EQ(starts.back().commandLine, "");
+        EXPECT_TRUE(starts.back().usesShowWindow);
+        EXPECT_EQ(starts.back().showWindow, SW_HIDE);
+    }
+
+    std::string StandInBytes(const char* marker) {
+        // A program tolerates bytes after its image: each release's copy differs.
+        return ReadFileBytes(StandInProgram()) + marker;
+    }
+
+    ProgramFolder m_folder;
+    std::deque<Process> m_running;  // references stay valid as it grows
+    Process m_updater;
+};
+
+// The message box of a process that holds the given text; null when none.
+HWND FindMessageBox(DWORD processId, const wchar_t* text) {
+    for (HWND box : TopLevelWindows(processId)) {
+        if (GetWindowState(box).className != L"#32770" || !::IsWindowVisible(box)) continue;
+        struct Search {
+            const wchar_t* text;
+            bool found;
+        } search{text, false};
+        ::EnumChildWindows(
+            box,
+            [](HWND child, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                if (GetWindowState(child).text == s->text) s->found = true;
+                return !s->found;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found) return box;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(UpdaterProcessTest, InstallModeEndsClientAndPlayersInstallsAndRestartsTheClientHidden) {
+    Process& client = StartStandIn(L"Velbox.exe");
+    Process& player = StartStandIn(L"Velstage.exe");
+    std::string newClient = StandInBytes("release 1.2");
+    CString archive = RecordArchive(MakeZip({{"Velbox.exe", newClient},
+                                             {"skins/web/top.png", "top 1.2"},
+                                             {"games/", ""},
+                                             {"games/new/", ""},
+                                             {"games/new/readme.txt", "a new folder"},
+                                             {"bin/notes.txt", "notes 1.2"}}));
+    size_t clientStarts = ReadStarts(Program(L"Velbox.exe")).size();
+
+    StartUpdater(archive);
+
+    EXPECT_TRUE(client.WaitForExit()) << "the client was not ended";
+    EXPECT_TRUE(player.WaitForExit()) << "the player was not ended";
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == newClient) << "newClient not in place";
+    EXPECT_EQ(ReadFileBytes(m_folder / L"skins\\web\\top.png"), "top 1.2");
+    EXPECT_EQ(ReadFileBytes(m_folder / L"games\\new\\readme.txt"), "a new folder");
+    EXPECT_EQ(ReadFileBytes(m_folder / L"bin\\notes.txt"), "notes 1.2");
+    EXPECT_FALSE(Exists(L"bin\\release.zip"));
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+    EXPECT_TRUE(KeysCleared());
+    ExpectClientRestartedHidden(clientStarts);
+}
+
+TEST_F(UpdaterProcessTest, AnArgumentThatIsNotTheRecordedArchiveEndsAndInstallsNothing) {
+    Process& client = StartStandIn(L"Velbox.exe");
+    Process& player = StartStandIn(L"Velstage.exe");
+    RecordArchive(MakeZip({{"skins/web/top.png", "top 1.2"}}));
+    TreeSnapshot before = SnapshotTree(m_folder.Path(), {L"bin", L"Velbox.exe.starts"});
+    size_t clientStarts = ReadStarts(Program(L"Velbox.exe")).size();
+
+    StartUpdater(m_folder / L"bin\\other.zip");
+
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(client.IsRunning());
+    EXPECT_TRUE(player.IsRunning());
+    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), {L"bin", L"Velbox.exe.starts"})), "");
+    // As for every argument: the recorded archive is dropped, the keys are
+    // cleared and the client is started (the running one takes it over).
+    EXPECT_FALSE(Exists(L"bin\\release.zip"));
+    EXPECT_TRUE(KeysCleared());
+    ExpectClientRestartedHidden(clientStarts);
+}
+
+TEST_F(UpdaterProcessTest, ARecordedNameThatLeavesBinDeletesAndEndsNothing) {
+    Process& player = StartStandIn(L"Velstage.exe");
+    // "UName" pointing at the player, and the argument naming it the same way.
+    RecordPendingUpdate(m_folder.ConfigIni(), L"..\\Velstage.exe", L"1.2.0.0");
+    StartUpdater(m_folder / L"bin\\..\\Velstage.exe");
+
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(player.IsRunning());
+    EXPECT_TRUE(Exists(L"Velstage.exe"));
+    EXPECT_TRUE(KeysCleared());
+    ExpectClientRestartedHidden(0);
+}
+
+TEST_F(UpdaterProcessTest, NoArgumentEndsAtOnceWithoutTouchingAnything) {
+    Process& client = StartStandIn(L"Velbox.exe");
+    RecordArchive(MakeZip({{"skins/web/top.png", "top 1.2"}}));
+    for (const wchar_t* arguments : {L"", L"   "}) {
+        StartUpdater(arguments);
+        ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs)) << Utf8(arguments);
+        EXPECT_TRUE(client.IsRunning());
+        EXPECT_TRUE(Exists(L"bin\\release.zip"));
+        EXPECT_FALSE(KeysCleared());
+        EXPECT_EQ(ReadStarts(Program(L"Velbox.exe")).size(), 1u);
+    }
+}
+
+TEST_F(UpdaterProcessTest, AFileThatCannotBeReplacedLeavesTheFolderAsItWasAndSaysSo) {
+    Process& client = StartStandIn(L"Velbox.exe");
+    CString archive = RecordArchive(MakeZip({{"Velbox.exe", StandInBytes("release 1.2")},
+                                             {"games/", ""},
+                                             {"games/new.txt", "new"},
+                                             {"skins/web/top.png", "top 1.2"},
+                                             {"Velstage.exe", "player 1.2"}}));
+    const std::vector<std::wstring> changing = {L"bin", L"Velbox.exe.starts"};
+    TreeSnapshot before = SnapshotTree(m_folder.Path(), changing);
+    // Held open without sharing, as by a program that keeps it locked. It
+    // comes last, so the client (running, moved aside), the picture and the
+    // new folder must all be put back.
+    UniqueHandle held(
+        ::CreateFileW(Program(L"Velstage.exe"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    size_t clientStarts = ReadStarts(Program(L"Velbox.exe")).size();
+
+    StartUpdater(archive);
+
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(m_updater.Id(), L"更新出错")) != nullptr; },
+                          kUpdaterRunMs));
+    EXPECT_FALSE(client.IsRunning()) << "the recorded archive ends the client";
+    std::vector<std::wstring> changingOrHeld = changing;
+    changingOrHeld.push_back(L"Velstage.exe");
+    TreeSnapshot beforeButHeld = before;
+    beforeButHeld.erase(L"Velstage.exe");
+    EXPECT_EQ(TreeDifferences(beforeButHeld, SnapshotTree(m_folder.Path(), changingOrHeld)), "");
+    EXPECT_FALSE(Exists(L"bin\\release.zip"));
+    EXPECT_TRUE(KeysCleared()) << "the client would start the updater again";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    held.Reset();
+    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), changing)), "");
+    ExpectClientRestartedHidden(clientStarts);
+}
+
+TEST_F(UpdaterProcessTest, ARunningAlarmClockAndTheUpdaterItselfAreReplaced) {
+    Process& alarm = StartStandIn(L"Velalarm.exe");
+    std::string newAlarm = StandInBytes("alarm 1.2");
+    std::string newUpdater = ReadFileBytes(Program(L"Velpatch.exe")) + "updater 1.2";
+    CString archive = RecordArchive(MakeZip({{"Velalarm.exe", newAlarm}, {"Velpatch.exe", newUpdater}}));
+
+    StartUpdater(archive);
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velalarm.exe")) == newAlarm) << "newAlarm not in place";
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velpatch.exe")) == newUpdater) << "newUpdater not in place";
+    // Nothing ends the alarm clock: it runs on from its moved-aside file.
+    EXPECT_TRUE(alarm.IsRunning());
+    EXPECT_TRUE(KeysCleared());
+    ExpectClientRestartedHidden(0);
+
+    // Once nothing runs from them, the next run removes the old files.
+    alarm.Kill();
+    StartUpdater(L"nothing-recorded");
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+    ExpectClientRestartedHidden(1);
+}
+
+TEST_F(UpdaterProcessTest, CheckModeInstallsANewerReleaseFromTheUpdateHost) {
+    // The stand-in client is release 1.1.0.0; it does not run.
+    PrivateHost host = OpenPrivateHost(L"update");
+    ASSERT_NE(host.port, 0);
+    ::WritePrivateProfileStringW(L"hosts", L"update", host.base, m_folder.ConfigIni());
+    std::string newClient = StandInBytes("release 1.2");
+    std::string archive = MakeZip({{"Velbox.exe", newClient}, {"skins/web/top.png", "top 1.2"}});
+    CString scratch = m_folder / L"scratch.bin";
+    ASSERT_TRUE(WriteBytes(scratch, archive));
+    std::string md5 = Utf8(GetFileMd5(scratch));
+    ::DeleteFileW(scratch);
+    for (char& ch : md5) ch = static_cast<char>(toupper(ch));  // as some hosts write it
+    AddPrivateRoute(
+        host, "/brvqtd/start.ini",
+        "[update]\r\nver=1.2.0.0\r\nlink=" + Utf8(host.base) + "/rel/Velbox_1.2.zip\r\nMd5=" + md5 + "\r\n");
+    AddPrivateRoute(host, "/rel/Velbox_1.2.zip", archive);
+
+    StartUpdater(L"update");
+    ASSERT_TRUE(m_updater.WaitForExit(kCheckModeRunMs));
+    EXPECT_EQ(CountPrivateRequests(host, "/brvqtd/start.ini"), 1);
+    EXPECT_EQ(CountPrivateRequests(host, "/rel/Velbox_1.2.zip"), 1);
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == newClient) << "newClient not in place";
+    EXPECT_EQ(ReadFileBytes(m_folder / L"skins\\web\\top.png"), "top 1.2");
+    EXPECT_FALSE(Exists(L"bin\\Velbox_1.2.zip"));
+    EXPECT_TRUE(KeysCleared());
+    ExpectClientRestartedHidden(0);
+}
+
+TEST_F(UpdaterProcessTest, CheckModeWithAnUnreachableHostEndsQuietly) {
+    ::WritePrivateProfileStringW(L"hosts", L"update", L"http://127.0.0.1:1", m_folder.ConfigIni());
+    TreeSnapshot before = SnapshotTree(m_folder.Path());
+
+    StartUpdater(L"update");
+    bool everShown = false;
+    WaitUntil(
+        [&] {
+            for (HWND hwnd : TopLevelWindows(m_updater.Id())) everShown |= ::IsWindowVisible(hwnd) != FALSE;
+            return !m_updater.IsRunning();
+        },
+        kCheckModeRunMs);
+    ASSERT_FALSE(m_updater.IsRunning());
+    EXPECT_FALSE(everShown);
+    EXPECT_TRUE(ReadStarts(Program(L"Velbox.exe")).empty()) << "the client must not be started";
+    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path())), "");
+}
+
+TEST(ProcessControl, EndsOnlyTheProgramOfItsOwnFolder) {
+    ProgramFolder ours, theirs;
+    std::deque<Process> running;
+    for (const ProgramFolder* folder : {&ours, &theirs}) {
+        for (const wchar_t* name : {L"Velstage.exe", L"Velbox.exe"}) {
+            CString path = *folder / name;
+            ASSERT_TRUE(::CopyFileW(StandInProgram(), path, FALSE));
+            running.push_back(Process::Start(path));
+            ASSERT_TRUE(WaitUntil([&] { return !ReadStarts(path).empty(); }));
+        }
+    }
+    CString ourDir = ours.Path() + L"\\";
+    EXPECT_TRUE(IsOurProgramRunning(ourDir, L"Velstage.exe"));
+    EXPECT_FALSE(IsOurProgramRunning(ourDir, L"Velalarm.exe"));
+
+    bool allExited = false;
+    EXPECT_EQ(EndOurProgram(ourDir, L"velstage.exe", 10000, &allExited), 1);
+    EXPECT_TRUE(allExited);
+    // Ended and gone by the time the call returns.
+    EXPECT_FALSE(running[0].IsRunning());
+    EXPECT_TRUE(running[1].IsRunning()) << "another program of our folder";
+    EXPECT_TRUE(running[2].IsRunning()) << "the same program of another folder";
+    EXPECT_TRUE(running[3].IsRunning());
+    EXPECT_FALSE(IsOurProgramRunning(ourDir, L"Velstage.exe"));
+    EXPECT_EQ(EndOurProgram(ourDir, L"Velstage.exe", 10000), 0);
+}
+
+TEST(UpdaterProgramFolder, InstallsInAFolderTheAnsiCodePageCannotSpell) {
+    const wchar_t kName[] = L"更新ŝ한";
+    bool lossy = false;
+    WideToNarrow(kName, &lossy, '?');
+    ASSERT_TRUE(lossy);
+    TestFolder root(L"ansi");
+    CString dir = root / kName + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW(root / kName, nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(dir + L"bin", nullptr));
+    ASSERT_TRUE(::CopyFileW(DistFolder() + L"\\Velpatch.exe", dir + L"Velpatch.exe", FALSE));
+    ASSERT_TRUE(::CopyFileW(StandInProgram(), dir + L"Velbox.exe", FALSE));
+    Process client = Process::Start(dir + L"Velbox.exe");
+    ASSERT_TRUE(WaitUntil([&] { return ReadStarts(dir + L"Velbox.exe").size() == 1; }));
+    std::string newClient = ReadFileBytes(StandInProgram()) + "release 1.2";
+    // The folder is what the ANSI code page cannot spell; the archive's name
+    // goes through the settings file, which is kept in that code page.
+    CString archive = dir + L"bin\\release.zip";
+    ASSERT_TRUE(WriteBytes(archive, MakeZip({{"Velbox.exe", newClient}, {"数据ŝ/한.txt", "named"}})));
+    RecordPendingUpdate(dir + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
+
+    Process updater = Process::Start(dir + L"Velpatch.exe", archive);
+    ASSERT_TRUE(updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(client.WaitForExit());
+    EXPECT_TRUE(ReadFileBytes(dir + L"Velbox.exe") == newClient) << "newClient not in place";
+    EXPECT_EQ(ReadFileBytes(dir + L"数据ŝ\\한.txt"), "named");
+    EXPECT_EQ(::GetFileAttributesW(archive), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(WaitUntil([&] { return ReadStarts(dir + L"Velbox.exe").size() == 2; }));
+    EndOurProgram(dir, L"Velbox.exe", 10000);
+}

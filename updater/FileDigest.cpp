@@ -1,0 +1,30 @@
+#include "updater/FileDigest.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "framework/Handles.h"
+#include "shell/common/Md5Context.h"
+
+namespace {
+constexpr DWORD kReadSize = 256 * 1024;
+}  // namespace
+
+CString GetFileMd5(const wchar_t* path) {
+    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return CString();
+    Md5Context context;
+    std::vector<BYTE> buffer(kReadSize);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.Get(), buffer.data(), kReadSize, &got, nullptr)) return CString();
+        if (got == 0) break;
+        context.Update(buffer.data(), got);
+    }
+    uint8_t digest[Md5Context::kDigestSize] = {};
+    context.Final(digest);
+    std::string hex = Md5ToHex(digest);
+    return CString(std::wstring(hex.begin(), hex.end()));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What differs between a user's machine and a test: the network-alive check,
+// the message boxes and starting the client. The application object wires
+// the real ones (Real()); tests put in their own.
+
+#include <windows.h>
+
+#include <functional>
+
+#include "framework/CString.h"
+
+struct UpdaterSeams {
+    std::function<bool()> isOnline;
+    // "更新出错" with an OK button.
+    std::function<void(HWND owner)> showUpdateError;
+    // Asks whether the running client may be closed for the update; true for OK.
+    std::function<bool()> confirmCloseClient;
+    // Starts the client program without arguments, hidden.
+    std::function<void(const CString& program)> startClient;
+
+    static UpdaterSeams Real();
+};
+
+// The texts the user sees.
+extern const wchar_t kUpdateErrorText[];
+extern const wchar_t kCloseClientQuestion[];
+extern const wchar_t kCloseClientCaption[];
