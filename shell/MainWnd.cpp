@@ -37,6 +37,8 @@ BOOL IsNetworkAliveNow() {
                              reinterpret_cast<void*>(::GetProcAddress(sensapi, "IsNetworkAlive")))
                        : nullptr;
     }();
+    // Without the check the client behaves as online: its requests then
+    // fail on their own, which is what an offline client expects anyway.
     if (!isNetworkAlive) return TRUE;
     DWORD flags = 0;
     return isNetworkAlive(&flags) ? TRUE : FALSE;
