@@ -98,6 +98,12 @@ void CGameClient::ForwardCommandLine(HWND target) {
 }
 
 int CGameClient::ExitInstance() {
+    // The main window object goes first: should its window still exist, its
+    // images must be freed while GDI+ is running.
+    if (m_pMainWnd) {
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+    }
     if (m_gdiplusToken) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
@@ -109,10 +115,6 @@ int CGameClient::ExitInstance() {
     if (m_oleStarted) {
         ::OleUninitialize();
         m_oleStarted = false;
-    }
-    if (m_pMainWnd) {
-        delete m_pMainWnd;
-        m_pMainWnd = nullptr;
     }
     return CWinApp::ExitInstance();
 }

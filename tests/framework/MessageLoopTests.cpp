@@ -43,11 +43,21 @@ private:
     Events& m_events;
 };
 
-// Handles every message already queued, through the application's pump.
+// Handles every message already queued, through the application's
+// pre-translate chain. It never blocks: a message that PeekMessage reports
+// can be one the system handles internally, and a blocking GetMessage would
+// then wait for whatever comes next.
 void PumpPending(CWinApp& app) {
-    MSG peek;
-    while (::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE) && peek.message != WM_QUIT) {
-        app.PumpMessage();
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (!app.PreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
     }
 }
 

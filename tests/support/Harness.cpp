@@ -54,8 +54,10 @@ bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs) {
         if (ready()) return true;
         ::QueryPerformanceCounter(&now);
         if ((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart >= timeoutMs) return ready();
+        // A bounded number per round, so that a steady stream of messages
+        // cannot hold off the next look at the condition.
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        for (int handled = 0; handled < 64 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }

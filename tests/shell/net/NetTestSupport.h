@@ -16,7 +16,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_portal.IsReady()) << m_portal.Problem();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_prefix = std::string("/net-tests/") + info->test_suite_name() + "/" + info->name() + "/";
+        // Unique per run too: the server keeps its log while it runs.
+        LARGE_INTEGER now;
+        ::QueryPerformanceCounter(&now);
+        m_prefix = "/net-tests/" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart) +
+                   "/" + info->test_suite_name() + "/" + info->name() + "/";
         wchar_t temp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, temp);
         m_folder = std::wstring(temp) + L"vel_net_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
