@@ -206,6 +206,14 @@ std::function<bool(HWND)> WithClass(const wchar_t* className, DWORD processId) {
     };
 }
 
+HWND FindVisibleWindowOfClass(const wchar_t* className, DWORD processId) {
+    auto ofClass = WithClass(className, processId);
+    for (HWND hwnd : TopLevelWindows(processId)) {
+        if (::IsWindowVisible(hwnd) && ofClass(hwnd)) return hwnd;
+    }
+    return nullptr;
+}
+
 WindowState GetWindowState(HWND hwnd) {
     WindowState state;
     wchar_t buffer[512] = {};

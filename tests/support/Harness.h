@@ -78,6 +78,10 @@ std::function<bool(HWND)> WithProperty(const wchar_t* property, DWORD processId 
 std::function<bool(HWND)> WithText(const wchar_t* text, DWORD processId = 0);
 std::function<bool(HWND)> WithClass(const wchar_t* className, DWORD processId = 0);
 
+// The first visible top-level window of the class in the process (a popup
+// menu is "#32768", a dialog "#32770"), or null; does not wait.
+HWND FindVisibleWindowOfClass(const wchar_t* className, DWORD processId);
+
 struct WindowState {
     CString text;
     CString className;

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "tests/support/Harness.h"
 #include "shell/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
@@ -19,23 +20,7 @@ bool TrayIconExists(const CMainWnd& main) {
 }
 
 // A visible popup menu of this process.
-HWND FindOpenMenu() {
-    HWND menu = nullptr;
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM found) -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(hwnd, name, 32);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(hwnd, &pid);
-            if (lstrcmpW(name, L"#32768") == 0 && pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd)) {
-                *reinterpret_cast<HWND*>(found) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&menu));
-    return menu;
-}
+HWND FindOpenMenu() { return harness::FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId()); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/Harness.h"
 #include "framework/Handles.h"
 #include "shell/AutoStart.h"
 #include "shell/Message.h"
@@ -16,23 +17,7 @@ using namespace harness;
 namespace {
 
 // The visible dialog of this process, if any.
-HWND FindBox() {
-    HWND box = nullptr;
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM found) -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(hwnd, name, 32);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(hwnd, &pid);
-            if (lstrcmpW(name, L"#32770") == 0 && pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd)) {
-                *reinterpret_cast<HWND*>(found) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&box));
-    return box;
-}
+HWND FindBox() { return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId()); }
 
 // A user at the box: a helper thread that waits for the box and acts on it
 // with the real mouse and keyboard while the test's thread runs the box's
