@@ -1,14 +1,7 @@
 #pragma once
 // Rectangle helpers of the GDI+ painters.
 
-#include <windows.h>
-// GDI+ expects min and max in scope.
-#include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
+#include "framework/GdiPlus.h"
 
 // (left, top, right - left, bottom - top) as floats.
 Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom);

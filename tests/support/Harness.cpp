@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-// GDI+ expects min and max in scope.
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
+#include "framework/GdiPlus.h"
 
 namespace harness {
 
