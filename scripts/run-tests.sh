@@ -30,8 +30,8 @@ cd "$VEL_BUILD/x86_64"
   --gtest_filter=Window.CenterWindowCentresOverOwner >/dev/null 2>&1 || true
 status=0
 # Under the load of the parallel start, Wine has once failed to start a test
-# program at all (no output, a fraction of a second). A test gets a second run
-# only then and for any failure; a test that fails twice fails the run.
+# program at all (no output, a fraction of a second). So a failed test gets
+# one more run; a test that fails twice fails the run.
 ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@" || status=$?
 
 # Tests must leave no program of ours running in this build's prefix.
