@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "shell/MainWnd.h"
-#include "shell/common/DrawUtils.h"
+#include "framework/skin/GdiPlus.h"
 #include "shell/common/Log.h"
 
 CString g_strServerId;
