@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/MainWnd.h"
+#include "shell/SingleInstance.h"
 #include "shell/common/DrawUtils.h"
 #include "shell/common/Log.h"
 
@@ -65,7 +66,7 @@ void CGameClient::DispatchCommandLine(const CString& trimmedLine) {
 
 BOOL CGameClient::CheckSingleInstance() {
     m_hMutex = ::CreateMutexW(nullptr, TRUE, kClientMutexName);
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return TRUE;
+    if (IsFirstClientStart(m_hMutex, ::GetLastError())) return TRUE;
     if (m_hMutex) ::CloseHandle(m_hMutex);
     m_hMutex = nullptr;
 
