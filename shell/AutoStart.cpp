@@ -18,10 +18,10 @@ struct RunValue {
 
 // Every text value under the Run key of one hive. Values of any length are
 // read whole: one long value of another program must not hide ours.
-std::vector<RunValue> ReadRunValues(HKEY root) {
+std::vector<RunValue> ReadRunValues(HKEY root, const wchar_t* runKeyPath = kRunKeyPath) {
     std::vector<RunValue> values;
     UniqueRegKey key;
-    if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return values;
+    if (::RegOpenKeyExW(root, runKeyPath, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return values;
     DWORD count = 0, maxNameLength = 0, maxDataBytes = 0;
     if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
                            &maxNameLength, &maxDataBytes, nullptr, nullptr) != ERROR_SUCCESS) {
@@ -50,10 +50,22 @@ std::vector<RunValue> ReadRunValues(HKEY root) {
 }
 
 bool StartsProgram(const RunValue& value, const CString& exePath) {
-    return !exePath.IsEmpty() && value.data.Find(exePath) >= 0;
+    return RunValueStartsProgram(value.data, exePath);
 }
 
 }  // namespace
+
+bool RunValueStartsProgram(const CString& data, const CString& exePath) {
+    const int pathLength = exePath.GetLength();
+    if (pathLength == 0) return false;
+    for (int at = 0; at + pathLength <= data.GetLength(); ++at) {
+        if (::CompareStringOrdinal(data.GetString() + at, pathLength, exePath.GetString(), pathLength,
+                                   TRUE) == CSTR_EQUAL) {
+            return true;
+        }
+    }
+    return false;
+}
 
 CString MakeRunValueData(const CString& exePath) {
     return L"\"" + exePath + L"\" Auto";
@@ -66,32 +78,35 @@ bool WriteRunValue(const CString& valueName, const CString& exePath) {
                           nullptr, key.Put(), nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    if (::RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-        return true;
+    // A value of our name may be left from a program folder that moved: it
+    // counts only when it starts this program.
+    for (const RunValue& value : ReadRunValues(HKEY_CURRENT_USER)) {
+        if (value.name.CompareNoCase(valueName) == 0 && StartsProgram(value, exePath)) return true;
+    }
     CString data = MakeRunValueData(exePath);
     DWORD bytes = static_cast<DWORD>((data.GetLength() + 1) * sizeof(wchar_t));
     return ::RegSetValueExW(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.GetString()),
                             bytes) == ERROR_SUCCESS;
 }
 
-bool RemoveRunValues(const CString& exePath) {
-    bool allGone = true;
+RunValueRemoval RemoveRunValues(const CString& exePath, const wchar_t* runKeyPath) {
+    RunValueRemoval removal;
     for (HKEY root : kSearchOrder) {
         std::vector<RunValue> matching;
-        for (RunValue& value : ReadRunValues(root)) {
+        for (RunValue& value : ReadRunValues(root, runKeyPath)) {
             if (StartsProgram(value, exePath)) matching.push_back(std::move(value));
         }
         if (matching.empty()) continue;
         UniqueRegKey key;
-        if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_SET_VALUE, key.Put()) != ERROR_SUCCESS) {
-            allGone = false;
-            continue;
-        }
+        LONG opened = ::RegOpenKeyExW(root, runKeyPath, 0, KEY_SET_VALUE, key.Put());
         for (const RunValue& value : matching) {
-            if (::RegDeleteValueW(key.Get(), value.name) != ERROR_SUCCESS) allGone = false;
+            LONG deleted = opened == ERROR_SUCCESS ? ::RegDeleteValueW(key.Get(), value.name) : opened;
+            // Gone already (another process removed it meanwhile) is what we wanted.
+            if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+                removal.left.push_back({root, value.name, deleted});
         }
     }
-    return allGone;
+    return removal;
 }
 
 bool FindRunValue(const CString& exePath, CString& valueName) {

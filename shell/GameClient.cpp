@@ -6,6 +6,7 @@
 
 #include "shell/MainWnd.h"
 #include "framework/skin/GdiPlus.h"
+#include "shell/SingleInstance.h"
 #include "shell/common/Log.h"
 
 CString g_strServerId;
@@ -65,7 +66,7 @@ void CGameClient::DispatchCommandLine(const CString& trimmedLine) {
 
 BOOL CGameClient::CheckSingleInstance() {
     m_hMutex = ::CreateMutexW(nullptr, TRUE, kClientMutexName);
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return TRUE;
+    if (IsFirstClientStart(m_hMutex, ::GetLastError())) return TRUE;
     if (m_hMutex) ::CloseHandle(m_hMutex);
     m_hMutex = nullptr;
 

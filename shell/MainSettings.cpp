@@ -16,6 +16,14 @@ void SplitChannelName(CString& suid, CString& uid) {
     }
 }
 
+bool SplitChannelForStoring(CString& suid, CString& uid) {
+    SplitChannelName(suid, uid);
+    // An empty uid would be read back as missing and split again from the
+    // shortened name, so later starts would report another channel than
+    // this one: the file keeps the installer's name instead.
+    return !uid.IsEmpty();
+}
+
 MainSettings LoadMainSettings(const CIniFile& ini) {
     MainSettings s;
     s.closeType = ini.ReadInt(L"CloseType", 0);
@@ -27,7 +35,7 @@ MainSettings LoadMainSettings(const CIniFile& ini) {
     s.suid = ini.ReadString(L"filename", L"nochannel");
     s.uid = ini.ReadString(L"uid", L"");
     if (!s.uid.IsEmpty()) return s;
-    SplitChannelName(s.suid, s.uid);
+    if (!SplitChannelForStoring(s.suid, s.uid)) return s;
     ini.WriteString(L"filename", s.suid);
     ini.WriteString(L"uid", s.uid);
     return s;

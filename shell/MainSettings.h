@@ -24,6 +24,12 @@ extern const wchar_t kDefaultRunKeyName[];  // "tovr"
 // uid and suid; without "_" all of it is the uid and the suid is empty.
 void SplitChannelName(CString& suid, CString& uid);
 
+// SplitChannelName, then whether the pair may be stored: false when the
+// uid came out empty (a name such as '_x.exe'), and then neither key is
+// written, so that every start derives the same pair from the same name.
+bool SplitChannelForStoring(CString& suid, CString& uid);
+
 // Reads the keys with their defaults. When "uid" is empty, derives the
-// channel pair from "filename" and writes both keys back.
+// channel pair from "filename" and writes both keys back when
+// SplitChannelForStoring allows it.
 MainSettings LoadMainSettings(const CIniFile& ini);

@@ -2,9 +2,57 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "framework/Handles.h"
+
 namespace {
 const wchar_t kSection[] = L"main";
 constexpr int kValueBufferLength = 260;
+
+std::string ReadWholeFile(const CString& path, bool& readable) {
+    std::string bytes;
+    UniqueHandle file(::CreateFileW(path, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    readable = static_cast<bool>(file);
+    if (!file) return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes;
+}
+
+bool DecodesWithoutLoss(const std::string& bytes, UINT codePage) {
+    if (bytes.empty()) return true;
+    const int length = static_cast<int>(bytes.size());
+    int wideLength = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (wideLength <= 0) return false;
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(codePage, 0, bytes.data(), length, &wide[0], wideLength);
+    int backLength =
+        ::WideCharToMultiByte(codePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string back(static_cast<size_t>(backLength), '\0');
+    ::WideCharToMultiByte(codePage, 0, wide.data(), wideLength, &back[0], backLength, nullptr, nullptr);
+    return back == bytes;
+}
+
+// The profile functions may rewrite the whole file from what they parsed, in
+// their own encoding. A file that is not text in that encoding (a damaged or
+// foreign file) would lose bytes to a single write, so it is left alone.
+bool ProfileWriteKeepsFile(const CString& path) {
+    bool readable = false;
+    std::string bytes = ReadWholeFile(path, readable);
+    if (!readable) return true;  // missing: made new; held elsewhere: the write fails by itself
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        return bytes.size() % 2 == 0;  // UTF-16LE text
+    }
+    if (bytes.find('\0') != std::string::npos) return false;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return DecodesWithoutLoss(bytes, CP_UTF8);
+    return DecodesWithoutLoss(bytes, CP_ACP);
+}
 }  // namespace
 
 CString CIniFile::ReadString(const wchar_t* key, const wchar_t* defaultValue) const {
@@ -22,6 +70,8 @@ int CIniFile::ReadInt(const wchar_t* key, int defaultValue) const {
 
 void CIniFile::WriteString(const wchar_t* key, const wchar_t* value) const {
     if (m_strPath.IsEmpty()) return;
+    // Not written: the caller's value stays in force for this run.
+    if (!ProfileWriteKeepsFile(m_strPath)) return;
     ::WritePrivateProfileStringW(kSection, key, value, m_strPath);
 }
 

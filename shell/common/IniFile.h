@@ -1,6 +1,8 @@
 #pragma once
 // Section "main" of the client's settings file bin\Config.ini. An empty path
 // switches the accessor off: reads give empty text or -1, writes do nothing.
+// Writes leave a file alone that is not text the profile functions can keep
+// (NUL bytes, bytes invalid in the code page): one write would rewrite it whole.
 
 #include "framework/CString.h"
 

@@ -101,6 +101,24 @@ bool ContainsReservedDeviceName(const CString& relativePath) {
     return false;
 }
 
+bool IsAmbiguousNameComponent(const CString& component) {
+    if (component.IsEmpty() || component == L"." || component == L"..") return false;
+    const wchar_t last = component[component.GetLength() - 1];
+    return last == L'.' || last == L' ';
+}
+
+bool ContainsAmbiguousNameComponent(const CString& relativePath) {
+    int start = 0;
+    const int length = relativePath.GetLength();
+    for (int i = 0; i <= length; ++i) {
+        if (i == length || IsSeparator(relativePath[i])) {
+            if (IsAmbiguousNameComponent(relativePath.Mid(start, i - start))) return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
 bool ResolveZipTargetPath(const CString& baseFolder, const CString& name, CString& fullPath,
                           CString& relativePath, CString& baseFullPath) {
     fullPath.Empty();
@@ -108,6 +126,9 @@ bool ResolveZipTargetPath(const CString& baseFolder, const CString& name, CStrin
     baseFullPath = GetFullPath(baseFolder);
     if (baseFullPath.IsEmpty()) return false;
     if (baseFullPath[baseFullPath.GetLength() - 1] != L'\\') baseFullPath += L'\\';
+    // Decided on the name as the archive gives it: normalising would already
+    // have dropped what makes such a component ambiguous.
+    if (ContainsAmbiguousNameComponent(name)) return false;
 
     CString joined = baseFolder;
     if (!joined.IsEmpty() && !IsSeparator(joined[joined.GetLength() - 1])) joined += L'\\';

@@ -28,11 +28,20 @@ bool IsReservedDeviceName(const CString& component);
 // Some folder or file component of a relative path is a device name.
 bool ContainsReservedDeviceName(const CString& relativePath);
 
+// A component that ends in "." or " " (other than the steps "." and ".."):
+// Windows drops those characters when it opens the path, in the last
+// component at least, so "a.txt." would write "a.txt" and two entries could
+// name one file; other file systems keep them. Such names are refused.
+bool IsAmbiguousNameComponent(const CString& component);
+// Some component of a path, split at "\" and "/", is ambiguous.
+bool ContainsAmbiguousNameComponent(const CString& relativePath);
+
 // Joins base folder and entry name and normalises the result the way the
 // file system will (GetFullPathNameW: "." and ".." steps, "/" as "\",
 // trailing dots and spaces). Succeeds only when the full path lies inside the
 // base folder, or is the base folder itself, is shorter than MAX_PATH, has
-// no ":" below the base and names no device. fullPath gets the normalised path, relativePath its part
+// no ":" below the base, names no device and has no ambiguous component
+// (checked on the name before normalising). fullPath gets the normalised path, relativePath its part
 // below the base folder (empty for the base folder itself), baseFullPath the
 // normalised base folder with its trailing backslash.
 bool ResolveZipTargetPath(const CString& baseFolder, const CString& name, CString& fullPath,

@@ -6,6 +6,9 @@
 
 #include "tests/support/Harness.h"
 
+// After windows.h, which it needs.
+#include <sddl.h>
+
 using namespace harness;
 
 namespace {
@@ -93,5 +96,27 @@ TEST(SingleInstance, StartWithoutARunningWindowStillEnds) {
     ProgramFolder folder;
     Process second = Process::Start(folder / L"Velbox.exe", L"app ss.1.2");
     EXPECT_TRUE(second.WaitForExit(10000));
+    ::CloseHandle(mutex);
+}
+
+// A running client of a higher integrity level holds a mutex this start may
+// not open: that is a running client too, not a reason to start a second.
+TEST(SingleInstance, MutexDeniedToThisStartCountsAsRunning) {
+    PSECURITY_DESCRIPTOR noAccess = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr));
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), noAccess, FALSE};
+    HANDLE mutex = ::CreateMutexW(&attributes, TRUE, L"nuskGorvo");
+    ::LocalFree(noAccess);
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    // The lock holds against this very user.
+    HANDLE probe = ::CreateMutexW(nullptr, TRUE, L"nuskGorvo");
+    ASSERT_EQ(probe, nullptr);
+    ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    ProgramFolder folder;
+    Process second = Process::Start(folder / L"Velbox.exe");
+    EXPECT_TRUE(second.WaitForExit(10000));
+    EXPECT_TRUE(TopLevelWindows(second.Id()).empty());
     ::CloseHandle(mutex);
 }

@@ -79,8 +79,78 @@ TEST(ClientStartup, NoMainWindowEndsTheStartAndFreesTheMutex) {
     ::CloseHandle(mutex);
 }
 
-TEST(ClientStartup, CrashPolicy) {
-    EXPECT_EQ(TopLevelExceptionFilter(nullptr), EXCEPTION_EXECUTE_HANDLER);
+namespace {
+
+// Points the system's crash debugger at a command that only leaves a marker
+// file, and puts the old setting back afterwards: a crash that reached the
+// debugger is then seen, with or without a dialog.
+class CrashDebuggerMarker {
+public:
+    CrashDebuggerMarker() {
+        m_marker = m_folder / L"debugger_started";
+        wchar_t old[1024] = {};
+        DWORD bytes = sizeof(old) - sizeof(wchar_t);
+        m_hadDebugger = ::RegGetValueW(HKEY_LOCAL_MACHINE, kAeDebug, L"Debugger", RRF_RT_REG_SZ, nullptr, old,
+                                       &bytes) == ERROR_SUCCESS;
+        m_oldDebugger = old;
+        wchar_t system[MAX_PATH] = {};
+        ::GetSystemDirectoryW(system, MAX_PATH);
+        CString command = L"\"" + CString(system) + L"\\cmd.exe\" /c echo started> \"" + m_marker + L"\"";
+        Set(command);
+    }
+    ~CrashDebuggerMarker() {
+        if (m_hadDebugger) {
+            Set(m_oldDebugger);
+        } else {
+            ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kAeDebug, L"Debugger");
+        }
+    }
+    bool DebuggerStarted() const { return ::GetFileAttributesW(m_marker) != INVALID_FILE_ATTRIBUTES; }
+
+private:
+    static constexpr const wchar_t* kAeDebug = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+    static void Set(const CString& command) {
+        ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kAeDebug, L"Debugger", REG_SZ, command.GetString(),
+                          (command.GetLength() + 1) * sizeof(wchar_t));
+    }
+
+    TestFolder m_folder{L"crash"};
+    CString m_marker;
+    CString m_oldDebugger;
+    bool m_hadDebugger = false;
+};
+
+}  // namespace
+
+// The start-up installs the filter for the whole process.
+TEST(ClientStartup, CrashPolicyIsInstalledByTheStart) {
+    WindowlessClient client;
+    client.m_lpCmdLine = L"";
+    LPTOP_LEVEL_EXCEPTION_FILTER before = ::SetUnhandledExceptionFilter(nullptr);
+    client.InitInstance();
+    client.ExitInstance();
+    LPTOP_LEVEL_EXCEPTION_FILTER installed = ::SetUnhandledExceptionFilter(before);
+    EXPECT_EQ(installed, &TopLevelExceptionFilter);
+}
+
+// The real client faulting on one of its threads ends at once with the
+// fault's code; the crash debugger (the report dialog) is never started.
+TEST(ClientStartup, AFaultingClientEndsWithoutTheCrashDebugger) {
+    CrashDebuggerMarker debugger;
+    ProgramFolder folder;
+    Process client = Process::Start(folder / L"Velbox.exe");
+    ASSERT_NE(WaitForWindow(WithProperty(L"Plaxa", client.Id())), nullptr);
+    ASSERT_TRUE(client.WaitForIdle());
+    // A thread that starts at an address where nothing is mapped faults on
+    // its first instruction.
+    HANDLE thread = ::CreateRemoteThread(client.Handle(), nullptr, 0,
+                                         reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<ULONG_PTR>(0x10)),
+                                         nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ::CloseHandle(thread);
+    ASSERT_TRUE(client.WaitForExit(10000));
+    EXPECT_EQ(client.ExitCode(), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_FALSE(debugger.DebuggerStarted());
 }
 
 TEST(ProgramFolder, EveryProgramCarriesTheReleaseVersion) {

@@ -35,3 +35,32 @@ TEST(IniFile, LongValuesComeBackCutTo259Characters) {
     ini.WriteString(L"uid", longValue);
     EXPECT_EQ(ini.ReadString(L"uid", L"").GetLength(), 259);
 }
+
+// A write would rewrite the whole file in the profile functions' encoding:
+// a file that is not such text keeps every byte; text files take the write.
+TEST(IniFile, WritesLeaveAFileThatIsNotTextAlone) {
+    TestFolder folder(L"ini");
+    const CString path = folder / L"Config.ini";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool written;
+    } cases[] = {
+        {"NUL bytes", std::string("[main]\r\nuid=a\0b\r\n", 17), false},
+        {"odd-length UTF-16", std::string("\xFF\xFE[\0m\0", 5), false},
+        {"invalid UTF-8 after its mark", std::string("\xEF\xBB\xBF[main]\r\nx=\xC3\x28\r\n"), false},
+        {"plain text", std::string("[main]\r\nnum=5\r\n"), true},
+        {"UTF-8 with its mark", std::string("\xEF\xBB\xBF[main]\r\nnum=5\r\n"), true},
+        {"empty", std::string(), true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        CIniFile(path).WriteString(L"uid", L"chan");
+        std::string after = ReadBytes(path);
+        if (c.written) {
+            EXPECT_EQ(CIniFile(path).ReadString(L"uid", L"-"), L"chan") << c.what;
+        } else {
+            EXPECT_EQ(after, c.bytes) << c.what;
+        }
+    }
+}

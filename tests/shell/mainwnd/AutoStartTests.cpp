@@ -10,6 +10,9 @@
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 
+// After windows.h, which it needs.
+#include <sddl.h>
+
 namespace {
 
 // Value names of this test run, removed from both hives at the end, with
@@ -71,10 +74,35 @@ TEST(AutoStart, WritesPerUserWithTheProgramPathQuoted) {
     EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, name), L"\"" + exe + L"\" Auto");
     EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, name), L"<none>");
 
-    // A value of that name is left as it is.
-    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, name, L"C:\\other.exe"));
+    // A value of that name that starts this program, in any letter case and
+    // in an earlier version's unquoted form, is left as it is.
+    CString lower = exe;
+    lower.MakeLower();
+    ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, name, lower + L" Auto"));
     EXPECT_TRUE(WriteRunValue(name, exe));
-    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, name), L"C:\\other.exe");
+    EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, name), lower + L" Auto");
+}
+
+// A moved or reinstalled program folder leaves a value of our name that
+// starts nothing, or another copy: auto start is on only once it starts us.
+TEST(AutoStart, AValueOfOurNameThatStartsAnotherPathIsOverwritten) {
+    const CString exe = FakeProgramPath();
+    RunValues values({exe});
+    const CString name = values.Name(L"moved");
+    const wchar_t* elsewhere[] = {
+        L"\"C:\\Old Folder\\Velbox.exe\" Auto",
+        L"C:\\other.exe",
+        L"",
+        L"\"C:\\Program Files\\Vel Test\\Velbox.exe\" Auto",  // a prefix of our folder's name
+    };
+    for (const wchar_t* data : elsewhere) {
+        ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, name, data));
+        EXPECT_TRUE(WriteRunValue(name, exe)) << data;
+        EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, name), MakeRunValueData(exe)) << data;
+        CString found;
+        ASSERT_TRUE(FindRunValue(exe, found)) << data;
+        EXPECT_EQ(found, name);
+    }
 }
 
 TEST(AutoStart, FindsAValueUnderAnyNamePerUserOrPerMachine) {
@@ -95,10 +123,11 @@ TEST(AutoStart, FindsAValueUnderAnyNamePerUserOrPerMachine) {
     ASSERT_TRUE(FindRunValue(exe, found));
     EXPECT_EQ(found, user);
 
-    // The path is compared with its letter case.
+    // Paths compare without regard to letter case, as Windows compares them.
     CString upper = exe;
     upper.MakeUpper();
-    EXPECT_FALSE(FindRunValue(upper, found));
+    ASSERT_TRUE(FindRunValue(upper, found));
+    EXPECT_EQ(found, user);
 }
 
 TEST(AutoStart, LongValuesOfOtherProgramsDoNotHideOurs) {
@@ -112,7 +141,7 @@ TEST(AutoStart, LongValuesOfOtherProgramsDoNotHideOurs) {
     CString found;
     ASSERT_TRUE(FindRunValue(exe, found));
     EXPECT_EQ(found, ours);
-    EXPECT_TRUE(RemoveRunValues(exe));
+    EXPECT_TRUE(RemoveRunValues(exe).AllRemoved());
     EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, ours), L"<none>");
     EXPECT_NE(RunValues::Get(HKEY_CURRENT_USER, longName), L"<none>");
 }
@@ -124,17 +153,91 @@ TEST(AutoStart, RemovesEveryValueThatStartsTheProgramInBothHives) {
     const CString machine = values.Name(L"machine");
     const CString other = values.Name(L"other");
     ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, user, MakeRunValueData(exe)));
-    ASSERT_TRUE(RunValues::Set(HKEY_LOCAL_MACHINE, machine, exe + L" Auto"));
+    // The machine-wide value in another letter case: the same program.
+    CString upper = exe;
+    upper.MakeUpper();
+    ASSERT_TRUE(RunValues::Set(HKEY_LOCAL_MACHINE, machine, upper + L" Auto"));
     ASSERT_TRUE(RunValues::Set(HKEY_CURRENT_USER, other, L"\"C:\\Other\\Tool.exe\" /quiet"));
 
-    EXPECT_TRUE(RemoveRunValues(exe));
+    EXPECT_TRUE(RemoveRunValues(exe).AllRemoved());
     EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, user), L"<none>");
     EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, machine), L"<none>");
     EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, other), L"\"C:\\Other\\Tool.exe\" /quiet");
     CString found;
     EXPECT_FALSE(FindRunValue(exe, found));
     // Nothing left to remove is no failure.
-    EXPECT_TRUE(RemoveRunValues(exe));
+    EXPECT_TRUE(RemoveRunValues(exe).AllRemoved());
+}
+
+namespace {
+
+// A Run key of the test's own below both hives; the machine-wide one can be
+// locked the way HKEY_LOCAL_MACHINE's Run key is for a standard user: read,
+// but no value may be set or deleted.
+class PrivateRunKeys {
+public:
+    PrivateRunKeys() { m_path.Format(L"Software\\VelTest_%lu_Run", ::GetCurrentProcessId()); }
+    ~PrivateRunKeys() {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            SetSecurity(root, L"D:P(A;;KA;;;WD)");
+            ::RegDeleteTreeW(root, m_path);
+            ::RegDeleteKeyW(root, m_path);
+        }
+    }
+    const CString& Path() const { return m_path; }
+    bool Set(HKEY root, const CString& name, const CString& data) const {
+        UniqueRegKey key;
+        if (::RegCreateKeyExW(root, m_path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr) !=
+            ERROR_SUCCESS) {
+            return false;
+        }
+        return ::RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.GetString()),
+                                (data.GetLength() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS;
+    }
+    bool Exists(HKEY root, const CString& name) const {
+        return ::RegGetValueW(root, m_path, name, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    // Everyone may read the key and change its security, nothing more.
+    bool LockValues(HKEY root) const { return SetSecurity(root, L"D:P(A;;KR;;;WD)(A;;WDRCSD;;;WD)"); }
+
+private:
+    bool SetSecurity(HKEY root, const wchar_t* sddl) const {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+            return false;
+        UniqueRegKey key;
+        bool done = ::RegOpenKeyExW(root, m_path, 0, WRITE_DAC, key.Put()) == ERROR_SUCCESS &&
+                    ::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+        ::LocalFree(descriptor);
+        return done;
+    }
+
+    CString m_path;
+};
+
+}  // namespace
+
+// An earlier version's machine-wide value that this user may not delete:
+// the removal says which value stayed and why, and still removes the rest.
+TEST(AutoStart, AValueThatCannotBeRemovedIsReported) {
+    const CString exe = FakeProgramPath();
+    PrivateRunKeys keys;
+    ASSERT_TRUE(keys.Set(HKEY_LOCAL_MACHINE, L"old", exe + L" Auto"));
+    ASSERT_TRUE(keys.Set(HKEY_LOCAL_MACHINE, L"unrelated", L"C:\\tool.exe"));
+    ASSERT_TRUE(keys.Set(HKEY_CURRENT_USER, L"new", MakeRunValueData(exe)));
+    ASSERT_TRUE(keys.LockValues(HKEY_LOCAL_MACHINE));
+    // The lock holds: nothing can be set there any more.
+    ASSERT_FALSE(keys.Set(HKEY_LOCAL_MACHINE, L"probe", L"x"));
+
+    RunValueRemoval removal = RemoveRunValues(exe, keys.Path());
+    EXPECT_FALSE(removal.AllRemoved());
+    ASSERT_EQ(removal.left.size(), 1u);
+    EXPECT_EQ(removal.left[0].root, HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(removal.left[0].name, L"old");
+    EXPECT_EQ(removal.left[0].error, ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(keys.Exists(HKEY_LOCAL_MACHINE, L"old"));
+    EXPECT_FALSE(keys.Exists(HKEY_CURRENT_USER, L"new"));
+    EXPECT_TRUE(keys.Exists(HKEY_LOCAL_MACHINE, L"unrelated"));
 }
 
 TEST_F(MainWndTest, DetectsAnEarlierVersionsValueAndTakesItsName) {

@@ -25,6 +25,45 @@ TEST(SplitChannelName, InstallerFileNames) {
     }
 }
 
+TEST(SplitChannelName, AnEmptyUidIsNeverStored) {
+    const struct {
+        const wchar_t* fileName;
+        bool stored;
+        const wchar_t* uid;
+        const wchar_t* suid;
+    } cases[] = {
+        {L"setup_12_3.exe", true, L"setup", L"12_3"},
+        {L"nochannel", true, L"nochannel", L""},
+        {L"_x.exe", false, L"", L"x"},
+        {L"_", false, L"", L""},
+        {L"_a_b", false, L"", L"a_b"},
+        {L".exe", false, L"", L""},
+        {L"", false, L"", L""},
+        {L"x", true, L"x", L""},
+    };
+    for (const auto& c : cases) {
+        CString suid = c.fileName;
+        CString uid = L"old";
+        EXPECT_EQ(SplitChannelForStoring(suid, uid), c.stored) << c.fileName;
+        EXPECT_EQ(uid, c.uid) << c.fileName;
+        EXPECT_EQ(suid, c.suid) << c.fileName;
+    }
+}
+
+// Every start must report the channel the first one reported.
+TEST(MainSettings, InstallerNameWithoutUidGivesTheSameChannelEveryStart) {
+    TestFolder folder(L"main");
+    CString path = folder / L"Config.ini";
+    ASSERT_TRUE(WriteBytes(path, "[main]\r\nfilename=_x.exe\r\n"));
+    const std::string before = ReadBytes(path);
+    for (int start = 0; start < 2; ++start) {
+        MainSettings s = LoadMainSettings(CIniFile(path));
+        EXPECT_EQ(s.uid, L"") << "start " << start;
+        EXPECT_EQ(s.suid, L"x") << "start " << start;
+        EXPECT_EQ(ReadBytes(path), before) << "start " << start;
+    }
+}
+
 TEST(MainSettings, DefaultsWithoutAFileAndTheChannelWrittenBack) {
     TestFolder folder(L"main");
     CIniFile ini(folder / L"Config.ini");

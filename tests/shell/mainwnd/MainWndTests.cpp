@@ -66,7 +66,18 @@ TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
     wchar_t systemDir[MAX_PATH] = {};
     ::GetSystemDirectoryW(systemDir, MAX_PATH);
     CString version = GetFileVersionString(CString(systemDir) + L"\\Shell32.dll", L"FileVersion");
-    EXPECT_EQ(main.m_nid.cbSize, NotifyIconRecordSize(VersionToUInt64(version))) << version.GetString();
+    unsigned major = 0, minor = 0, build = 0;
+    ASSERT_GE(swscanf(version, L"%u.%u.%u", &major, &minor, &build), 2) << version.str();
+    // The record sizes this build's headers define, for the Shell32 found.
+    DWORD expected = NOTIFYICONDATAW_V1_SIZE;
+    if (major > 6 || (major == 6 && (minor > 0 || build > 0))) {
+        expected = sizeof(NOTIFYICONDATAW);
+    } else if (major == 6) {
+        expected = NOTIFYICONDATAW_V3_SIZE;
+    } else if (major == 5) {
+        expected = NOTIFYICONDATAW_V2_SIZE;
+    }
+    EXPECT_EQ(main.m_nid.cbSize, expected) << version.str();
     EXPECT_EQ(main.m_nid.hWnd, Main());
     EXPECT_EQ(main.m_nid.uID, 135u);
     EXPECT_EQ(main.m_nid.uCallbackMessage, 0x464u);

@@ -225,8 +225,13 @@ TEST(UnzipTask, HostileNamesStayInsideTheTarget) {
         {"..", nullptr, kZipCannotOpen},
         {"trailing/..", nullptr, kZipCannotOpen},
         {"...", nullptr, kZipCannotOpen},
-        {".. /dotdot_space.txt", nullptr, kZipCannotOpen},  // trailing blanks dropped: a parent step
+        {".. /dotdot_space.txt", nullptr, kZipCannotOpen},
         {"../escape_dir/", L"escape_dir\\", kZipOk},
+        // Windows would write these under names without their last dot or blank.
+        {"dot_end.txt.", nullptr, kZipCannotOpen},
+        {"space_end.txt ", nullptr, kZipCannotOpen},
+        {"dot_dir./x.txt", nullptr, kZipCannotOpen},
+        {"space_dir /x.txt", nullptr, kZipCannotOpen},
         {"Z:<sandbox>\\drive_sandbox.txt", nullptr, kZipOk},
     };
     CUnzipTask job;
@@ -262,6 +267,9 @@ TEST(UnzipTask, HostileNamesStayInsideTheTarget) {
         CString name = path.Mid(path.ReverseFind(L'\\') + 1);
         EXPECT_NE(name.CompareNoCase(L"CON"), 0) << Narrow(path);
         EXPECT_NE(name.CompareNoCase(L"con.txt"), 0) << Narrow(path);
+        EXPECT_EQ(path.Find(L"_end.txt"), -1) << Narrow(path);
+        EXPECT_EQ(path.Find(L"dot_dir"), -1) << Narrow(path);
+        EXPECT_EQ(path.Find(L"space_dir"), -1) << Narrow(path);
     }
     RemoveTree(sandbox);
 }

@@ -123,6 +123,48 @@ TEST(ZipEntryName, JoinedPathMustStayInsideTheBase) {
     }
 }
 
+// Windows drops a component's trailing dots and spaces when it opens the
+// path; such names are refused before any normalising, on every system.
+TEST(ZipEntryName, ComponentsEndingInDotOrSpaceAreRefused) {
+    struct Case {
+        const wchar_t* component;
+        bool ambiguous;
+    } components[] = {
+        {L"a.txt.", true}, {L"a.txt ", true}, {L"dir.", true}, {L"dir ", true},  {L"...", true},
+        {L" ", true},      {L"a. .", true},   {L"a . ", true}, {L".", false},    {L"..", false},
+        {L"", false},      {L".hidden", false}, {L" lead", false}, {L"a.b", false}, {L"a .b", false},
+    };
+    for (const auto& c : components) {
+        EXPECT_EQ(IsAmbiguousNameComponent(c.component), c.ambiguous) << Narrow(c.component);
+    }
+
+    const CString base = L"C:\\base\\target\\";
+    struct Entry {
+        const wchar_t* name;
+        bool accepted;
+    } entries[] = {
+        {L"a.txt.", false},
+        {L"a.txt ", false},
+        {L"a.txt. . ", false},
+        {L"dir./a.txt", false},
+        {L"dir \\a.txt", false},
+        {L"sub/dir ./x", false},
+        {L"dir./", false},
+        {L"a/.../b.txt", false},
+        {L"a/./b.txt", true},
+        {L"a/../b.txt", true},
+        {L"a.b/c .d/e.txt", true},
+        {L".config/x", true},
+    };
+    for (const auto& e : entries) {
+        CString full, relative, baseFull;
+        EXPECT_EQ(ResolveZipTargetPath(base, e.name, full, relative, baseFull), e.accepted) << Narrow(e.name);
+        if (!e.accepted) {
+            EXPECT_TRUE(full.IsEmpty()) << Narrow(e.name);
+        }
+    }
+}
+
 TEST(ZipEntryName, JoinedPathLimits) {
     CString full, relative, baseFull;
     // A base given with forward slashes or without its separator is the same base.

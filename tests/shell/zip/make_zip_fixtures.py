@@ -252,6 +252,10 @@ HOSTILE_NAMES = [
     "...",
     ".. /dotdot_space.txt",
     "../escape_dir/",
+    "dot_end.txt.",
+    "space_end.txt ",
+    "dot_dir./x.txt",
+    "space_dir /x.txt",
 ]
 
 
