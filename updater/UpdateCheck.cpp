@@ -39,6 +39,8 @@ ReleaseManifest FetchReleaseManifest(const CString& url, const CString& download
     return manifest;
 }
 
+UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString& downloadDir);
+
 }  // namespace
 
 CString GetUpdateDownloadDir(const CString& programDir) {
@@ -68,9 +70,21 @@ void RemoveDownloadLeftovers(const CString& programDir) {
 }
 
 UpdateCheckResult CheckReleaseManifest(const CString& programDir) {
+    CString downloadDir = MakeDownloadDir(programDir);
+    UpdateCheckResult result = DownloadNewerRelease(programDir, downloadDir);
+    // Emptied by now: the manifest and a failed download are deleted, a
+    // verified one has moved into bin.
+    ::RemoveDirectoryW(downloadDir.Left(downloadDir.GetLength() - 1));
+    CString workDir = GetUpdaterWorkDir(programDir);
+    ::RemoveDirectoryW(workDir.Left(workDir.GetLength() - 1));
+    return result;
+}
+
+namespace {
+
+UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString& downloadDir) {
     UpdateCheckResult result;
     CString iniPath = programDir + L"bin\\Config.ini";
-    CString downloadDir = MakeDownloadDir(programDir);
     ReleaseManifest manifest =
         FetchReleaseManifest(GetManifestUrl(ReadHostBase(iniPath, HostRole::kUpdate)), downloadDir);
     if (!manifest.IsComplete()) return result;
@@ -98,3 +112,5 @@ UpdateCheckResult CheckReleaseManifest(const CString& programDir) {
     result.archivePath = archive;
     return result;
 }
+
+}  // namespace
