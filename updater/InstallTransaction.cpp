@@ -107,7 +107,8 @@ void RemoveEmptyFolders(const CString& path) {
 
 CString WithoutTrailingSlash(const CString& folder) {
     CString path(folder);
-    while (path.GetLength() > 3 && path[path.GetLength() - 1] == L'\\') path = path.Left(path.GetLength() - 1);
+    while (path.GetLength() > 3 && path[path.GetLength() - 1] == L'\\')
+        path = path.Left(path.GetLength() - 1);
     return path;
 }
 
@@ -155,8 +156,9 @@ struct JournalRecord {
 
 bool ReadJournal(const CString& programDir, JournalRecord& record) {
     CString path = GetInstallJournalPath(programDir);
-    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(::CreateFileW(path, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     std::string text;
     char buffer[16384];
@@ -366,12 +368,7 @@ void TidyAfterUndo(const CString& programDir, const JournalRecord& record) {
 }  // namespace
 
 InstallSeams InstallSeams::Real() {
-    InstallSeams seams;
-    seams.moveFile = [](const wchar_t* from, const wchar_t* to, DWORD flags) {
-        return ::MoveFileExW(from, to, flags) != FALSE;
-    };
-    seams.pause = [](DWORD milliseconds) { ::Sleep(milliseconds); };
-    return seams;
+    return InstallSeams();
 }
 
 CString GetInstallWorkDir(const CString& programDir) {
@@ -414,8 +411,9 @@ void CloseInstallJournal(const CString& programDir) {
     if (ReadInstallJournalState(programDir) == JournalState::kCommitted) DeleteJournal(programDir);
 }
 
-InstallOutcome InstallArchive(const CString& programDir, const CString& archive, const UnpackProgress& progress,
-                              CString* failedPath, const InstallSeams& seams) {
+InstallOutcome InstallArchive(const CString& programDir, const CString& archive,
+                              const UnpackProgress& progress, CString* failedPath,
+                              const InstallSeams& seams) {
     // Never over a folder that an earlier run left half-replaced.
     RecoveryOutcome recovery = RecoverInstall(programDir, seams);
     if (recovery == RecoveryOutcome::kIncomplete) {
@@ -467,7 +465,8 @@ InstallOutcome InstallArchive(const CString& programDir, const CString& archive,
     });
     Replacement replacement(programDir, record, journal, seams);
     for (const StagedItem& item : items) {
-        bool placed = item.isFolder ? replacement.PlaceFolder(item.relative) : replacement.PlaceFile(item.relative);
+        bool placed =
+            item.isFolder ? replacement.PlaceFolder(item.relative) : replacement.PlaceFile(item.relative);
         if (!placed) {
             if (failedPath) *failedPath = programDir + item.relative;
             journal.Close();

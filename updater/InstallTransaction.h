@@ -28,15 +28,18 @@ bool UnpackArchive(const CString& archive, const CString& folder, const UnpackPr
 // cannot be read.
 int CountArchiveFiles(const CString& archive);
 
-// What installing touches that differs in a test.
+// What installing touches that differs in a test; made with the real ones.
 struct InstallSeams {
     // Every rename of the replacement and of its undo (MoveFileExW).
-    std::function<bool(const wchar_t* from, const wchar_t* to, DWORD flags)> moveFile;
+    std::function<bool(const wchar_t* from, const wchar_t* to, DWORD flags)> moveFile =
+        [](const wchar_t* from, const wchar_t* to, DWORD flags) {
+            return ::MoveFileExW(from, to, flags) != FALSE;
+        };
     // Called with each journal line (UTF-8, without its line end) before it is
-    // written, and so before its step is made.
+    // written, and so before its step is made; none by default.
     std::function<void(const std::string& line)> beforeJournalLine;
     // The pause between two attempts of an undo step.
-    std::function<void(DWORD milliseconds)> pause;
+    std::function<void(DWORD milliseconds)> pause = [](DWORD milliseconds) { ::Sleep(milliseconds); };
 
     static InstallSeams Real();
 };

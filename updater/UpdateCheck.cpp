@@ -53,7 +53,8 @@ void RemoveDownloadLeftovers(const CString& programDir) {
     HANDLE find = ::FindFirstFileW(downloadDir + L"*", &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW(downloadDir + found.cFileName);
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW(downloadDir + found.cFileName);
         } while (::FindNextFileW(find, &found));
         ::FindClose(find);
     }

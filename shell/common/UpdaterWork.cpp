@@ -16,10 +16,12 @@ const wchar_t* const kSystemBinNames[] = {L"Config.ini", L"clock.ini", L"Log.dat
 // backslash: one text per folder however it is spelt.
 std::wstring FolderIdentity(const CString& programDir) {
     CString folder(programDir);
-    while (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == L'\\') folder = folder.Left(folder.GetLength() - 1);
+    while (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == L'\\')
+        folder = folder.Left(folder.GetLength() - 1);
     wchar_t full[MAX_PATH * 2] = {};
     DWORD length = ::GetFullPathNameW(folder, MAX_PATH * 2, full, nullptr);
-    std::wstring path = (length > 0 && length < MAX_PATH * 2) ? std::wstring(full, length) : std::wstring(folder);
+    std::wstring path =
+        (length > 0 && length < MAX_PATH * 2) ? std::wstring(full, length) : std::wstring(folder);
     wchar_t longPath[MAX_PATH * 2] = {};
     length = ::GetLongPathNameW(path.c_str(), longPath, MAX_PATH * 2);
     if (length > 0 && length < MAX_PATH * 2) path.assign(longPath, length);

@@ -211,8 +211,8 @@ TEST_F(InstallTest, AFailedUndoStepIsRetriedThenKeptAndReportedAndTheNextStartFi
     Write(L"a.txt", "a 1");
     Write(L"m.txt", "m 1");
     Write(L"sub\\z.txt", "z 1");
-    CString archive =
-        WriteArchive({{"a.txt", "a 2"}, {"b-new/", ""}, {"b-new/x.txt", "x"}, {"m.txt", "m 2"}, {"sub/z.txt", "z 2"}});
+    CString archive = WriteArchive(
+        {{"a.txt", "a 2"}, {"b-new/", ""}, {"b-new/x.txt", "x"}, {"m.txt", "m 2"}, {"sub/z.txt", "z 2"}});
     RecordPendingUpdate(m_program + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
     TreeSnapshot before = Snapshot();
 
@@ -232,7 +232,8 @@ TEST_F(InstallTest, AFailedUndoStepIsRetriedThenKeptAndReportedAndTheNextStartFi
     {
         UniqueHandle held = Lock(L"sub\\z.txt");  // the replace fails at the last file
         ASSERT_TRUE(held);
-        EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams), InstallOutcome::kRollbackIncomplete);
+        EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams),
+                  InstallOutcome::kRollbackIncomplete);
     }
     EXPECT_GT(attemptsOnA, 2);
     ASSERT_EQ(pauses.size(), static_cast<size_t>(attemptsOnA - 1));
@@ -244,12 +245,14 @@ TEST_F(InstallTest, AFailedUndoStepIsRetriedThenKeptAndReportedAndTheNextStartFi
     EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kUncommitted);
     TreeSnapshot work = SnapshotTree(m_program + L"bin\\VelpatchWork");
     bool oldAKept = false;
-    for (const auto& [path, value] : work) oldAKept |= path.size() > 6 && path.substr(path.size() - 6) == L"\\a.txt";
+    for (const auto& [path, value] : work)
+        oldAKept |= path.size() > 6 && path.substr(path.size() - 6) == L"\\a.txt";
     EXPECT_TRUE(oldAKept);
 
     // Neither another installation nor the leftover sweep goes over it.
     RemoveInstallLeftovers(m_program);
-    EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams), InstallOutcome::kRollbackIncomplete);
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams),
+              InstallOutcome::kRollbackIncomplete);
     EXPECT_EQ(Read(L"a.txt"), "a 2");
 
     // The next start, once the file is free: exactly the old release, the

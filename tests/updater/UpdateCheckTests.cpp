@@ -165,13 +165,15 @@ TEST(UpdateCheck, LinksNamingTheSystemsOwnFilesInBinAreRefused) {
     ASSERT_TRUE(WriteBytes(check.program + L"bin\\clock.ini", "[clock]\r\ncount=1\r\n"));
     ASSERT_TRUE(WriteBytes(check.program + L"bin\\Log.dat", "log lines"));
     TreeSnapshot before = SnapshotTree(check.program + L"bin");
-    for (const char* name : {"Config.ini", "clock.ini", "Log.dat", "config.INI", "Config.ini.", "LOG.DAT.."}) {
+    for (const char* name :
+         {"Config.ini", "clock.ini", "Log.dat", "config.INI", "Config.ini.", "LOG.DAT.."}) {
         SCOPED_TRACE(name);
         // The digest is right for the body: only the name can stop it.
         std::string body = "[hosts]\r\nupdate=http://elsewhere\r\n";
         std::string path = std::string("/own/") + name;
         AddPrivateRoute(check.host, path, body);
-        AddPrivateRoute(check.host, kManifestPath, check.Manifest(Utf8(check.host.base) + path, check.Md5Of(body)));
+        AddPrivateRoute(check.host, kManifestPath,
+                        check.Manifest(Utf8(check.host.base) + path, check.Md5Of(body)));
 
         EXPECT_EQ(CheckReleaseManifest(check.program).outcome, UpdateCheckOutcome::kNothingToDo);
         EXPECT_EQ(CountPrivateRequests(check.host, path), 0);

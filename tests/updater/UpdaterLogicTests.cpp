@@ -138,11 +138,11 @@ TEST(PendingUpdate, TheSystemsOwnNamesInBinAreNeverAnArchive) {
         const wchar_t* name;
         bool system;
     } cases[] = {
-        {L"Config.ini", true},      {L"config.INI", true},     {L"Config.ini.", true},
-        {L"Config.ini ", true},     {L"Config.ini. .", true},  {L"clock.ini", true},
-        {L"CLOCK.INI", true},       {L"Log.dat", true},        {L"log.dat..", true},
-        {L"VelpatchWork", true},    {L"velpatchwork.", true},  {L"Config.ini.zip", false},
-        {L"Config.in", false},      {L" Config.ini", false},   {L"release.zip", false},
+        {L"Config.ini", true},   {L"config.INI", true},    {L"Config.ini.", true},
+        {L"Config.ini ", true},  {L"Config.ini. .", true}, {L"clock.ini", true},
+        {L"CLOCK.INI", true},    {L"Log.dat", true},       {L"log.dat..", true},
+        {L"VelpatchWork", true}, {L"velpatchwork.", true}, {L"Config.ini.zip", false},
+        {L"Config.in", false},   {L" Config.ini", false},  {L"release.zip", false},
         {L"UName", false},
     };
     for (const auto& c : cases) {

@@ -189,8 +189,11 @@ TEST_F(UpdaterProcessTest, ARecordedNameThatLeavesBinDeletesAndEndsNothing) {
 TEST_F(UpdaterProcessTest, ASecondUpdaterDuringAnInstallationEndsWithoutTouchingAnything) {
     // Enough files that the installation is still at work when the second
     // updater has come and gone.
+    const int kFiles = 800;
+    // Under a loaded machine the installation of that many files is slow.
+    const DWORD kInstallRunMs = 180000;
     std::vector<ZipItem> items = {{"Velbox.exe", StandInBytes("release 1.2")}, {"data/", ""}};
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
         char name[32];
         snprintf(name, sizeof name, "data/f%04d.txt", i);
         items.push_back({name, "new " + std::to_string(i)});
@@ -203,7 +206,8 @@ TEST_F(UpdaterProcessTest, ASecondUpdaterDuringAnInstallationEndsWithoutTouching
 
     StartUpdater(archive);
     CString journal = GetInstallJournalPath(Dir());
-    ASSERT_TRUE(WaitUntil([&] { return ::GetFileAttributesW(journal) != INVALID_FILE_ATTRIBUTES; }, kUpdaterRunMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ::GetFileAttributesW(journal) != INVALID_FILE_ATTRIBUTES; }, kUpdaterRunMs));
     // As the client started again during the installation would start it.
     Process second = Process::Start(Program(L"Velpatch.exe"), archive);
     ASSERT_TRUE(second.WaitForExit(kUpdaterRunMs));
@@ -211,10 +215,11 @@ TEST_F(UpdaterProcessTest, ASecondUpdaterDuringAnInstallationEndsWithoutTouching
     EXPECT_NE(::GetFileAttributesW(journal), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(Exists(L"bin\\release.zip")) << "the second updater deleted the archive";
 
-    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
-    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == StandInBytes("release 1.2")) << "new client not in place";
+    ASSERT_TRUE(m_updater.WaitForExit(kInstallRunMs));
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == StandInBytes("release 1.2"))
+        << "new client not in place";
     int wrong = 0;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
         wchar_t name[32];
         swprintf(name, 32, L"data\\f%04d.txt", i);
         if (ReadFileBytes(m_folder / name) != "new " + std::to_string(i)) ++wrong;

@@ -105,8 +105,9 @@ TEST_P(KillPointTest, TheNextStartLeavesAWholeFolder) {
     ::SetEnvironmentVariableW(kSignalVar, signal);
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    Process child = Process::Start(self, L"--gtest_also_run_disabled_tests "
-                                         L"--gtest_filter=DISABLED_InstallKillPoint.InstallsUntilItStops");
+    Process child = Process::Start(self,
+                                   L"--gtest_also_run_disabled_tests "
+                                   L"--gtest_filter=DISABLED_InstallKillPoint.InstallsUntilItStops");
     for (const wchar_t* name : {kProgramVar, kArchiveVar, kStopVar, kSignalVar}) {
         ::SetEnvironmentVariableW(name, nullptr);
     }
