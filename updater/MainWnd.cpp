@@ -243,11 +243,14 @@ void CMainWnd::InstallPendingUpdate() {
     CString programDir = m_strAppDir;
     m_installThread = std::thread([this, hwnd, programDir, archive] {
         InstallOutcome outcome = GuardedCall(InstallOutcome::kUnpackFailed, [&] {
-            return InstallArchive(programDir, archive, [this, hwnd](int done, int total) {
-                m_unpackTotal = total;
-                m_unpackDone = done;
-                if (!m_progressPosted.exchange(true)) ::PostMessageW(hwnd, WM_UNPACK_PROGRESS, 0, 0);
-            });
+            return InstallArchive(
+                programDir, archive,
+                [this, hwnd](int done, int total) {
+                    m_unpackTotal = total;
+                    m_unpackDone = done;
+                    if (!m_progressPosted.exchange(true)) ::PostMessageW(hwnd, WM_UNPACK_PROGRESS, 0, 0);
+                },
+                nullptr, m_seams.install);
         });
         ::PostMessageW(hwnd, WM_INSTALL_DONE, static_cast<WPARAM>(outcome), 0);
     });
@@ -262,6 +265,13 @@ void CMainWnd::OnUnpackProgress() {
 void CMainWnd::OnInstallDone(InstallOutcome outcome) {
     if (m_installThread.joinable()) m_installThread.join();
     OnUnpackProgress();
+    if (outcome == InstallOutcome::kRollbackIncomplete) {
+        // The journal, the moved-aside files, the archive and the keys all
+        // stay: the next start puts the rest back and installs again.
+        m_seams.showUpdateError(m_hWnd);
+        PostMessage(WM_CLOSE);
+        return;
+    }
     FinishInstall(m_strInstallArchive, outcome != InstallOutcome::kInstalled);
 }
 
@@ -273,6 +283,9 @@ void CMainWnd::FinishInstall(const CString& archive, bool failed) {
     // Cleared after a failure too: the next update check downloads the
     // release again instead of the client starting the updater in a loop.
     ClearPendingUpdate(m_strIniPath);
+    // Last: killed before this, the next start finds the committed journal
+    // and finishes the same way.
+    CloseInstallJournal(m_strAppDir);
     if (failed) m_seams.showUpdateError(m_hWnd);
     PostMessage(WM_CLOSE);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/UpdaterWork.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ ReleaseManifest ReadReleaseManifest(const CString& manifestFile) {
 CString ArchiveNameFromLink(const CString& link) {
     if (link.Find(L"http://") != 0 && link.Find(L"https://") != 0) return CString();
     CString name = GetUrlFileName(link);
-    return IsPlainFileName(name) ? name : CString();
+    return IsPlainFileName(name) && !IsSystemBinName(name) ? name : CString();
 }
 
 bool SameDigest(const CString& a, const CString& b) {

@@ -5,31 +5,89 @@
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/Settings.h"
+#include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
+#include "shell/net/WebDownload.h"
 #include "updater/FileDigest.h"
 #include "updater/ReleaseManifest.h"
-#include "updater/UpdateDownload.h"
 
 namespace {
 
 // A host that does not answer soon is taken as no manifest.
-constexpr DWORD kManifestConnectTimeoutMs = 2000;
+constexpr DownloadLimits kManifestLimits = {2000, 10000, 30000};
+// Check mode runs hidden and holds the one-updater lock: a host that
+// trickles a release must not keep it for ever.
+constexpr DownloadLimits kArchiveLimits = {10000, 30000, 20 * 60 * 1000};
 
-ReleaseManifest FetchReleaseManifest(const CString& url) {
-    CString file = MakeTempDownloadFile();
-    if (file.IsEmpty()) return ReleaseManifest();
+const wchar_t kManifestFileName[] = L"start.ini";
+
+// Every download lands here first; the helper's own temporary file too.
+CString MakeDownloadDir(const CString& programDir) {
+    CString workDir = GetUpdaterWorkDir(programDir);
+    ::CreateDirectoryW(programDir + L"bin", nullptr);
+    ::CreateDirectoryW(workDir.Left(workDir.GetLength() - 1), nullptr);
+    CString downloadDir = GetUpdateDownloadDir(programDir);
+    ::CreateDirectoryW(downloadDir.Left(downloadDir.GetLength() - 1), nullptr);
+    return downloadDir;
+}
+
+ReleaseManifest FetchReleaseManifest(const CString& url, const CString& downloadDir) {
+    CString file = downloadDir + kManifestFileName;
     ReleaseManifest manifest;
-    if (DownloadUrlToFile(url, file, kManifestConnectTimeoutMs)) manifest = ReadReleaseManifest(file);
+    if (DownloadToFileWithin(url, file, kManifestLimits)) manifest = ReadReleaseManifest(file);
     ::DeleteFileW(file);
     return manifest;
 }
 
+UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString& downloadDir);
+
 }  // namespace
 
+CString GetUpdateDownloadDir(const CString& programDir) {
+    return GetUpdaterWorkDir(programDir) + L"download\\";
+}
+
+void RemoveDownloadLeftovers(const CString& programDir) {
+    CString downloadDir = GetUpdateDownloadDir(programDir);
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = ::FindFirstFileW(downloadDir + L"*", &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW(downloadDir + found.cFileName);
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(downloadDir.Left(downloadDir.GetLength() - 1));
+    // Where earlier versions of the updater downloaded into bin itself.
+    CString bin = programDir + L"bin\\";
+    find = ::FindFirstFileW(bin + L"vpd*.tmp", &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW(bin + found.cFileName);
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+}
+
 UpdateCheckResult CheckReleaseManifest(const CString& programDir) {
+    CString downloadDir = MakeDownloadDir(programDir);
+    UpdateCheckResult result = DownloadNewerRelease(programDir, downloadDir);
+    // Emptied by now: the manifest and a failed download are deleted, a
+    // verified one has moved into bin.
+    ::RemoveDirectoryW(downloadDir.Left(downloadDir.GetLength() - 1));
+    CString workDir = GetUpdaterWorkDir(programDir);
+    ::RemoveDirectoryW(workDir.Left(workDir.GetLength() - 1));
+    return result;
+}
+
+namespace {
+
+UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString& downloadDir) {
     UpdateCheckResult result;
     CString iniPath = programDir + L"bin\\Config.ini";
-    ReleaseManifest manifest = FetchReleaseManifest(GetManifestUrl(ReadHostBase(iniPath, HostRole::kUpdate)));
+    ReleaseManifest manifest =
+        FetchReleaseManifest(GetManifestUrl(ReadHostBase(iniPath, HostRole::kUpdate)), downloadDir);
     if (!manifest.IsComplete()) return result;
 
     CString client = programDir + L"Velbox.exe";
@@ -37,17 +95,16 @@ UpdateCheckResult CheckReleaseManifest(const CString& programDir) {
     if (CompareVersions(GetFileVersionString(client, L"FileVersion"), manifest.version) >= 0) return result;
 
     CString archiveName = ArchiveNameFromLink(manifest.link);
-    if (archiveName.IsEmpty()) return result;
     CString archive = PendingArchivePath(programDir, archiveName);
-    // The download takes the archive's name only once it is verified: a
-    // broken or wrong download never replaces a file of bin that happens to
-    // bear that name.
-    ::CreateDirectoryW(programDir + L"bin", nullptr);
-    CString download = MakeTempDownloadFile(programDir + L"bin");
-    if (download.IsEmpty() || !DownloadUrlToFile(manifest.link, download) ||
+    if (archive.IsEmpty()) return result;
+    // The download takes the archive's name in bin only once it is
+    // complete and verified: a broken or wrong download never replaces a
+    // file of bin that happens to bear that name.
+    CString download = downloadDir + archiveName;
+    if (!DownloadToFileWithin(manifest.link, download, kArchiveLimits) ||
         !SameDigest(GetFileMd5(download), manifest.md5) ||
-        !::MoveFileExW(download, archive, MOVEFILE_REPLACE_EXISTING)) {
-        if (!download.IsEmpty()) ::DeleteFileW(download);
+        !::MoveFileExW(download, archive, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(download);
         result.outcome = UpdateCheckOutcome::kFailed;
         return result;
     }
@@ -56,3 +113,5 @@ UpdateCheckResult CheckReleaseManifest(const CString& programDir) {
     result.archivePath = archive;
     return result;
 }
+
+}  // namespace

@@ -17,6 +17,14 @@ struct UpdateCheckResult {
     CString archivePath;  // for kReady
 };
 
+// Where check mode's downloads land (in the work folder), the temporary
+// files of a download cut short included.
+CString GetUpdateDownloadDir(const CString& programDir);
+// Removes what a killed download left: the download folder's files, and
+// the "vpd*.tmp" files earlier versions left in bin. Only while holding the
+// one-updater lock, so that no download of a running updater is touched.
+void RemoveDownloadLeftovers(const CString& programDir);
+
 // programDir ends with a backslash; the update host is the setting "update"
 // of section "hosts" in programDir + "bin\Config.ini".
 UpdateCheckResult CheckReleaseManifest(const CString& programDir);

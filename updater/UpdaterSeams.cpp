@@ -27,5 +27,6 @@ UpdaterSeams UpdaterSeams::Real() {
     seams.startClient = [](const CString& program) {
         ::ShellExecuteW(nullptr, L"open", program, nullptr, nullptr, SW_HIDE);
     };
+    seams.install = InstallSeams::Real();
     return seams;
 }

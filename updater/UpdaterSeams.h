@@ -1,6 +1,7 @@
 #pragma once
 // What differs between a user's machine and a test: the network-alive check,
-// the message boxes and starting the client. The application object wires
+// the message boxes, starting the client and the file moves of an
+// installation. The application object wires
 // the real ones (Real()); tests put in their own.
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "framework/CString.h"
+#include "updater/InstallTransaction.h"
 
 struct UpdaterSeams {
     std::function<bool()> isOnline;
@@ -17,6 +19,8 @@ struct UpdaterSeams {
     std::function<bool()> confirmCloseClient;
     // Starts the client program without arguments, hidden.
     std::function<void(const CString& program)> startClient;
+    // The renames and the journal of an installation.
+    InstallSeams install;
 
     static UpdaterSeams Real();
 };

@@ -5,6 +5,7 @@
 #include "shell/common/FileUtils.h"
 #include "updater/CommandLine.h"
 #include "updater/InstallTransaction.h"
+#include "updater/UpdateCheck.h"
 
 Velpatch theApp;
 
@@ -14,17 +15,34 @@ BOOL Velpatch::InitInstance() {
     UpdaterCommand command = ParseUpdaterCommandLine(m_lpCmdLine);
     if (command.mode == UpdaterMode::kNone) return FALSE;
 
+    CString programDir = GetModuleDir();
+    // One updater at a time, taken before anything else: a second start
+    // (the client started again during an installation, say) ends here
+    // without touching the folder, the processes or the settings.
+    m_lock = std::make_unique<UpdaterLock>(programDir);
+    if (!m_lock->Acquire(0)) return FALSE;
+
+    UpdaterSeams seams = UpdaterSeams::Real();
+    // A journal left by a killed run is dealt with before anything else
+    // touches the work folder: undone when it was cut short, finished when
+    // it was committed.
+    RecoveryOutcome recovery = RecoverInstall(programDir, seams.install);
+    RemoveDownloadLeftovers(programDir);
+    RemoveInstallLeftovers(programDir);
+    if (recovery == RecoveryOutcome::kIncomplete) {
+        // Nothing may be installed over a half-restored folder; the next
+        // start tries again.
+        seams.showUpdateError(nullptr);
+        return FALSE;
+    }
+
     m_oleInitialized = SUCCEEDED(::OleInitialize(nullptr));
     if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr) != Gdiplus::Ok) {
         m_gdiplusToken = 0;
         return FALSE;
     }
 
-    CString programDir = GetModuleDir();
-    // What an earlier installation moved aside is no longer in use.
-    RemoveInstallLeftovers(programDir);
-
-    m_mainWnd = std::make_unique<CMainWnd>(UpdaterSeams::Real(), programDir);
+    m_mainWnd = std::make_unique<CMainWnd>(std::move(seams), programDir);
     if (!m_mainWnd->IsWindow()) return FALSE;
     m_pMainWnd = m_mainWnd.get();
 
@@ -46,5 +64,6 @@ int Velpatch::ExitInstance() {
     m_gdiplusToken = 0;
     if (m_oleInitialized) ::OleUninitialize();
     m_oleInitialized = false;
+    m_lock.reset();
     return CWinApp::ExitInstance();
 }

@@ -6,6 +6,7 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
+#include "shell/common/UpdaterWork.h"
 #include "updater/MainWnd.h"
 
 class Velpatch : public CWinApp {
@@ -17,5 +18,7 @@ private:
     ULONG_PTR m_gdiplusToken = 0;
     Gdiplus::GdiplusStartupInput m_gdiplusStartupInput;
     bool m_oleInitialized = false;
+    // Held from the start to the end of the run.
+    std::unique_ptr<UpdaterLock> m_lock;
     std::unique_ptr<CMainWnd> m_mainWnd;
 };

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "shell/common/IniFile.h"
+#include "shell/common/UpdaterWork.h"
 
 namespace {
 const wchar_t kArchiveNameKey[] = L"UName";
@@ -38,6 +39,8 @@ bool IsPlainFileName(const wchar_t* name) {
 }
 
 CString PendingArchivePath(const CString& programDir, const CString& archiveName) {
-    if (!IsPlainFileName(archiveName)) return CString();
+    // The system's own files of bin are never an archive: the updater
+    // deletes its archive once it has dealt with it.
+    if (!IsPlainFileName(archiveName) || IsSystemBinName(archiveName)) return CString();
     return programDir + L"bin\\" + archiveName;
 }

@@ -25,5 +25,6 @@ void ClearPendingUpdate(const CString& iniPath);
 bool IsPlainFileName(const wchar_t* name);
 
 // programDir + "bin\" + archiveName, or empty text when archiveName is not a
-// plain file name (so that it can never address a file outside bin).
+// plain file name (so that it can never address a file outside bin) or is
+// one of the system's own names in bin (IsSystemBinName).
 CString PendingArchivePath(const CString& programDir, const CString& archiveName);

@@ -174,10 +174,13 @@ void EvictFromUrlCache(const wchar_t* url) {
     ::DeleteFileW(cached);
 }
 
-bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize) {
+bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize, ULONGLONG deadlineTick) {
     std::vector<char> chunk(chunkSize);
     ULONGLONG total = 0;
     for (;;) {
+        // A server that keeps sending a little at a time never trips the
+        // receive time-out: only a limit on the whole transfer ends it.
+        if (deadlineTick && ::GetTickCount64() >= deadlineTick) return false;
         DWORD read = 0;
         if (!request.Read(chunk.data(), chunkSize, read)) return false;
         if (read == 0) break;

@@ -89,8 +89,9 @@ private:
 void EvictFromUrlCache(const wchar_t* url);
 
 // Writes the rest of a request's body into an open file. False on a read or
-// write error, or when the body ended before its announced Content-Length.
-bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize);
+// write error, when the body ended before its announced Content-Length, or
+// when deadlineTick (a GetTickCount64 value; 0 for none) passes first.
+bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize, ULONGLONG deadlineTick = 0);
 
 // The extension of the file name a URL ends in ("ini" for ".../start.ini?v=2"),
 // empty when it names none.

@@ -26,7 +26,7 @@ CString FolderOf(const CString& path) {
 // The body of a successful reply, written into a new temporary file in
 // folder. Returns the temporary file's path, empty on failure (and then
 // no temporary file is left).
-CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder) {
+CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder, ULONGLONG deadlineTick) {
     wchar_t tempPath[MAX_PATH] = {};
     if (!::GetTempFileNameW(folder, L"vel", 0, tempPath)) return CString();
     CString temp(tempPath);
@@ -34,7 +34,7 @@ CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder)
     {
         UniqueHandle file(
             ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file && WriteBodyToFile(request, file.Get(), kDownloadChunkSize);
+        written = file && WriteBodyToFile(request, file.Get(), kDownloadChunkSize, deadlineTick);
     }
     if (!written) {
         ::DeleteFileW(temp);
@@ -75,10 +75,17 @@ CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const H
 int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent) {
     if (!path || !*path) return 0;
     if (skipIfPresent && FileExists(path)) return 1;
+    return DownloadToFileWithin(url, path, DownloadLimits());
+}
+
+int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits) {
+    if (!path || !*path) return 0;
+    ULONGLONG deadlineTick = limits.totalMs ? ::GetTickCount64() + limits.totalMs : 0;
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return 0;
 
-    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), {});
+    RequestTimeouts timeouts = {limits.connectMs, limits.receiveMs};
+    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), timeouts);
     if (!session) return 0;
     EvictFromUrlCache(url);
 
@@ -87,10 +94,11 @@ int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent) 
     options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
     options.requestFlags =
         INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    options.timeouts = timeouts;
     if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return 0;
 
     CString target(path);
-    CString temp = WriteBodyToTemporaryFile(request, FolderOf(target));
+    CString temp = WriteBodyToTemporaryFile(request, FolderOf(target), deadlineTick);
     request.Close();
     if (temp.IsEmpty()) return 0;
     if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

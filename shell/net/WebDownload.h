@@ -19,6 +19,18 @@
 // beside it, which replaces the target only when complete).
 int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent);
 
+// Limits of one download, in milliseconds; 0 leaves each unlimited (the
+// platform's default for the time-outs).
+struct DownloadLimits {
+    DWORD connectMs = 0;  // to connect
+    DWORD receiveMs = 0;  // for each reply or piece of body to arrive
+    DWORD totalMs = 0;    // for the whole download, from the call to the last byte
+};
+
+// DownloadToFile (without skipIfPresent) within the given limits: a download
+// that overruns one is a failure like any other.
+int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits);
+
 // Makes a fresh copy of an http(s) URL in the WinINet cache and returns the
 // cached file's full path, which the caller then reads as a file. The old
 // entry and its file are removed first, so a stale copy is never returned.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "shell/common/PendingUpdate.h"
+#include "shell/common/UpdaterWork.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/InstallTransaction.h"
@@ -82,7 +84,10 @@ TEST_F(InstallTest, ReplacesFilesAndAddsFoldersCountingEveryEntry) {
         EXPECT_EQ(reports[i].first, static_cast<int>(i));
         EXPECT_EQ(reports[i].second, 7);
     }
-    // Nothing of the work is left once nothing is in use.
+    // Committed: only the journal stays until the caller has dealt with the
+    // archive and the keys; then nothing of the work is left.
+    EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kCommitted);
+    CloseInstallJournal(m_program);
     EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
 }
 
@@ -169,4 +174,89 @@ TEST_F(InstallTest, LeftoversGoOnceNothingUsesThem) {
     RemoveInstallLeftovers(m_program);
     EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
     EXPECT_TRUE(Exists(L"bin"));
+}
+
+TEST_F(InstallTest, MovedAsideFilesOfAnOpenJournalAreNeverDeletedButPutBack) {
+    // As a killed run leaves them: the client moved aside and its new file
+    // not yet in place, a new folder made, another file replaced.
+    Write(L"a.txt", "a 2");
+    Write(L"games\\new.txt", "new");
+    Write(L"bin\\VelpatchWork\\old-1\\Velbox.exe", "client 1");
+    Write(L"bin\\VelpatchWork\\old-1\\a.txt", "a 1");
+    Write(L"bin\\VelpatchWork\\new-1\\Velbox.exe", "client 2");
+    Write(L"bin\\VelpatchWork\\journal.txt",
+          "archive " + Utf8(m_program + L"bin\\release.zip") +
+              "\nstage new-1\nbackup old-1\naside a.txt\nplace a.txt\nmade games\nplace games\\new.txt\n"
+              "aside Velbox.exe\nplace Velbox.exe\nunfinished lin");
+    RecordPendingUpdate(m_program + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
+    Write(L"bin\\release.zip", "the archive");
+    EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kUncommitted);
+
+    RemoveInstallLeftovers(m_program);
+    EXPECT_EQ(ReadBytes(m_program + L"bin\\VelpatchWork\\old-1\\Velbox.exe"), "client 1");
+    EXPECT_EQ(ReadBytes(m_program + L"bin\\VelpatchWork\\old-1\\a.txt"), "a 1");
+
+    EXPECT_EQ(RecoverInstall(m_program), RecoveryOutcome::kRolledBack);
+    EXPECT_EQ(Read(L"Velbox.exe"), "client 1");
+    EXPECT_EQ(Read(L"a.txt"), "a 1");
+    EXPECT_FALSE(Exists(L"games"));
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+    // The next client start installs again.
+    EXPECT_EQ(Read(L"bin\\release.zip"), "the archive");
+    EXPECT_EQ(ReadPendingUpdate(m_program + L"bin\\Config.ini").archiveName, L"release.zip");
+    EXPECT_EQ(RecoverInstall(m_program), RecoveryOutcome::kNothingToDo);
+}
+
+TEST_F(InstallTest, AFailedUndoStepIsRetriedThenKeptAndReportedAndTheNextStartFinishesIt) {
+    Write(L"a.txt", "a 1");
+    Write(L"m.txt", "m 1");
+    Write(L"sub\\z.txt", "z 1");
+    CString archive = WriteArchive(
+        {{"a.txt", "a 2"}, {"b-new/", ""}, {"b-new/x.txt", "x"}, {"m.txt", "m 2"}, {"sub/z.txt", "z 2"}});
+    RecordPendingUpdate(m_program + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
+    TreeSnapshot before = Snapshot();
+
+    // A scanner holds the new a.txt for as long as the undo keeps trying.
+    InstallSeams seams = InstallSeams::Real();
+    int attemptsOnA = 0;
+    std::vector<DWORD> pauses;
+    seams.moveFile = [&](const wchar_t* from, const wchar_t* to, DWORD flags) {
+        if ((flags & MOVEFILE_REPLACE_EXISTING) && CString(to) == m_program + L"a.txt") {
+            ++attemptsOnA;
+            ::SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+        return ::MoveFileExW(from, to, flags) != FALSE;
+    };
+    seams.pause = [&](DWORD ms) { pauses.push_back(ms); };
+    {
+        UniqueHandle held = Lock(L"sub\\z.txt");  // the replace fails at the last file
+        ASSERT_TRUE(held);
+        EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams),
+                  InstallOutcome::kRollbackIncomplete);
+    }
+    EXPECT_GT(attemptsOnA, 2);
+    ASSERT_EQ(pauses.size(), static_cast<size_t>(attemptsOnA - 1));
+    for (size_t i = 1; i < pauses.size(); ++i) EXPECT_GT(pauses[i], pauses[i - 1]);
+    // What could be put back is back; the old a.txt is kept, not deleted.
+    EXPECT_EQ(Read(L"m.txt"), "m 1");
+    EXPECT_FALSE(Exists(L"b-new"));
+    EXPECT_EQ(Read(L"a.txt"), "a 2");
+    EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kUncommitted);
+    TreeSnapshot work = SnapshotTree(m_program + L"bin\\VelpatchWork");
+    bool oldAKept = false;
+    for (const auto& [path, value] : work)
+        oldAKept |= path.size() > 6 && path.substr(path.size() - 6) == L"\\a.txt";
+    EXPECT_TRUE(oldAKept);
+
+    // Neither another installation nor the leftover sweep goes over it.
+    RemoveInstallLeftovers(m_program);
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams),
+              InstallOutcome::kRollbackIncomplete);
+    EXPECT_EQ(Read(L"a.txt"), "a 2");
+
+    // The next start, once the file is free: exactly the old release, the
+    // archive and the keys kept.
+    EXPECT_EQ(RecoverInstall(m_program), RecoveryOutcome::kRolledBack);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
 }

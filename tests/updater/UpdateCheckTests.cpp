@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/common/PendingUpdate.h"
+#include "shell/net/WebDownload.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
@@ -117,34 +118,111 @@ INSTANTIATE_TEST_SUITE_P(Manifest, UpdateCheckTest, testing::ValuesIn(kCases),
                              return name;
                          });
 
-TEST(UpdateCheck, AFailedDownloadLeavesTheFilesOfBinAlone) {
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
-    TestFolder folder(L"check");
-    CString program = folder.Path() + L"\\";
-    ::CreateDirectoryW(program + L"bin", nullptr);
-    CString ini = program + L"bin\\Config.ini";
-    ASSERT_TRUE(::CopyFileW(StandInProgram(), program + L"Velbox.exe", FALSE));
-    PrivateHost host = OpenPrivateHost(L"update");
-    ASSERT_NE(host.port, 0);
-    ::WritePrivateProfileStringW(L"hosts", L"update", host.base, ini);
-    std::string settings = ReadBytes(ini);
-    // A manifest whose archive bears the settings file's name, with a digest that does not match.
-    AddPrivateRoute(host, kManifestPath,
-                    "[update]\r\nver=1.2.0.0\r\nlink=" + Utf8(host.base) +
-                        "/r/Config.ini\r\nMd5=0123456789abcdef0123456789abcdef\r\n");
-    AddPrivateRoute(host, "/r/Config.ini", "not the settings");
+namespace {
 
-    EXPECT_EQ(CheckReleaseManifest(program).outcome, UpdateCheckOutcome::kFailed);
-    EXPECT_EQ(ReadBytes(ini), settings);
-    // Nothing of the download is left in bin.
-    WIN32_FIND_DATAW found = {};
-    HANDLE find = ::FindFirstFileW(program + L"bin\\*", &found);
-    int files = 0;
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
-        } while (::FindNextFileW(find, &found));
-        ::FindClose(find);
+// A program folder with the stand-in client (release 1.1.0.0) and the
+// update host on a port of its own.
+struct CheckFolder {
+    TestFolder folder{L"check"};
+    CString program = folder.Path() + L"\\";
+    CString ini = program + L"bin\\Config.ini";
+    PrivateHost host;
+
+    bool Prepare() {
+        ::CreateDirectoryW(program + L"bin", nullptr);
+        if (!::CopyFileW(StandInProgram(), program + L"Velbox.exe", FALSE)) return false;
+        host = OpenPrivateHost(L"update");
+        if (host.port == 0) return false;
+        ::WritePrivateProfileStringW(L"hosts", L"update", host.base, ini);
+        return true;
     }
-    EXPECT_EQ(files, 1);
+    std::string Manifest(const std::string& link, const std::string& md5) const {
+        return "[update]\r\nver=1.2.0.0\r\nlink=" + link + "\r\nMd5=" + md5 + "\r\n";
+    }
+    std::string Md5Of(const std::string& bytes) const {
+        CString scratch = folder / L"scratch.bin";
+        WriteBytes(scratch, bytes);
+        std::string md5 = Utf8(GetFileMd5(scratch));
+        ::DeleteFileW(scratch);
+        return md5;
+    }
+    // Files directly in bin, and everything below the work folder.
+    std::vector<std::wstring> FilesOfBin() const {
+        std::vector<std::wstring> files;
+        for (const auto& [path, value] : SnapshotTree(program + L"bin")) {
+            if (path.back() != L'\\') files.push_back(path);
+        }
+        return files;
+    }
+};
+
+}  // namespace
+
+TEST(UpdateCheck, LinksNamingTheSystemsOwnFilesInBinAreRefused) {
+    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    CheckFolder check;
+    ASSERT_TRUE(check.Prepare());
+    ASSERT_TRUE(WriteBytes(check.program + L"bin\\clock.ini", "[clock]\r\ncount=1\r\n"));
+    ASSERT_TRUE(WriteBytes(check.program + L"bin\\Log.dat", "log lines"));
+    TreeSnapshot before = SnapshotTree(check.program + L"bin");
+    for (const char* name :
+         {"Config.ini", "clock.ini", "Log.dat", "config.INI", "Config.ini.", "LOG.DAT.."}) {
+        SCOPED_TRACE(name);
+        // The digest is right for the body: only the name can stop it.
+        std::string body = "[hosts]\r\nupdate=http://elsewhere\r\n";
+        std::string path = std::string("/own/") + name;
+        AddPrivateRoute(check.host, path, body);
+        AddPrivateRoute(check.host, kManifestPath,
+                        check.Manifest(Utf8(check.host.base) + path, check.Md5Of(body)));
+
+        EXPECT_EQ(CheckReleaseManifest(check.program).outcome, UpdateCheckOutcome::kNothingToDo);
+        EXPECT_EQ(CountPrivateRequests(check.host, path), 0);
+        EXPECT_EQ(TreeDifferences(before, SnapshotTree(check.program + L"bin")), "");
+        EXPECT_TRUE(ReadPendingUpdate(check.ini).archiveName.IsEmpty());
+    }
+}
+
+TEST(UpdateCheck, ATransferCutShortIsNeverTakenForTheWholeFile) {
+    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    CheckFolder check;
+    ASSERT_TRUE(check.Prepare());
+    std::string archive = MakeZip({{"Velbox.exe", std::string(40000, 'n')}});
+    std::string md5 = check.Md5Of(archive);
+
+    // The archive cut short: its digest cannot match, and nothing of it stays.
+    AddPrivateRoute(check.host, kManifestPath, check.Manifest(Utf8(check.host.base) + kArchivePath, md5));
+    AddPrivateTruncatedRoute(check.host, kArchivePath, archive, 30000);
+    EXPECT_EQ(CheckReleaseManifest(check.program).outcome, UpdateCheckOutcome::kFailed);
+    EXPECT_EQ(CountPrivateRequests(check.host, kArchivePath), 1);
+    EXPECT_EQ(check.FilesOfBin(), std::vector<std::wstring>{L"Config.ini"});
+    EXPECT_TRUE(ReadPendingUpdate(check.ini).archiveName.IsEmpty());
+
+    // A manifest cut short in its digest: without the length check the
+    // shortened digest reads as a whole one and the archive is fetched
+    // and judged by it.
+    std::string manifest = check.Manifest(Utf8(check.host.base) + "/rel/second.zip", md5);
+    AddPrivateRoute(check.host, "/rel/second.zip", archive);
+    AddPrivateTruncatedRoute(check.host, kManifestPath, manifest, static_cast<int>(manifest.size()) - 10);
+    EXPECT_EQ(CheckReleaseManifest(check.program).outcome, UpdateCheckOutcome::kNothingToDo);
+    EXPECT_EQ(CountPrivateRequests(check.host, "/rel/second.zip"), 0);
+    EXPECT_EQ(check.FilesOfBin(), std::vector<std::wstring>{L"Config.ini"});
+}
+
+TEST(UpdateCheck, ADownloadEndsAtItsWholeTimeLimit) {
+    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    CheckFolder check;
+    ASSERT_TRUE(check.Prepare());
+    // Large enough that reading it takes many pieces, each of which looks
+    // at the limit.
+    std::string body(8 * 1024 * 1024, 'x');
+    AddPrivateRoute(check.host, "/rel/slow.zip", body);
+    CString target = check.folder / L"slow.zip";
+    CString url = check.host.base + L"/rel/slow.zip";
+
+    EXPECT_EQ(DownloadToFileWithin(url, target, DownloadLimits{0, 0, 1}), 0);
+    EXPECT_EQ(::GetFileAttributesW(target), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(SnapshotTree(check.folder.Path()).size(), 3u) << "bin, Config.ini and the client only";
+
+    EXPECT_EQ(DownloadToFileWithin(url, target, DownloadLimits{0, 0, 60000}), 1);
+    EXPECT_EQ(ReadBytes(target).size(), body.size());
 }

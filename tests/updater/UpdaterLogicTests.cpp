@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
 #include "tests/support/TestFolder.h"
 #include "updater/CommandLine.h"
@@ -126,6 +127,30 @@ TEST(PendingUpdate, ArchiveNamesNeverLeaveBin) {
         EXPECT_EQ(path.IsEmpty(), !c.plain) << c.name;
         if (c.plain) {
             EXPECT_EQ(path, CString(L"C:\\Vel\\bin\\") + c.name);
+        }
+    }
+}
+
+TEST(PendingUpdate, TheSystemsOwnNamesInBinAreNeverAnArchive) {
+    // As the file system compares them: any letter case, trailing dots and
+    // blanks dropped.
+    struct Case {
+        const wchar_t* name;
+        bool system;
+    } cases[] = {
+        {L"Config.ini", true},   {L"config.INI", true},    {L"Config.ini.", true},
+        {L"Config.ini ", true},  {L"Config.ini. .", true}, {L"clock.ini", true},
+        {L"CLOCK.INI", true},    {L"Log.dat", true},       {L"log.dat..", true},
+        {L"VelpatchWork", true}, {L"velpatchwork.", true}, {L"Config.ini.zip", false},
+        {L"Config.in", false},   {L" Config.ini", false},  {L"release.zip", false},
+        {L"UName", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSystemBinName(c.name), c.system) << c.name;
+        EXPECT_EQ(PendingArchivePath(L"C:\\Vel\\", c.name).IsEmpty(), c.system) << c.name;
+        CString link = CString(L"http://127.0.0.1/rel/") + c.name;
+        if (IsPlainFileName(c.name) && link == CString(link).Trim()) {
+            EXPECT_EQ(ArchiveNameFromLink(link).IsEmpty(), c.system) << c.name;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "framework/Handles.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/UpdaterWork.h"
 #include "tests/support/Harness.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/FileDigest.h"
@@ -183,6 +184,86 @@ TEST_F(UpdaterProcessTest, ARecordedNameThatLeavesBinDeletesAndEndsNothing) {
     EXPECT_TRUE(Exists(L"Velstage.exe"));
     EXPECT_TRUE(KeysCleared());
     ExpectClientRestartedHidden(0);
+}
+
+TEST_F(UpdaterProcessTest, ASecondUpdaterDuringAnInstallationEndsWithoutTouchingAnything) {
+    // Enough files that the installation is still at work when the second
+    // updater has come and gone.
+    const int kFiles = 800;
+    // Under a loaded machine the installation of that many files is slow.
+    const DWORD kInstallRunMs = 180000;
+    std::vector<ZipItem> items = {{"Velbox.exe", StandInBytes("release 1.2")}, {"data/", ""}};
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "data/f%04d.txt", i);
+        items.push_back({name, "new " + std::to_string(i)});
+    }
+    ::CreateDirectoryW(m_folder / L"data", nullptr);
+    ASSERT_TRUE(WriteBytes(m_folder / L"data\\f0000.txt", "old 0"));
+    CString archive = RecordArchive(MakeZip(items));
+    StartStandIn(L"Velbox.exe");
+    size_t clientStarts = ReadStarts(Program(L"Velbox.exe")).size();
+
+    StartUpdater(archive);
+    CString journal = GetInstallJournalPath(Dir());
+    ASSERT_TRUE(
+        WaitUntil([&] { return ::GetFileAttributesW(journal) != INVALID_FILE_ATTRIBUTES; }, kUpdaterRunMs));
+    // As the client started again during the installation would start it.
+    Process second = Process::Start(Program(L"Velpatch.exe"), archive);
+    ASSERT_TRUE(second.WaitForExit(kUpdaterRunMs));
+    EXPECT_TRUE(m_updater.IsRunning()) << "the second updater did not run during the installation";
+    EXPECT_NE(::GetFileAttributesW(journal), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(Exists(L"bin\\release.zip")) << "the second updater deleted the archive";
+
+    ASSERT_TRUE(m_updater.WaitForExit(kInstallRunMs));
+    EXPECT_TRUE(ReadFileBytes(Program(L"Velbox.exe")) == StandInBytes("release 1.2"))
+        << "new client not in place";
+    int wrong = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"data\\f%04d.txt", i);
+        if (ReadFileBytes(m_folder / name) != "new " + std::to_string(i)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(Exists(L"bin\\release.zip"));
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+    EXPECT_TRUE(KeysCleared());
+    // Restarted once, by the first updater only.
+    ExpectClientRestartedHidden(clientStarts);
+}
+
+TEST_F(UpdaterProcessTest, ARecordedNameOfTheSystemsOwnFilesIsNeitherInstalledNorDeleted) {
+    ASSERT_TRUE(WriteBytes(m_folder / L"bin\\clock.ini", "[clock]\r\ncount=1\r\n"));
+    ASSERT_TRUE(WriteBytes(m_folder / L"bin\\Log.dat", "log lines"));
+    const std::vector<std::wstring> keyFile = {L"bin\\Config.ini", L"Velbox.exe.starts"};
+    TreeSnapshot before = SnapshotTree(m_folder.Path(), keyFile);
+    for (const wchar_t* name : {L"Config.ini", L"clock.ini", L"Log.dat", L"config.INI", L"Config.ini."}) {
+        RecordPendingUpdate(m_folder.ConfigIni(), name, L"1.2.0.0");
+        StartUpdater(m_folder / L"bin\\" + name);
+        ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs)) << Utf8(name);
+        EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), keyFile)), "") << Utf8(name);
+        EXPECT_TRUE(KeysCleared()) << Utf8(name);
+        wchar_t update[260] = {};
+        ::GetPrivateProfileStringW(L"hosts", L"update", L"", update, 260, m_folder.ConfigIni());
+        EXPECT_NE(update[0], L'\0') << "the settings file lost its hosts: " << Utf8(name);
+    }
+}
+
+TEST_F(UpdaterProcessTest, WhatAKilledDownloadLeftIsRemovedAtTheNextStart) {
+    ::WritePrivateProfileStringW(L"hosts", L"update", L"http://127.0.0.1:1", m_folder.ConfigIni());
+    // As a download killed half-way leaves them: the shared helper's
+    // temporary file in the download folder, and an earlier version's in bin.
+    ::CreateDirectoryW(m_folder / L"bin\\VelpatchWork", nullptr);
+    ::CreateDirectoryW(m_folder / L"bin\\VelpatchWork\\download", nullptr);
+    ASSERT_TRUE(WriteBytes(m_folder / L"bin\\VelpatchWork\\download\\vel1A2B.tmp", std::string(100000, 'r')));
+    ASSERT_TRUE(WriteBytes(m_folder / L"bin\\vpd3C.tmp", std::string(100000, 'r')));
+
+    StartUpdater(L"update");
+    // Done before the window exists.
+    ASSERT_TRUE(WaitUntil([&] { return !TopLevelWindows(m_updater.Id()).empty(); }, kUpdaterRunMs));
+    EXPECT_FALSE(Exists(L"bin\\VelpatchWork"));
+    EXPECT_FALSE(Exists(L"bin\\vpd3C.tmp"));
+    EXPECT_TRUE(Exists(L"bin\\Config.ini"));
 }
 
 TEST_F(UpdaterProcessTest, NoArgumentEndsAtOnceWithoutTouchingAnything) {

@@ -189,6 +189,14 @@ void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std
                               "\", \"headers\": {\"Content-Type\": \"application/octet-stream\"}}");
 }
 
+void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, const std::string& body,
+                              int sendBytes) {
+    harness::AddLoopbackRoute("{\"path\": \"" + path + "\", \"port\": " + std::to_string(host.port) +
+                              ", \"status\": 200, \"truncate\": " + std::to_string(sendBytes) +
+                              ", \"body_base64\": \"" + Base64(body) +
+                              "\", \"headers\": {\"Content-Type\": \"application/octet-stream\"}}");
+}
+
 int CountPrivateRequests(const PrivateHost& host, const std::string& path) {
     int count = 0;
     std::string port = "\"port\": " + std::to_string(host.port) + ",";

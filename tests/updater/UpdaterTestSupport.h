@@ -33,6 +33,10 @@ struct PrivateHost {
 PrivateHost OpenPrivateHost(const wchar_t* role);
 void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std::string& body,
                      int status = 200);
+// A route that announces the whole body but sends only its first sendBytes
+// bytes and closes the connection: a transfer cut short.
+void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, const std::string& body,
+                              int sendBytes);
 // Requests that arrived on the host's port with the given path.
 int CountPrivateRequests(const PrivateHost& host, const std::string& path);
 

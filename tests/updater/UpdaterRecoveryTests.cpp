@@ -1,0 +1,154 @@
+// An installation killed at a chosen step of its journal, and the next
+// updater start: the folder ends as it was before, or, once the journal was
+// committed, as the new release. The killed installation runs in a child
+// process of this test program that stops before the chosen journal line
+// and waits to be ended, so the kill point is exact.
+
+#include <gtest/gtest.h>
+
+#include "shell/common/PendingUpdate.h"
+#include "shell/common/UpdaterWork.h"
+#include "tests/support/Harness.h"
+#include "tests/support/LoopbackPortal.h"
+#include "tests/updater/UpdaterTestSupport.h"
+#include "updater/InstallTransaction.h"
+
+using namespace harness;
+using namespace updater_test;
+
+namespace {
+
+const wchar_t kProgramVar[] = L"VEL_KILL_PROGRAM";
+const wchar_t kArchiveVar[] = L"VEL_KILL_ARCHIVE";
+const wchar_t kStopVar[] = L"VEL_KILL_STOP";
+const wchar_t kSignalVar[] = L"VEL_KILL_SIGNAL";
+// Stop once the installation has returned, its journal committed.
+const char kAfterCommit[] = "(committed)";
+
+CString Environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH * 2] = {};
+    DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+    return length > 0 && length < MAX_PATH * 2 ? CString(value) : CString();
+}
+
+[[noreturn]] void StopHere(const CString& signal) {
+    WriteBytes(signal, "stopped");
+    for (;;) ::Sleep(INFINITE);
+}
+
+struct KillPoint {
+    const char* name;
+    const char* stopBefore;  // the journal line, or kAfterCommit
+};
+
+void PrintTo(const KillPoint& point, std::ostream* os) {
+    *os << point.name;
+}
+
+// The journal of the release below: a.txt, games (new), games\new.txt,
+// m.txt, sub\z.txt (sub is there already), Velbox.exe, in that order.
+const KillPoint kKillPoints[] = {
+    {"after one file", "made games"},
+    {"after three files", "aside sub\\z.txt"},
+    {"between the two renames of one file", "place m.txt"},
+    {"between the two renames of the client", "place Velbox.exe"},
+    {"after the last file before the committed mark", "commit"},
+    {"after the committed mark", kAfterCommit},
+};
+
+class KillPointTest : public testing::TestWithParam<KillPoint> {};
+
+}  // namespace
+
+// The child process of the kill-point tests (never run on its own).
+TEST(DISABLED_InstallKillPoint, InstallsUntilItStops) {
+    CString program = Environment(kProgramVar);
+    ASSERT_FALSE(program.IsEmpty());
+    UpdaterLock lock(program);
+    ASSERT_TRUE(lock.Acquire(0));
+    std::string stop = Utf8(Environment(kStopVar));
+    CString signal = Environment(kSignalVar);
+    InstallSeams seams = InstallSeams::Real();
+    seams.beforeJournalLine = [&](const std::string& line) {
+        if (line == stop) StopHere(signal);
+    };
+    ASSERT_EQ(InstallArchive(program, Environment(kArchiveVar), nullptr, nullptr, seams),
+              InstallOutcome::kInstalled);
+    if (stop == kAfterCommit) StopHere(signal);
+}
+
+TEST_P(KillPointTest, TheNextStartLeavesAWholeFolder) {
+    const KillPoint& point = GetParam();
+    ProgramFolder folder;
+    CString program = folder.Path() + L"\\";
+    // Check mode finds no host: the next start does its recovery and nothing else.
+    ::WritePrivateProfileStringW(L"hosts", L"update", L"http://127.0.0.1:1", folder.ConfigIni());
+    ASSERT_TRUE(WriteBytes(folder / L"a.txt", "a 1"));
+    ASSERT_TRUE(WriteBytes(folder / L"m.txt", "m 1"));
+    ::CreateDirectoryW(folder / L"sub", nullptr);
+    ASSERT_TRUE(WriteBytes(folder / L"sub\\z.txt", "z 1"));
+    std::string newClient = ReadFileBytes(folder / L"Velbox.exe") + "release 1.2";
+    CString archive = folder / L"bin\\release.zip";
+    ASSERT_TRUE(WriteBytes(archive, MakeZip({{"Velbox.exe", newClient},
+                                             {"a.txt", "a 2"},
+                                             {"games/", ""},
+                                             {"games/new.txt", "new"},
+                                             {"m.txt", "m 2"},
+                                             {"sub/z.txt", "z 2"}})));
+    RecordPendingUpdate(folder.ConfigIni(), L"release.zip", L"1.2.0.0");
+    TreeSnapshot before = SnapshotTree(folder.Path());
+
+    CString signal = folder / L"stopped.signal";
+    ::SetEnvironmentVariableW(kProgramVar, program);
+    ::SetEnvironmentVariableW(kArchiveVar, archive);
+    ::SetEnvironmentVariableW(kStopVar, CString(Widen(point.stopBefore).c_str()));
+    ::SetEnvironmentVariableW(kSignalVar, signal);
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    Process child = Process::Start(self,
+                                   L"--gtest_also_run_disabled_tests "
+                                   L"--gtest_filter=DISABLED_InstallKillPoint.InstallsUntilItStops");
+    for (const wchar_t* name : {kProgramVar, kArchiveVar, kStopVar, kSignalVar}) {
+        ::SetEnvironmentVariableW(name, nullptr);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(signal) == "stopped"; }, 30000))
+        << "the installation never reached its kill point";
+    child.Kill();
+    ASSERT_TRUE(child.WaitForExit());
+    ::DeleteFileW(signal);
+    bool committed = std::string(point.stopBefore) == kAfterCommit;
+    EXPECT_EQ(ReadInstallJournalState(program),
+              committed ? JournalState::kCommitted : JournalState::kUncommitted);
+    EXPECT_TRUE(InstallNeedsRecovery(program)) << "a client starting now must start the updater";
+
+    // The next start, in any mode, holds the lock and repairs before its
+    // window exists.
+    Process next = Process::Start(folder / L"Velpatch.exe", L"update");
+    ASSERT_TRUE(WaitUntil([&] { return !TopLevelWindows(next.Id()).empty() || !next.IsRunning(); }, 30000));
+    next.Kill();
+    ASSERT_TRUE(next.WaitForExit());
+
+    TreeSnapshot after = SnapshotTree(folder.Path());
+    if (!committed) {
+        EXPECT_EQ(TreeDifferences(before, after), "");
+        EXPECT_EQ(ReadPendingUpdate(folder.ConfigIni()).archiveName, L"release.zip");
+    } else {
+        EXPECT_EQ(TreeDifferences(before, after),
+                  "changed: Velbox.exe\nchanged: a.txt\nchanged: bin\\Config.ini\ngone: bin\\release.zip\n"
+                  "changed: m.txt\nchanged: sub\\z.txt\nadded: games\\\nadded: games\\new.txt\n");
+        EXPECT_TRUE(ReadFileBytes(folder / L"Velbox.exe") == newClient) << "newClient not in place";
+        EXPECT_EQ(ReadFileBytes(folder / L"m.txt"), "m 2");
+        EXPECT_EQ(ReadFileBytes(folder / L"games\\new.txt"), "new");
+        EXPECT_TRUE(ReadPendingUpdate(folder.ConfigIni()).archiveName.IsEmpty());
+    }
+    EXPECT_FALSE(InstallNeedsRecovery(program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Install, KillPointTest, testing::ValuesIn(kKillPoints),
+                         [](const testing::TestParamInfo<KillPoint>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
