@@ -11,12 +11,12 @@ constexpr int kHoverIds[kMainButtonCount] = {
     kButtonCapture, kButtonAlarm,   kButtonShortcut,   kButtonNone,     kButtonNone,
 };
 
-constexpr MainButton kTitleButtons[] = {MainButton::kMin,   MainButton::kMax,  MainButton::kClose,
+constexpr MainButton kTitleButtons[] = {MainButton::kMin,    MainButton::kMax,  MainButton::kClose,
                                         MainButton::kOption, MainButton::kBoss, MainButton::kFeedback};
 constexpr MainButton kToolbarButtons[] = {
-    MainButton::kRepair,   MainButton::kRefresh,    MainButton::kService, MainButton::kMute,
-    MainButton::kShortcut, MainButton::kActivate,   MainButton::kFullScreen, MainButton::kPay,
-    MainButton::kNewbie,   MainButton::kSignIn,     MainButton::kCapture, MainButton::kAlarm,
+    MainButton::kRepair,   MainButton::kRefresh,  MainButton::kService,    MainButton::kMute,
+    MainButton::kShortcut, MainButton::kActivate, MainButton::kFullScreen, MainButton::kPay,
+    MainButton::kNewbie,   MainButton::kSignIn,   MainButton::kCapture,    MainButton::kAlarm,
 };
 
 bool IsPromo(MainButton button) {
@@ -149,8 +149,9 @@ ButtonChange CMainButtons::MouseLeave() {
 }
 
 void CMainButtons::UpdateHover(ButtonChange& change) {
-    for (const auto& group : {std::vector<MainButton>(std::begin(kTitleButtons), std::end(kTitleButtons)),
-                              std::vector<MainButton>(std::begin(kToolbarButtons), std::end(kToolbarButtons))}) {
+    for (const auto& group :
+         {std::vector<MainButton>(std::begin(kTitleButtons), std::end(kTitleButtons)),
+          std::vector<MainButton>(std::begin(kToolbarButtons), std::end(kToolbarButtons))}) {
         for (MainButton button : group) {
             if (HoverIdOf(button) != m_nHoverId) m_states[Index(button)] = 0;
         }

@@ -48,9 +48,9 @@ constexpr int kMainButtonCount = static_cast<int>(MainButton::kCount);
 int HoverIdOf(MainButton button);
 
 struct ButtonChange {
-    bool hit = false;                         // a button holds the point
-    MainButton action = MainButton::kNone;    // released after a press on it: act
-    std::vector<RECT> repaint;                // rectangles to repaint, hidden ones included
+    bool hit = false;                       // a button holds the point
+    MainButton action = MainButton::kNone;  // released after a press on it: act
+    std::vector<RECT> repaint;              // rectangles to repaint, hidden ones included
 };
 
 class CMainButtons {

@@ -4,12 +4,11 @@ namespace {
 
 // Indexed by SkinImage.
 const wchar_t* const kFileNames[kSkinImageCount] = {
-    L"top.png",     L"bottom.png",   L"min.png",         L"close.png",       L"option.png",
-    L"max.png",     L"feedback.png", L"boss.png",        L"rightbottom.png", L"net.png",
-    L"tit-bg.png",  L"logo.png",     L"shade.png",       L"tab.png",         L"closet.png",
-    L"firstfip.png", L"werwre.png",  L"toolbtn.png",     L"toolbtn2.png",    L"subbar.png",
-    L"toolbar.png", L"first.png",    L"pc.png",          L"small.png",       L"free.png",
-    L"progressthin.png", L"maxnomal.png", L"titlebar.png",
+    L"top.png",      L"bottom.png",       L"min.png",         L"close.png",    L"option.png", L"max.png",
+    L"feedback.png", L"boss.png",         L"rightbottom.png", L"net.png",      L"tit-bg.png", L"logo.png",
+    L"shade.png",    L"tab.png",          L"closet.png",      L"firstfip.png", L"werwre.png", L"toolbtn.png",
+    L"toolbtn2.png", L"subbar.png",       L"toolbar.png",     L"first.png",    L"pc.png",     L"small.png",
+    L"free.png",     L"progressthin.png", L"maxnomal.png",    L"titlebar.png",
 };
 
 }  // namespace

@@ -42,9 +42,10 @@ CMainWnd::~CMainWnd() {
 bool CMainWnd::Create() {
     CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
                                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
-    return CreateEx(0, cls, L"plaxa",
-                    WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                    0, 0, 0, 0, nullptr) != FALSE &&
+    return CreateEx(
+               0, cls, L"plaxa",
+               WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
+               0, 0, 0, nullptr) != FALSE &&
            IsWindow();
 }
 

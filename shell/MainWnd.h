@@ -27,8 +27,8 @@
 
 #include <windows.h>
 
-#include "framework/skin/GdiPlusImage.h"
 #include "framework/Wnd.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "shell/ClientHost.h"
 #include "shell/ClientSeams.h"
 #include "shell/ClientState.h"

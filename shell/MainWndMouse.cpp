@@ -22,27 +22,48 @@ void CMainWnd::Apply(const ButtonChange& change) {
 
 void CMainWnd::RunButtonAction(MainButton button) {
     switch (button) {
-        case MainButton::kClose: return OnCloseButton();
-        case MainButton::kMin: return OnMinimizeButton();
-        case MainButton::kMax: return OnMaximizeButton();
-        case MainButton::kFeedback: return OnFeedback();
-        case MainButton::kOption: return OnOptionButton();
-        case MainButton::kBoss: return ToggleShow();
-        case MainButton::kRefresh: return RefreshCurrentTab();
-        case MainButton::kService: return OnMenuCustomerService();
-        case MainButton::kActivate: return ShowActivationDialog();
-        case MainButton::kPay: return RequestPayPage();
-        case MainButton::kNewbie: return RequestNewbieCard();
-        case MainButton::kSignIn: return ShowSignInDialog();
-        case MainButton::kFullScreen: return EnterFullScreen();
-        case MainButton::kRepair: return ShowGameRepair();
-        case MainButton::kMute: return ToggleMute();
-        case MainButton::kCapture: return StartScreenCapture();
-        case MainButton::kAlarm: return StartAlarmClock();
-        case MainButton::kShortcut: return RequestPlayerShortcut();
-        case MainButton::kMarlo: return StartMarloBox();
-        case MainButton::kKimbo: return StartKimboBox();
-        default: return;
+        case MainButton::kClose:
+            return OnCloseButton();
+        case MainButton::kMin:
+            return OnMinimizeButton();
+        case MainButton::kMax:
+            return OnMaximizeButton();
+        case MainButton::kFeedback:
+            return OnFeedback();
+        case MainButton::kOption:
+            return OnOptionButton();
+        case MainButton::kBoss:
+            return ToggleShow();
+        case MainButton::kRefresh:
+            return RefreshCurrentTab();
+        case MainButton::kService:
+            return OnMenuCustomerService();
+        case MainButton::kActivate:
+            return ShowActivationDialog();
+        case MainButton::kPay:
+            return RequestPayPage();
+        case MainButton::kNewbie:
+            return RequestNewbieCard();
+        case MainButton::kSignIn:
+            return ShowSignInDialog();
+        case MainButton::kFullScreen:
+            return EnterFullScreen();
+        case MainButton::kRepair:
+            return ShowGameRepair();
+        case MainButton::kMute:
+            return ToggleMute();
+        case MainButton::kCapture:
+            return StartScreenCapture();
+        case MainButton::kAlarm:
+            return StartAlarmClock();
+        case MainButton::kShortcut:
+            return RequestPlayerShortcut();
+        case MainButton::kMarlo:
+            return StartMarloBox();
+        case MainButton::kKimbo:
+            return StartKimboBox();
+        default:
+            return;
     }
 }
 

@@ -27,7 +27,7 @@ constexpr int kContentTop = 86;
 constexpr ARGB kSideLineColor = 0xFF1889CF;
 constexpr ARGB kVersionTextColor = 0xFF87E5FF;
 
-const wchar_t kVersionLabel[] = L"\u7248\u672c\uff1a";       // "版本："
+const wchar_t kVersionLabel[] = L"\u7248\u672c\uff1a";  // "版本："
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -127,8 +127,8 @@ void CMainWnd::PaintSkin(Gdiplus::Graphics& g) {
 
         if (m_skin.StringFormat()) m_skin.StringFormat()->SetAlignment(Gdiplus::StringAlignmentNear);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        TabStripPaint tabs = PaintTabStrip(g, m_tabStrip, m_skin,
-                                           [this](HWND child) { return GetWebTabPageTitle(child); });
+        TabStripPaint tabs =
+            PaintTabStrip(g, m_tabStrip, m_skin, [this](HWND child) { return GetWebTabPageTitle(child); });
         if (tabs.promo == TabStripPaint::Promo::kShow) LayoutPromoButtons(1);
         if (tabs.promo == TabStripPaint::Promo::kHide) m_buttons.HidePromo();
         LayoutToolbar(tabs.selectedPlayer ? 0 : 1);
@@ -178,14 +178,15 @@ void CMainWnd::PaintTitleButtons(Gdiplus::Graphics& g) {
 }
 
 void CMainWnd::PaintToolbar(Gdiplus::Graphics& g, const stTabItem* selectedPlayer) {
-    for (MainButton button : {MainButton::kRefresh, MainButton::kActivate, MainButton::kPay, MainButton::kService,
-                              MainButton::kNewbie, MainButton::kFullScreen, MainButton::kRepair,
-                              MainButton::kMute, MainButton::kCapture, MainButton::kAlarm}) {
+    for (MainButton button :
+         {MainButton::kRefresh, MainButton::kActivate, MainButton::kPay, MainButton::kService,
+          MainButton::kNewbie, MainButton::kFullScreen, MainButton::kRepair, MainButton::kMute,
+          MainButton::kCapture, MainButton::kAlarm}) {
         DrawSpriteRow(g, m_skin.Image(SkinImage::kToolBtn), m_buttons.State(button), kToolRowHeight,
                       m_buttons.Rect(button));
     }
-    DrawSpriteRow(g, m_skin.Image(SkinImage::kToolBtn2), m_buttons.State(MainButton::kShortcut), kToolRowHeight,
-                  m_buttons.Rect(MainButton::kShortcut));
+    DrawSpriteRow(g, m_skin.Image(SkinImage::kToolBtn2), m_buttons.State(MainButton::kShortcut),
+                  kToolRowHeight, m_buttons.Rect(MainButton::kShortcut));
 
     Gdiplus::Image* subBar = m_skin.Image(SkinImage::kSubBar);
     DrawSubBarIcon(g, subBar, m_buttons.Rect(MainButton::kRefresh), 0);

@@ -55,7 +55,8 @@ TEST(ClientState, NetworkCheckKeepsItsAnswerForReaders) {
 TEST(ClientState, PathsSettingsAndTheLaunchCounter) {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    const CString appDir = CString(temp) + L"vel_clientstate_" + CString(std::to_wstring(::GetCurrentProcessId()).c_str()) + L"\\";
+    const CString appDir = CString(temp) + L"vel_clientstate_" +
+                           CString(std::to_wstring(::GetCurrentProcessId()).c_str()) + L"\\";
     ::CreateDirectoryW(appDir, nullptr);
     ::CreateDirectoryW(appDir + L"bin", nullptr);
 

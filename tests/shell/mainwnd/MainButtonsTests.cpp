@@ -79,41 +79,45 @@ constexpr MainButton kNoAction = MainButton::kNone;
 TEST(MainButtons, TitleAndToolbarButtonsActOnlyOnReleaseAfterAPressOnThem) {
     using B = MainButton;
     RunSteps("click", {
-                     {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
-                     {Ev::kPress, kOnClose, B::kClose, 2, kButtonClose, kNoAction},
-                     {Ev::kRelease, kOnClose, B::kClose, 0, kButtonClose, B::kClose},
-                 });
-    RunSteps("move off while pressed, release outside", {
-                     {Ev::kMove, kOnRefresh, B::kRefresh, 1, kButtonRefresh, kNoAction},
-                     {Ev::kPress, kOnRefresh, B::kRefresh, 2, kButtonRefresh, kNoAction},
-                     {Ev::kMove, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
-                     {Ev::kRelease, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
-                 });
-    RunSteps("move off and back, then release", {
-                     {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
-                     {Ev::kPress, kOnClose, B::kClose, 2, kButtonClose, kNoAction},
-                     {Ev::kMove, kNowhere, B::kClose, 0, kButtonNone, kNoAction},
-                     {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
-                     {Ev::kRelease, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
-                 });
+                          {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
+                          {Ev::kPress, kOnClose, B::kClose, 2, kButtonClose, kNoAction},
+                          {Ev::kRelease, kOnClose, B::kClose, 0, kButtonClose, B::kClose},
+                      });
+    RunSteps("move off while pressed, release outside",
+             {
+                 {Ev::kMove, kOnRefresh, B::kRefresh, 1, kButtonRefresh, kNoAction},
+                 {Ev::kPress, kOnRefresh, B::kRefresh, 2, kButtonRefresh, kNoAction},
+                 {Ev::kMove, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
+                 {Ev::kRelease, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
+             });
+    RunSteps("move off and back, then release",
+             {
+                 {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
+                 {Ev::kPress, kOnClose, B::kClose, 2, kButtonClose, kNoAction},
+                 {Ev::kMove, kNowhere, B::kClose, 0, kButtonNone, kNoAction},
+                 {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
+                 {Ev::kRelease, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
+             });
     RunSteps("press without hover first", {
-                     {Ev::kPress, kOnMin, B::kMin, 0, kButtonNone, kNoAction},
-                     {Ev::kRelease, kOnMin, B::kMin, 0, kButtonNone, kNoAction},
-                 });
-    RunSteps("pressed here, released on another button", {
-                     {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
-                     {Ev::kPress, kOnMin, B::kMin, 2, kButtonMin, kNoAction},
-                     {Ev::kRelease, kOnClose, B::kMin, 2, kButtonMin, kNoAction},
-                 });
-    RunSteps("from one button straight to the next", {
-                     {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
-                     {Ev::kMove, kOnMin, B::kClose, 0, kButtonMin, kNoAction},
-                     {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
-                 });
+                                              {Ev::kPress, kOnMin, B::kMin, 0, kButtonNone, kNoAction},
+                                              {Ev::kRelease, kOnMin, B::kMin, 0, kButtonNone, kNoAction},
+                                          });
+    RunSteps("pressed here, released on another button",
+             {
+                 {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
+                 {Ev::kPress, kOnMin, B::kMin, 2, kButtonMin, kNoAction},
+                 {Ev::kRelease, kOnClose, B::kMin, 2, kButtonMin, kNoAction},
+             });
+    RunSteps("from one button straight to the next",
+             {
+                 {Ev::kMove, kOnClose, B::kClose, 1, kButtonClose, kNoAction},
+                 {Ev::kMove, kOnMin, B::kClose, 0, kButtonMin, kNoAction},
+                 {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
+             });
     RunSteps("leaving the window", {
-                     {Ev::kMove, kOnRefresh, B::kRefresh, 1, kButtonRefresh, kNoAction},
-                     {Ev::kLeave, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
-                 });
+                                       {Ev::kMove, kOnRefresh, B::kRefresh, 1, kButtonRefresh, kNoAction},
+                                       {Ev::kLeave, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
+                                   });
 }
 
 TEST(MainButtons, HiddenButtonsAreNeitherHitNorPressed) {
@@ -134,26 +138,26 @@ TEST(MainButtons, HiddenButtonsAreNeitherHitNorPressed) {
 TEST(MainButtons, PromotionButtonsHaveNoHoverIdAndSwitchEachOtherOff) {
     using B = MainButton;
     RunSteps("Marlo, Kimbo, Marlo", {
-                     {Ev::kMove, kOnMarlo, B::kMarlo, 1, kButtonNone, kNoAction},
-                     {Ev::kMove, kOnKimbo, B::kMarlo, 0, kButtonNone, kNoAction},
-                     {Ev::kMove, kOnKimbo, B::kKimbo, 1, kButtonNone, kNoAction},
-                     {Ev::kMove, kOnMarlo, B::kKimbo, 0, kButtonNone, kNoAction},
-                 });
+                                        {Ev::kMove, kOnMarlo, B::kMarlo, 1, kButtonNone, kNoAction},
+                                        {Ev::kMove, kOnKimbo, B::kMarlo, 0, kButtonNone, kNoAction},
+                                        {Ev::kMove, kOnKimbo, B::kKimbo, 1, kButtonNone, kNoAction},
+                                        {Ev::kMove, kOnMarlo, B::kKimbo, 0, kButtonNone, kNoAction},
+                                    });
     RunSteps("click on Marlo", {
-                     {Ev::kMove, kOnMarlo, B::kMarlo, 1, kButtonNone, kNoAction},
-                     {Ev::kPress, kOnMarlo, B::kMarlo, 2, kButtonNone, kNoAction},
-                     {Ev::kRelease, kOnMarlo, B::kMarlo, 0, kButtonNone, B::kMarlo},
-                 });
+                                   {Ev::kMove, kOnMarlo, B::kMarlo, 1, kButtonNone, kNoAction},
+                                   {Ev::kPress, kOnMarlo, B::kMarlo, 2, kButtonNone, kNoAction},
+                                   {Ev::kRelease, kOnMarlo, B::kMarlo, 0, kButtonNone, B::kMarlo},
+                               });
     // The promotion buttons leave the title buttons' hover alone.
     RunSteps("title hover kept over Marlo", {
-                     {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
-                     {Ev::kMove, kOnMarlo, B::kMin, 1, kButtonMin, kNoAction},
-                     {Ev::kMove, kNowhere, B::kMin, 0, kButtonNone, kNoAction},
-                 });
+                                                {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
+                                                {Ev::kMove, kOnMarlo, B::kMin, 1, kButtonMin, kNoAction},
+                                                {Ev::kMove, kNowhere, B::kMin, 0, kButtonNone, kNoAction},
+                                            });
     RunSteps("off the window", {
-                     {Ev::kMove, kOnKimbo, B::kKimbo, 1, kButtonNone, kNoAction},
-                     {Ev::kLeave, kNowhere, B::kKimbo, 0, kButtonNone, kNoAction},
-                 });
+                                   {Ev::kMove, kOnKimbo, B::kKimbo, 1, kButtonNone, kNoAction},
+                                   {Ev::kLeave, kNowhere, B::kKimbo, 0, kButtonNone, kNoAction},
+                               });
 }
 
 TEST(MainButtons, TransitionsNameWhatToRepaint) {
@@ -200,13 +204,13 @@ TEST(MainButtons, EveryButtonHasItsHoverId) {
         MainButton button;
         int id;
     } cases[] = {
-        {MainButton::kMin, 2},      {MainButton::kMax, 3},       {MainButton::kClose, 4},
-        {MainButton::kOption, 5},   {MainButton::kBoss, 6},      {MainButton::kRepair, 7},
-        {MainButton::kRefresh, 8},  {MainButton::kService, 9},   {MainButton::kMute, 10},
+        {MainButton::kMin, 2},       {MainButton::kMax, 3},       {MainButton::kClose, 4},
+        {MainButton::kOption, 5},    {MainButton::kBoss, 6},      {MainButton::kRepair, 7},
+        {MainButton::kRefresh, 8},   {MainButton::kService, 9},   {MainButton::kMute, 10},
         {MainButton::kShortcut, 11}, {MainButton::kActivate, 12}, {MainButton::kFullScreen, 13},
-        {MainButton::kPay, 14},     {MainButton::kNewbie, 15},   {MainButton::kSignIn, 16},
-        {MainButton::kCapture, 20}, {MainButton::kAlarm, 21},    {MainButton::kFeedback, 22},
-        {MainButton::kMarlo, 0},    {MainButton::kKimbo, 0},
+        {MainButton::kPay, 14},      {MainButton::kNewbie, 15},   {MainButton::kSignIn, 16},
+        {MainButton::kCapture, 20},  {MainButton::kAlarm, 21},    {MainButton::kFeedback, 22},
+        {MainButton::kMarlo, 0},     {MainButton::kKimbo, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(HoverIdOf(c.button), c.id) << static_cast<int>(c.button);
 }

@@ -1,7 +1,7 @@
 #include "tests/shell/mainwnd/MainWndFixture.h"
 
-#include "framework/skin/GdiPlusSession.h"
 #include "framework/WinApp.h"
+#include "framework/skin/GdiPlusSession.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 
