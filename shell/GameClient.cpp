@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "shell/MainWnd.h"
-#include "shell/common/DrawUtils.h"
+#include "framework/skin/GdiPlus.h"
 #include "shell/common/Log.h"
 
 CString g_strServerId;

@@ -72,3 +72,12 @@ constexpr int kPromoBarLength = 70;
 int PromoBarFillWidth(long long done, long long total);
 
 bool PointInRect(const RECT& rect, POINT point);
+
+// Inset rectangles of the painter, inside a button's rectangle: x, y, width,
+// height; all -1 for a rectangle whose right is one less than its left.
+struct InsetRect {
+    int x, y, width, height;
+};
+InsetRect GetInnerRect1(int left, int top, int right, int bottom);
+InsetRect GetInnerRect2(int left, int top, int right, int bottom);
+InsetRect GetInnerRect3(int left, int top, int right, int bottom);

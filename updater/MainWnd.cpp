@@ -6,7 +6,7 @@
 #include "framework/Handles.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
-#include "shell/common/PngResource.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "updater/CommandLine.h"
 #include "updater/ProcessControl.h"
 #include "updater/ProgressFill.h"

@@ -12,7 +12,7 @@
 
 #include "framework/Handles.h"
 #include "framework/Wnd.h"
-#include "shell/common/DrawUtils.h"
+#include "framework/skin/GdiPlus.h"
 #include "updater/InstallTransaction.h"
 #include "updater/ProgressFill.h"
 #include "updater/UpdaterSeams.h"

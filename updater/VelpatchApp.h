@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/WinApp.h"
-#include "shell/common/DrawUtils.h"
+#include "framework/skin/GdiPlus.h"
 #include "updater/MainWnd.h"
 
 class Velpatch : public CWinApp {

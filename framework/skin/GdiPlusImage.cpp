@@ -2,6 +2,8 @@
 
 #include <objidl.h>
 
+#include <utility>
+
 #include "framework/Handles.h"
 
 namespace {
@@ -22,33 +24,41 @@ ImagePtr LoadImageFile(const wchar_t* path) {
     return image;
 }
 
-ImagePtr LoadImageResource(HMODULE module, UINT id, const wchar_t* type) {
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!resource) return nullptr;
+bool LoadPngResource(UINT resourceId, ImagePtr& image, HMODULE module) {
+    image.reset();
+    if (!module) module = ::GetModuleHandleW(nullptr);
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(resourceId), L"PNG");
+    if (!resource) return false;
     DWORD size = ::SizeofResource(module, resource);
     HGLOBAL loaded = ::LoadResource(module, resource);
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    if (!bytes || size == 0) return nullptr;
+    if (!bytes || size == 0) return false;
 
     // The stream must outlive the picture's decoding: copy the bytes into a
     // moveable block that the stream owns and frees with itself.
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!block) return nullptr;
+    if (!block) return false;
     void* target = ::GlobalLock(block);
     if (!target) {
         ::GlobalFree(block);
-        return nullptr;
+        return false;
     }
     memcpy(target, bytes, size);
     ::GlobalUnlock(block);
     ComPtr<IStream> stream;
     if (FAILED(::CreateStreamOnHGlobal(block, TRUE, stream.Put()))) {
         ::GlobalFree(block);
-        return nullptr;
+        return false;
     }
-    ImagePtr image(Gdiplus::Image::FromStream(stream.Get()));
-    if (!IsUsable(image.get())) return nullptr;
-    return image;
+    ImagePtr loadedImage(Gdiplus::Image::FromStream(stream.Get()));
+    if (!IsUsable(loadedImage.get())) return false;
+    image = std::move(loadedImage);
+    return true;
+}
+
+Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom) {
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(top),
+                          static_cast<Gdiplus::REAL>(right - left), static_cast<Gdiplus::REAL>(bottom - top));
 }
 
 int ImageWidth(Gdiplus::Image* image) {

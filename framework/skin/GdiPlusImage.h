@@ -12,9 +12,13 @@ using ImagePtr = std::unique_ptr<Gdiplus::Image>;
 
 // The picture in a PNG, JPEG, BMP or GIF file; null when it cannot be read.
 ImagePtr LoadImageFile(const wchar_t* path);
-// A picture stored as a resource of the given type (PNG resources use the
-// custom type "PNG"); null when the module has no such resource.
-ImagePtr LoadImageResource(HMODULE module, UINT id, const wchar_t* type = L"PNG");
+// The PNG resource `resourceId` (resource type "PNG") of `module`, the running
+// program when null, into `image`. False, with `image` empty, when there is
+// no such resource or GDI+ cannot read it.
+bool LoadPngResource(UINT resourceId, ImagePtr& image, HMODULE module = nullptr);
+
+// (left, top, right - left, bottom - top) as floats.
+Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom);
 
 // Size of a loaded picture; 0 for none.
 int ImageWidth(Gdiplus::Image* image);

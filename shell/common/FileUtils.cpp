@@ -151,24 +151,3 @@ std::string WideToNarrow(const wchar_t* text, bool* usedDefault, char defaultCha
 }
 
 std::string WideToNarrowDefault(const wchar_t* text) { return WideToNarrow(text, nullptr, '_'); }
-
-namespace {
-InsetRect Inset(int left, int top, int right, int bottom, int dx, int dy, int shrinkW, int shrinkH) {
-    // A hidden button's rectangle (-1, -1, -1, -1) has right == left; the
-    // painter's convention for "no rectangle" is right one less than left.
-    if (right == left - 1) return {-1, -1, -1, -1};
-    return {left + dx, top + dy, right - left - shrinkW, bottom - top - shrinkH};
-}
-}  // namespace
-
-InsetRect GetInnerRect1(int left, int top, int right, int bottom) {
-    return Inset(left, top, right, bottom, 6, 3, 13, 6);
-}
-
-InsetRect GetInnerRect2(int left, int top, int right, int bottom) {
-    return Inset(left, top, right, bottom, 7, 4, 13, 7);
-}
-
-InsetRect GetInnerRect3(int left, int top, int right, int bottom) {
-    return Inset(left, top, right, bottom, 8, 3, 16, 7);
-}

@@ -35,11 +35,3 @@ int NewGuidString(CString& guid);
 // stood in for a character the code page lacks.
 std::string WideToNarrow(const wchar_t* text, bool* usedDefault, char defaultChar);
 std::string WideToNarrowDefault(const wchar_t* text);
-
-// Inset rectangles of the main window's painter: x, y, width, height.
-struct InsetRect {
-    int x, y, width, height;
-};
-InsetRect GetInnerRect1(int left, int top, int right, int bottom);
-InsetRect GetInnerRect2(int left, int top, int right, int bottom);
-InsetRect GetInnerRect3(int left, int top, int right, int bottom);

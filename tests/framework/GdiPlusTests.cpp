@@ -73,7 +73,9 @@ TEST_F(GdiPlusTest, MissingPictureLoadsAsNothingAndDrawsNothing) {
     ImagePtr missing = LoadImageFile(m_folder / L"none.png");
     EXPECT_EQ(missing, nullptr);
     EXPECT_EQ(LoadImageFile(L""), nullptr);
-    EXPECT_EQ(LoadImageResource(::GetModuleHandleW(nullptr), 4321), nullptr);
+    ImagePtr resource;
+    EXPECT_FALSE(LoadPngResource(4321, resource));
+    EXPECT_EQ(resource, nullptr);
     EXPECT_EQ(ImageWidth(nullptr), 0);
     EXPECT_EQ(ImageHeight(nullptr), 0);
 
@@ -232,4 +234,12 @@ TEST_F(GdiPlusTest, FontFallsBackToTheSecondFace) {
     SkinFont none = CreateSkinFont(L"No Such Face", 12.0f, L"Nor This One", 13.0f);
     ASSERT_NE(none.font, nullptr);
     EXPECT_EQ(none.font->GetLastStatus(), Gdiplus::Ok);
+}
+
+TEST(GdiPlusGeometry, RectToRectFTakesWidthAndHeightFromTheCorners) {
+    const Gdiplus::RectF f = RectToRectF(10, 20, 110, 50);
+    EXPECT_EQ(f.X, 10.0f);
+    EXPECT_EQ(f.Y, 20.0f);
+    EXPECT_EQ(f.Width, 100.0f);
+    EXPECT_EQ(f.Height, 30.0f);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/common/FileUtils.h"
-#include "shell/common/PngResource.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "tests/support/TestFolder.h"
 #include "updater/FileDigest.h"
 #include "updater/resource.h"

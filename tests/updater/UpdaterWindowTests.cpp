@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/common/PngResource.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
 #include "updater/MainWnd.h"

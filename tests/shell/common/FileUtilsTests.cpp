@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include "shell/common/DrawUtils.h"
 #include "shell/common/FileUtils.h"
 #include "tests/support/TestFolder.h"
 
@@ -88,37 +87,6 @@ TEST(FileUtils, GuidStringIsThirtyTwoUpperHexDigits) {
         wchar_t ch = first[i];
         EXPECT_TRUE((ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'F')) << first.GetString();
     }
-}
-
-TEST(FileUtils, InsetRectangles) {
-    InsetRect r1 = GetInnerRect1(100, 50, 163, 74);
-    EXPECT_EQ(r1.x, 106);
-    EXPECT_EQ(r1.y, 53);
-    EXPECT_EQ(r1.width, 50);
-    EXPECT_EQ(r1.height, 18);
-    InsetRect r2 = GetInnerRect2(100, 50, 163, 74);
-    EXPECT_EQ(r2.x, 107);
-    EXPECT_EQ(r2.y, 54);
-    EXPECT_EQ(r2.width, 50);
-    EXPECT_EQ(r2.height, 17);
-    InsetRect r3 = GetInnerRect3(100, 50, 187, 74);
-    EXPECT_EQ(r3.x, 108);
-    EXPECT_EQ(r3.y, 53);
-    EXPECT_EQ(r3.width, 71);
-    EXPECT_EQ(r3.height, 17);
-    for (auto fn : {GetInnerRect1, GetInnerRect2, GetInnerRect3}) {
-        InsetRect hidden = fn(10, 0, 9, 0);
-        EXPECT_EQ(hidden.x, -1);
-        EXPECT_EQ(hidden.width, -1);
-    }
-    Gdiplus::RectF f = RectToRectF(10, 20, 110, 50);
-    EXPECT_EQ(f.X, 10.0f);
-    EXPECT_EQ(f.Width, 100.0f);
-    EXPECT_EQ(f.Height, 30.0f);
-    RECT offline = GetOfflineImageRect(nullptr, 0, 0, 800, 600);
-    EXPECT_EQ(offline.left, 260);
-    EXPECT_EQ(offline.top, 200);
-    EXPECT_EQ(offline.right, 260);
 }
 
 TEST(FileUtils, SystemQueries) {

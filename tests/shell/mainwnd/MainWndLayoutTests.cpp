@@ -162,3 +162,26 @@ TEST(MainWndLayout, PromotionDownloadBarFill) {
     for (const auto& c : cases)
         EXPECT_EQ(PromoBarFillWidth(c.done, c.total), c.fill) << c.done << "/" << c.total;
 }
+
+TEST(MainWndLayout, InsetRectanglesInsideAButton) {
+    const struct {
+        InsetRect (*inset)(int, int, int, int);
+        int right;
+        InsetRect expected;
+    } cases[] = {
+        {GetInnerRect1, 163, {106, 53, 50, 18}},
+        {GetInnerRect2, 163, {107, 54, 50, 17}},
+        {GetInnerRect3, 187, {108, 53, 71, 17}},
+    };
+    for (const auto& c : cases) {
+        const InsetRect r = c.inset(100, 50, c.right, 74);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+        // Right one less than left: no rectangle.
+        const InsetRect none = c.inset(10, 0, 9, 0);
+        EXPECT_EQ(none.x, -1);
+        EXPECT_EQ(none.width, -1);
+    }
+}
