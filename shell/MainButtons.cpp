@@ -4,132 +4,111 @@
 
 namespace {
 
-constexpr int kHoverIds[kMainButtonCount] = {
+// Ids in the set: the hover ids for the title and toolbar buttons, ids of
+// their own for the promotion buttons and the promotion area picture.
+constexpr int kMarloId = 100;
+constexpr int kKimboId = 101;
+constexpr int kPromoAreaId = 102;
+
+constexpr int kSetIds[kMainButtonCount] = {
     kButtonClose,   kButtonMin,     kButtonMax,        kButtonFeedback, kButtonOption,
     kButtonBoss,    kButtonRefresh, kButtonService,    kButtonActivate, kButtonPay,
     kButtonNewbie,  kButtonSignIn,  kButtonFullScreen, kButtonRepair,   kButtonMute,
-    kButtonCapture, kButtonAlarm,   kButtonShortcut,   kButtonNone,     kButtonNone,
+    kButtonCapture, kButtonAlarm,   kButtonShortcut,   kMarloId,        kKimboId,
 };
 
-constexpr MainButton kTitleButtons[] = {MainButton::kMin,    MainButton::kMax,  MainButton::kClose,
-                                        MainButton::kOption, MainButton::kBoss, MainButton::kFeedback};
-constexpr MainButton kToolbarButtons[] = {
-    MainButton::kRepair,   MainButton::kRefresh,  MainButton::kService,    MainButton::kMute,
-    MainButton::kShortcut, MainButton::kActivate, MainButton::kFullScreen, MainButton::kPay,
-    MainButton::kNewbie,   MainButton::kSignIn,   MainButton::kCapture,    MainButton::kAlarm,
-};
+int SetId(MainButton button) {
+    const int index = static_cast<int>(button);
+    return index >= 0 && index < kMainButtonCount ? kSetIds[index] : 0;
+}
 
-bool IsPromo(MainButton button) {
-    return button == MainButton::kMarlo || button == MainButton::kKimbo;
+MainButton FromSetId(int id) {
+    for (int index = 0; index < kMainButtonCount; ++index) {
+        if (kSetIds[index] == id) return static_cast<MainButton>(index);
+    }
+    return MainButton::kNone;
 }
 
 }  // namespace
 
 int HoverIdOf(MainButton button) {
-    const int index = static_cast<int>(button);
-    return index >= 0 && index < kMainButtonCount ? kHoverIds[index] : kButtonNone;
+    const int id = SetId(button);
+    return id == kMarloId || id == kKimboId ? kButtonNone : id;
+}
+
+CMainButtons::CMainButtons() {
+    for (int index = 0; index < kMainButtonCount; ++index) {
+        const auto button = static_cast<MainButton>(index);
+        const bool promo = button == MainButton::kMarlo || button == MainButton::kKimbo;
+        m_set.Add(SetId(button), promo ? SkinButtonKind::kPromotion : SkinButtonKind::kPress, RECT{});
+    }
+    m_set.Add(kPromoAreaId, SkinButtonKind::kFixedRow, RECT{}, kRowHover);
 }
 
 void CMainButtons::SetTitleRects(const TitleButtonRects& r) {
-    m_rects[Index(MainButton::kFeedback)] = r.feedback;
-    m_rects[Index(MainButton::kOption)] = r.option;
-    m_rects[Index(MainButton::kMin)] = r.min;
-    m_rects[Index(MainButton::kMax)] = r.max;
-    m_rects[Index(MainButton::kClose)] = r.close;
-    m_rects[Index(MainButton::kBoss)] = r.boss;
+    m_set.SetRect(kButtonFeedback, r.feedback);
+    m_set.SetRect(kButtonOption, r.option);
+    m_set.SetRect(kButtonMin, r.min);
+    m_set.SetRect(kButtonMax, r.max);
+    m_set.SetRect(kButtonClose, r.close);
+    m_set.SetRect(kButtonBoss, r.boss);
 }
 
 void CMainButtons::SetToolbarRects(const ToolbarRects& r) {
-    m_rects[Index(MainButton::kActivate)] = r.activate;
-    m_rects[Index(MainButton::kRefresh)] = r.refresh;
-    m_rects[Index(MainButton::kPay)] = r.pay;
-    m_rects[Index(MainButton::kService)] = r.service;
-    m_rects[Index(MainButton::kNewbie)] = r.newbie;
-    m_rects[Index(MainButton::kSignIn)] = r.signIn;
-    m_rects[Index(MainButton::kFullScreen)] = r.fullScreen;
-    m_rects[Index(MainButton::kRepair)] = r.repair;
-    m_rects[Index(MainButton::kMute)] = r.mute;
-    m_rects[Index(MainButton::kCapture)] = r.capture;
-    m_rects[Index(MainButton::kAlarm)] = r.alarm;
-    m_rects[Index(MainButton::kShortcut)] = r.shortcut;
+    m_set.SetRect(kButtonActivate, r.activate);
+    m_set.SetRect(kButtonRefresh, r.refresh);
+    m_set.SetRect(kButtonPay, r.pay);
+    m_set.SetRect(kButtonService, r.service);
+    m_set.SetRect(kButtonNewbie, r.newbie);
+    m_set.SetRect(kButtonSignIn, r.signIn);
+    m_set.SetRect(kButtonFullScreen, r.fullScreen);
+    m_set.SetRect(kButtonRepair, r.repair);
+    m_set.SetRect(kButtonMute, r.mute);
+    m_set.SetRect(kButtonCapture, r.capture);
+    m_set.SetRect(kButtonAlarm, r.alarm);
+    m_set.SetRect(kButtonShortcut, r.shortcut);
 }
 
 void CMainButtons::SetPromoRects(const PromoRects& r) {
-    m_rcPromoArea = r.area;
-    m_rects[Index(MainButton::kMarlo)] = r.marlo;
-    m_rects[Index(MainButton::kKimbo)] = r.kimbo;
+    m_set.SetRect(kPromoAreaId, r.area);
+    m_set.SetRect(kMarloId, r.marlo);
+    m_set.SetRect(kKimboId, r.kimbo);
 }
 
 void CMainButtons::HidePromo() {
-    m_rcPromoArea = m_rects[Index(MainButton::kMarlo)] = m_rects[Index(MainButton::kKimbo)] = HiddenRect();
+    SetPromoRects(PromoRects{HiddenRect(), HiddenRect(), HiddenRect()});
 }
 
 MainButton CMainButtons::HitTest(POINT point) const {
-    for (int index = 0; index < kMainButtonCount; ++index) {
-        const RECT& rect = m_rects[index];
-        if (!IsHiddenRect(rect) && PointInRect(rect, point)) return static_cast<MainButton>(index);
-    }
-    return MainButton::kNone;
+    return FromSetId(m_set.HitTest(point));
+}
+
+ButtonChange CMainButtons::Change(const SkinButtonOutcome& outcome, bool hit) const {
+    ButtonChange change;
+    change.hit = hit;
+    change.repaint = outcome.repaint;
+    change.action = FromSetId(outcome.action);
+    return change;
 }
 
 ButtonChange CMainButtons::MouseMove(POINT point) {
-    ButtonChange change;
-    const MainButton hit = HitTest(point);
-    if (hit == MainButton::kNone) return change;
-    change.hit = true;
-    int& state = m_states[Index(hit)];
-    if (IsPromo(hit)) {
-        // The two promotion buttons hover in turn.
-        int& other = m_states[Index(hit == MainButton::kMarlo ? MainButton::kKimbo : MainButton::kMarlo)];
-        if (state == 0) {
-            state = 1;
-            other = 0;
-            change.repaint.push_back(Rect(MainButton::kMarlo));
-            change.repaint.push_back(Rect(MainButton::kKimbo));
-        }
-    } else if (state == 0) {
-        // A button already hovered or pressed keeps its state.
-        state = 1;
-        m_nHoverId = HoverIdOf(hit);
-        UpdateHover(change);
-    }
-    return change;
+    // Over no button the states stay: the tab strip does not clear them.
+    if (HitTest(point) == MainButton::kNone) return ButtonChange{};
+    return Change(m_set.MouseMove(point), true);
 }
 
 ButtonChange CMainButtons::Press(POINT point) {
-    ButtonChange change;
-    const MainButton hit = HitTest(point);
-    if (hit == MainButton::kNone) return change;
-    change.hit = true;
-    // Only a hovered button can be pressed.
-    if (m_states[Index(hit)] == 1) {
-        m_states[Index(hit)] = 2;
-        change.repaint.push_back(Rect(hit));
-    }
-    return change;
+    const bool hit = HitTest(point) != MainButton::kNone;
+    return Change(m_set.ButtonDown(point), hit);
 }
 
 ButtonChange CMainButtons::Release(POINT point) {
-    ButtonChange change;
-    const MainButton hit = HitTest(point);
-    if (hit == MainButton::kNone) return change;
-    change.hit = true;
-    // Only a button pressed here acts: moving off a pressed button returned
-    // it to normal and cancelled it.
-    if (m_states[Index(hit)] == 2) {
-        m_states[Index(hit)] = 0;
-        change.repaint.push_back(Rect(hit));
-        change.action = hit;
-    }
-    return change;
+    const bool hit = HitTest(point) != MainButton::kNone;
+    return Change(m_set.ButtonUp(point), hit);
 }
 
 ButtonChange CMainButtons::ClearHover() {
-    ButtonChange change;
-    m_nHoverId = kButtonNone;
-    UpdateHover(change);
-    ClearPromoHover(change);
-    return change;
+    return Change(m_set.MouseLeave(), false);
 }
 
 bool CMainButtons::StartTracking() {
@@ -139,29 +118,28 @@ bool CMainButtons::StartTracking() {
 }
 
 ButtonChange CMainButtons::MouseLeave() {
-    ButtonChange change;
-    if (!m_bTrackingMouse) return change;
-    m_nHoverId = kButtonNone;
-    UpdateHover(change);
+    if (!m_bTrackingMouse) return ButtonChange{};
     m_bTrackingMouse = 0;
-    ClearPromoHover(change);
-    return change;
+    return Change(m_set.MouseLeave(), false);
 }
 
-void CMainButtons::UpdateHover(ButtonChange& change) {
-    for (const auto& group :
-         {std::vector<MainButton>(std::begin(kTitleButtons), std::end(kTitleButtons)),
-          std::vector<MainButton>(std::begin(kToolbarButtons), std::end(kToolbarButtons))}) {
-        for (MainButton button : group) {
-            if (HoverIdOf(button) != m_nHoverId) m_states[Index(button)] = 0;
-        }
-        for (MainButton button : group) change.repaint.push_back(Rect(button));
-    }
+const RECT& CMainButtons::Rect(MainButton button) const {
+    return m_set.Rect(SetId(button));
 }
 
-void CMainButtons::ClearPromoHover(ButtonChange& change) {
-    m_states[Index(MainButton::kMarlo)] = 0;
-    m_states[Index(MainButton::kKimbo)] = 0;
-    change.repaint.push_back(Rect(MainButton::kMarlo));
-    change.repaint.push_back(Rect(MainButton::kKimbo));
+int CMainButtons::State(MainButton button) const {
+    return m_set.Row(SetId(button));
+}
+
+const RECT& CMainButtons::PromoAreaRect() const {
+    return m_set.Rect(kPromoAreaId);
+}
+
+int CMainButtons::PromoAreaRow() const {
+    return m_set.Row(kPromoAreaId);
+}
+
+void CMainButtons::Draw(Gdiplus::Graphics& graphics, MainButton button, Gdiplus::Image* image,
+                        int rowHeight) const {
+    m_set.Draw(graphics, SetId(button), image, rowHeight);
 }

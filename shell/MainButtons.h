@@ -1,9 +1,9 @@
 #pragma once
 // The main window's painted buttons (title band, toolbar, promotion) as one
-// set: their rectangles, their states (0 normal, 1 hover, 2 pressed) and the
-// hovered id, with the window's rules as plain transitions. A transition
-// says which rectangles to repaint and, on release, which button acts; the
-// window does the repainting and the acting.
+// skin-layer button set (CSkinButtonSet): their rectangles, their states
+// (0 normal, 1 hover, 2 pressed) and the hovered id, with the window's rules
+// as plain transitions. A transition says which rectangles to repaint and,
+// on release, which button acts; the window does the repainting and acting.
 //
 // The rules: a button under the mouse turns hover and becomes the hover id;
 // all other title and toolbar buttons turn normal. Only a hovered button can
@@ -12,9 +12,9 @@
 
 #include <windows.h>
 
-#include <array>
 #include <vector>
 
+#include "framework/skin/SkinButtonSet.h"
 #include "shell/MainWndLayout.h"
 
 // The buttons in the order a point is tested against them.
@@ -50,11 +50,13 @@ int HoverIdOf(MainButton button);
 struct ButtonChange {
     bool hit = false;                       // a button holds the point
     MainButton action = MainButton::kNone;  // released after a press on it: act
-    std::vector<RECT> repaint;              // rectangles to repaint, hidden ones included
+    std::vector<RECT> repaint;              // rectangles whose look changed
 };
 
 class CMainButtons {
 public:
+    CMainButtons();
+
     void SetTitleRects(const TitleButtonRects& rects);
     void SetToolbarRects(const ToolbarRects& rects);
     void SetPromoRects(const PromoRects& rects);
@@ -64,36 +66,33 @@ public:
     // The first visible button holding the point, or kNone.
     MainButton HitTest(POINT point) const;
 
-    // Mouse over the point; hit is false when no button holds it (the window
-    // then looks at the tab strip, and clears the hover when nothing is there).
+    // Mouse over the point; hit is false (and nothing changes) when no button
+    // holds it: the window then looks at the tab strip, and clears the hover
+    // when nothing is there.
     ButtonChange MouseMove(POINT point);
     ButtonChange Press(POINT point);
     ButtonChange Release(POINT point);
-    // Nothing under the mouse any more: no hover id, title and toolbar
-    // buttons normal, promotion buttons normal.
+    // Nothing under the mouse any more: no hover id, every button normal.
     ButtonChange ClearHover();
-    // Leave tracking: armed by the first move, ended by the leave message.
+    // Leave tracking: armed by the first move (true when it needs arming),
+    // ended by the leave message.
     bool StartTracking();
     ButtonChange MouseLeave();
 
-    const RECT& Rect(MainButton button) const { return m_rects[Index(button)]; }
-    int State(MainButton button) const { return m_states[Index(button)]; }
-    int HoverId() const { return m_nHoverId; }
+    const RECT& Rect(MainButton button) const;
+    int State(MainButton button) const;
+    int HoverId() const { return m_set.HoverId(); }
     bool TrackingMouse() const { return m_bTrackingMouse != 0; }
-    const RECT& PromoAreaRect() const { return m_rcPromoArea; }
-    int PromoAreaRow() const { return m_nStatePromoArea; }
+    const RECT& PromoAreaRect() const;
+    // Row of the promotion area picture: always its second row.
+    int PromoAreaRow() const;
+
+    // Draws a button's sprite row at its rectangle.
+    void Draw(Gdiplus::Graphics& graphics, MainButton button, Gdiplus::Image* image, int rowHeight) const;
 
 private:
-    static int Index(MainButton button) { return static_cast<int>(button); }
-    // Every title and toolbar button but the hovered one turns normal; all are repainted.
-    void UpdateHover(ButtonChange& change);
-    void ClearPromoHover(ButtonChange& change);
+    ButtonChange Change(const SkinButtonOutcome& outcome, bool hit) const;
 
-    std::array<RECT, kMainButtonCount> m_rects = {};
-    std::array<int, kMainButtonCount> m_states = {};
-    RECT m_rcPromoArea = {};
-    // Row of the promotion area picture: always its second row.
-    int m_nStatePromoArea = 1;
-    int m_nHoverId = kButtonNone;
+    CSkinButtonSet m_set;
     int m_bTrackingMouse = 0;
 };

@@ -166,23 +166,43 @@ TEST(MainButtons, TransitionsNameWhatToRepaint) {
         return std::any_of(change.repaint.begin(), change.repaint.end(),
                            [&](const RECT& r) { return ::EqualRect(&r, &rect) != FALSE; });
     };
-    // A new hover repaints all six title and twelve toolbar buttons.
+    const RECT close = buttons.Rect(MainButton::kClose);
+    const RECT min = buttons.Rect(MainButton::kMin);
+    // A new hover repaints the button it lit.
     ButtonChange hover = buttons.MouseMove(kOnClose);
-    EXPECT_EQ(hover.repaint.size(), 18u);
-    EXPECT_TRUE(has(hover, buttons.Rect(MainButton::kClose)));
+    ASSERT_EQ(hover.repaint.size(), 1u);
+    EXPECT_TRUE(has(hover, close));
     // Moving within the hovered button repaints nothing.
     EXPECT_TRUE(buttons.MouseMove(POINT{kOnClose.x + 2, kOnClose.y}).repaint.empty());
+    // To the next button: the one lit and the one that went dark.
+    ButtonChange next = buttons.MouseMove(kOnMin);
+    ASSERT_EQ(next.repaint.size(), 2u);
+    EXPECT_TRUE(has(next, close));
+    EXPECT_TRUE(has(next, min));
     // A press and a release repaint only their button.
-    ButtonChange press = buttons.Press(kOnClose);
+    ButtonChange press = buttons.Press(kOnMin);
     ASSERT_EQ(press.repaint.size(), 1u);
-    EXPECT_TRUE(has(press, buttons.Rect(MainButton::kClose)));
-    ButtonChange release = buttons.Release(kOnClose);
+    EXPECT_TRUE(has(press, min));
+    ButtonChange release = buttons.Release(kOnMin);
     ASSERT_EQ(release.repaint.size(), 1u);
-    // The promotion pair repaints both of its buttons.
+    EXPECT_EQ(release.action, MainButton::kMin);
+    // Over no button nothing changes until the window clears the hover.
+    buttons.MouseMove(kOnRefresh);
+    ButtonChange off = buttons.MouseMove(kNowhere);
+    EXPECT_FALSE(off.hit);
+    EXPECT_TRUE(off.repaint.empty());
+    EXPECT_EQ(buttons.State(MainButton::kRefresh), 1);
+    EXPECT_TRUE(has(buttons.ClearHover(), buttons.Rect(MainButton::kRefresh)));
+    // The promotion pair repaints the one lit and the one switched off.
+    buttons.MouseMove(kOnKimbo);
     ButtonChange marlo = buttons.MouseMove(kOnMarlo);
     ASSERT_EQ(marlo.repaint.size(), 2u);
     EXPECT_TRUE(has(marlo, buttons.Rect(MainButton::kMarlo)));
     EXPECT_TRUE(has(marlo, buttons.Rect(MainButton::kKimbo)));
+    // The promotion area picture is drawn from its second row and never hit.
+    EXPECT_EQ(buttons.PromoAreaRow(), 1);
+    const RECT area = buttons.PromoAreaRect();
+    EXPECT_EQ(buttons.HitTest(POINT{area.left + 5, area.top + 5}), MainButton::kNone);
 }
 
 TEST(MainButtons, LeaveTrackingIsArmedOnceAndEndedByTheLeave) {

@@ -288,3 +288,30 @@ TEST_F(MainWndTest, EnterIsConsumedAndMinimiseGoesThroughTheWindow) {
     EXPECT_TRUE(main.PreTranslateMessage(&minimise));
     EXPECT_TRUE(main.IsIconic());
 }
+
+TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheGlobalGoesWithTheWindow) {
+    // Wine always says the network is up: the seam says otherwise.
+    bool alive = false;
+    ClientSeams seams = RecordingSeams();
+    seams.isNetworkAlive = [&] { return alive; };
+    auto main = std::make_unique<CMainWnd>(seams);
+    ASSERT_TRUE(main->Create());
+    EXPECT_EQ(g_pMainWnd, main.get());
+    EXPECT_FALSE(main->State().IsOnline());
+    alive = true;
+    EXPECT_TRUE(main->State().CheckNetwork());
+    EXPECT_TRUE(main->State().IsOnline());
+
+    // The settings box reads the state it is given, not a global.
+    IClientHost& host = *main;
+    EXPECT_EQ(&host.State(), &main->State());
+    EXPECT_EQ(host.SkinFolder(), ProgramDir() + L"skins\\web\\");
+    EXPECT_NE(host.DialogTitleLabels(), nullptr);
+
+    main->DestroyWindow();
+    main.reset();
+    EXPECT_EQ(g_pMainWnd, nullptr);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
