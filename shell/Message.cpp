@@ -1,9 +1,8 @@
 #include "shell/Message.h"
 
-#include <windowsx.h>
-
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
+#include "framework/skin/SkinWindow.h"
 #include "shell/AutoStart.h"
 #include "shell/ClientHost.h"
 #include "shell/ClientState.h"
@@ -37,10 +36,6 @@ const wchar_t kTextAutoStart[] =
     L"\u5f00\u673a\u81ea\u52a8\u542f\u52a8\u5ba2\u6237\u7aef";  // "开机自动启动客户端"
 const wchar_t kTextOK[] = L"\u786e\u5b9a";                      // "确定"
 const wchar_t kTextCancel[] = L"\u53d6\u6d88";                  // "取消"
-
-POINT PointFromLParam(LPARAM lParam) {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
 
 bool IsChecked(int state) {
     return state == kChecked || state == kCheckedHover;
@@ -91,11 +86,16 @@ BOOL CMessage::OnInitDialog() {
         m_rcExitChoice = m_rcTrayChoice = m_rcAutoStart = RECT{};
     }
     m_rcCaption = {0, 0, m_nWidth, 30};
-    m_rcClose = {m_nWidth - 31, 1, m_nWidth - 1, 31};
-    m_rcOK = {m_nWidth - 200, m_nHeight - 35, m_nWidth - 111, m_nHeight - 9};
-    m_rcCancel = {m_nWidth - 101, m_nHeight - 35, m_nWidth - 12, m_nHeight - 9};
+    // OK takes any release inside it; close and Cancel only one after the
+    // mouse came over them.
+    m_buttons = CSkinButtonSet();
+    m_buttons.Add(kBoxClose, SkinButtonKind::kActWhileHovered, {m_nWidth - 31, 1, m_nWidth - 1, 31});
+    m_buttons.Add(kBoxOK, SkinButtonKind::kActOnRelease,
+                  {m_nWidth - 200, m_nHeight - 35, m_nWidth - 111, m_nHeight - 9});
+    m_buttons.Add(kBoxCancel, SkinButtonKind::kActWhileHovered,
+                  {m_nWidth - 101, m_nHeight - 35, m_nWidth - 12, m_nHeight - 9});
 
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth + 1, m_nHeight + 1, 4, 4), TRUE);
+    SetRoundedRegion(m_hWnd, m_nWidth, m_nHeight, 4);
     SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Over the main window, at its new size.
     CenterWindow();
@@ -134,7 +134,7 @@ void CMessage::OnPaint() {
     Gdiplus::Graphics& g = paint.Graphics();
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     DrawSkinFrame(g, m_imgFrame.get(), m_nWidth, m_nHeight);
-    DrawSpriteRow(g, m_imgClose.get(), m_nStateClose, kCloseRowHeight, m_rcClose);
+    m_buttons.Draw(g, kBoxClose, m_imgClose.get(), kCloseRowHeight);
     if (m_nMode == kMessageModeSettings) {
         PaintSettings(g);
     } else {
@@ -183,17 +183,19 @@ void CMessage::PaintMessage(Gdiplus::Graphics& g) {
 }
 
 void CMessage::PaintButtons(Gdiplus::Graphics& g) {
-    DrawSpriteRow(g, m_imgButton.get(), m_nStateOK, kButtonRowHeight, m_rcOK);
-    DrawSpriteRow(g, m_imgButton.get(), m_nStateCancel, kButtonRowHeight, m_rcCancel);
     Gdiplus::SolidBrush brush{Color(kButtonTextColor)};
     Gdiplus::StringFormat format;
-    g.DrawString(kTextOK, -1, m_font.font.get(),
-                 Gdiplus::PointF(static_cast<float>(m_rcOK.left + 18), static_cast<float>(m_rcOK.top + 5)),
-                 &format, &brush);
-    g.DrawString(
-        kTextCancel, -1, m_font.font.get(),
-        Gdiplus::PointF(static_cast<float>(m_rcCancel.left + 18), static_cast<float>(m_rcCancel.top + 5)),
-        &format, &brush);
+    const struct {
+        int id;
+        const wchar_t* text;
+    } faces[] = {{kBoxOK, kTextOK}, {kBoxCancel, kTextCancel}};
+    for (const auto& face : faces) {
+        m_buttons.Draw(g, face.id, m_imgButton.get(), kButtonRowHeight);
+        const RECT& rect = m_buttons.Rect(face.id);
+        g.DrawString(face.text, -1, m_font.font.get(),
+                     Gdiplus::PointF(static_cast<float>(rect.left + 18), static_cast<float>(rect.top + 5)),
+                     &format, &brush);
+    }
 }
 
 void CMessage::PaintTitleLabel(Gdiplus::Graphics& g) {
@@ -208,22 +210,29 @@ void CMessage::Repaint(const RECT& rect) const {
     if (!IsHiddenRect(rect)) ::InvalidateRect(m_hWnd, &rect, FALSE);
 }
 
+void CMessage::Apply(const SkinButtonOutcome& outcome) {
+    for (const RECT& rect : outcome.repaint) Repaint(rect);
+    switch (outcome.action) {
+        case kBoxOK:
+            OnOK();
+            break;
+        case kBoxClose:
+        case kBoxCancel:
+            OnCancel();
+            break;
+    }
+}
+
 void CMessage::OnMouseMove(POINT point) {
+    if (m_buttons.HitTest(point) != 0) {
+        Apply(m_buttons.MouseMove(point));
+        return;
+    }
     const struct {
         const RECT& rect;
         int& state;
-    } buttons[] = {{m_rcClose, m_nStateClose}, {m_rcOK, m_nStateOK}, {m_rcCancel, m_nStateCancel}},
-      choices[] = {
-          {m_rcExitChoice, m_nStateExit}, {m_rcTrayChoice, m_nStateTray}, {m_rcAutoStart, m_nStateAutoStart}};
-    for (const auto& button : buttons) {
-        if (PointInRect(button.rect, point)) {
-            if (button.state == 0) {
-                button.state = 1;
-                Repaint(button.rect);
-            }
-            return;
-        }
-    }
+    } choices[] = {
+        {m_rcExitChoice, m_nStateExit}, {m_rcTrayChoice, m_nStateTray}, {m_rcAutoStart, m_nStateAutoStart}};
     for (const auto& choice : choices) {
         if (PointInRect(choice.rect, point)) {
             if (choice.state == kUnchecked) choice.state = kUncheckedHover;
@@ -236,10 +245,8 @@ void CMessage::OnMouseMove(POINT point) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return;
     }
-    for (const auto& button : buttons) {
-        button.state = 0;
-        Repaint(button.rect);
-    }
+    // Off everything: the buttons and the choices lose their hover.
+    Apply(m_buttons.MouseMove(point));
     for (const auto& choice : choices) {
         if (choice.state == kUncheckedHover) choice.state = kUnchecked;
         if (choice.state == kCheckedHover) choice.state = kChecked;
@@ -248,11 +255,12 @@ void CMessage::OnMouseMove(POINT point) {
 }
 
 void CMessage::OnLButtonDown(POINT point) {
-    for (const RECT* rect :
-         {&m_rcClose, &m_rcOK, &m_rcCancel, &m_rcLink, &m_rcExitChoice, &m_rcTrayChoice, &m_rcAutoStart}) {
+    // The box's buttons take no press: they act on the release.
+    if (m_buttons.HitTest(point) != 0) return;
+    for (const RECT* rect : {&m_rcLink, &m_rcExitChoice, &m_rcTrayChoice, &m_rcAutoStart}) {
         if (PointInRect(*rect, point)) return;
     }
-    if (PointInRect(m_rcCaption, point)) SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    if (PointInRect(m_rcCaption, point)) StartCaptionDrag(m_hWnd);
 }
 
 void CMessage::ClickPairMember(int& clicked, int& other) {
@@ -270,13 +278,8 @@ void CMessage::ClickPairMember(int& clicked, int& other) {
 }
 
 void CMessage::OnLButtonUp(POINT point) {
-    if (PointInRect(m_rcClose, point)) {
-        // A click before the mouse moved over the button does nothing.
-        if (m_nStateClose == 1) OnCancel();
-    } else if (PointInRect(m_rcOK, point)) {
-        OnOK();
-    } else if (PointInRect(m_rcCancel, point)) {
-        if (m_nStateCancel == 1) OnCancel();
+    if (m_buttons.HitTest(point) != 0) {
+        Apply(m_buttons.ButtonUp(point));
     } else if (PointInRect(m_rcExitChoice, point)) {
         ClickPairMember(m_nStateExit, m_nStateTray);
     } else if (PointInRect(m_rcTrayChoice, point)) {

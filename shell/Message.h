@@ -7,6 +7,7 @@
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
+#include "framework/skin/SkinButtonSet.h"
 #include "shell/resource.h"
 
 class ClientState;
@@ -60,19 +61,18 @@ protected:
     // Clicks on one member of the exit / tray pair.
     void ClickPairMember(int& clicked, int& other);
     void Repaint(const RECT& rect) const;
+    // Repaints what the buttons changed and runs the action of the one that acts.
+    void Apply(const SkinButtonOutcome& outcome);
 
+    // The painted buttons: close, OK and Cancel.
+    enum ButtonId { kBoxClose = 1, kBoxOK, kBoxCancel };
+    CSkinButtonSet m_buttons;
     RECT m_rcCaption = {};
-    RECT m_rcClose = {};
-    RECT m_rcOK = {};
-    RECT m_rcCancel = {};
     RECT m_rcExitChoice = {};
     RECT m_rcTrayChoice = {};
     RECT m_rcAutoStart = {};
     int m_nWidth = 0;
     int m_nHeight = 0;
-    int m_nStateClose = 0;
-    int m_nStateOK = 0;
-    int m_nStateCancel = 0;
     int m_nStateExit = 0;
     int m_nStateTray = 0;
     int m_nStateAutoStart = 0;

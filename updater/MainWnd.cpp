@@ -4,9 +4,11 @@
 
 #include "framework/Guard.h"
 #include "framework/Handles.h"
+#include "framework/skin/BufferedPaint.h"
+#include "framework/skin/GdiPlusImage.h"
+#include "framework/skin/SkinWindow.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
-#include "framework/skin/GdiPlusImage.h"
 #include "updater/CommandLine.h"
 #include "updater/ProcessControl.h"
 #include "updater/ProgressFill.h"
@@ -58,6 +60,7 @@ CMainWnd::~CMainWnd() {
 LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
+            if (Default() == -1) return -1;
             return OnCreate();
         case WM_PAINT:
             OnPaint();
@@ -65,8 +68,7 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return TRUE;
         case WM_TIMER:
-            OnTimer(wParam);
-            return Default();
+            return OnTimer(wParam) ? 0 : Default();
         case WM_CLOSE:
             OnClose();
             return 0;
@@ -83,7 +85,6 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int CMainWnd::OnCreate() {
-    if (Default() == -1) return -1;
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.Get()));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.Get()));
     SetWindowText(L"nusk页游更新");
@@ -93,8 +94,7 @@ int CMainWnd::OnCreate() {
     int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
     int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
     SetWindowPos(nullptr, x, y, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    HRGN region = ::CreateRoundRectRgn(0, 0, m_nWidth + 1, m_nHeight + 1, 5, 5);
-    if (region && !::SetWindowRgn(m_hWnd, region, FALSE)) ::DeleteObject(region);
+    SetRoundedRegion(m_hWnd, m_nWidth, m_nHeight, 5, false);
     return 0;
 }
 
@@ -110,19 +110,11 @@ bool CMainWnd::LoadImages() {
 }
 
 void CMainWnd::OnPaint() {
-    PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(m_hWnd, &paint);
-    MemoryDC memory(dc, m_nWidth, m_nHeight);
-    if (memory.IsValid() && m_pBackground) {
-        {
-            Gdiplus::Graphics graphics(memory.Get());
-            DrawFace(graphics);
-            ProgressFill fill = ComputeProgressFill(m_nProgressCurrent, m_nProgressTotal);
-            if (fill.visible) DrawProgress(graphics, fill);
-        }
-        ::BitBlt(dc, 0, 0, m_nWidth, m_nHeight, memory.Get(), 0, 0, SRCCOPY);
-    }
-    ::EndPaint(m_hWnd, &paint);
+    BufferedPaint paint(m_hWnd, m_nWidth, m_nHeight);
+    if (!paint.IsValid() || !m_pBackground) return;
+    DrawFace(paint.Graphics());
+    ProgressFill fill = ComputeProgressFill(m_nProgressCurrent, m_nProgressTotal);
+    if (fill.visible) DrawProgress(paint.Graphics(), fill);
 }
 
 void CMainWnd::DrawFace(Gdiplus::Graphics& graphics) const {
@@ -203,14 +195,17 @@ void CMainWnd::StartInstall(const CString& archivePath) {
     SetTimer(IDT_INSTALL, kInstallDelayMs);
 }
 
-void CMainWnd::OnTimer(UINT_PTR id) {
+bool CMainWnd::OnTimer(UINT_PTR id) {
     if (id == IDT_UPDATE_CHECK) {
         KillTimer(IDT_UPDATE_CHECK);
         CheckForUpdate();
     } else if (id == IDT_INSTALL) {
         KillTimer(IDT_INSTALL);
         InstallPendingUpdate();
+    } else {
+        return false;
     }
+    return true;
 }
 
 void CMainWnd::CheckForUpdate() {

@@ -52,11 +52,13 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Handlers return whether they handled the message; only WindowProc
+    // passes a message on to default processing.
     int OnCreate();
     void OnPaint();
     void DrawFace(Gdiplus::Graphics& graphics) const;
     void DrawProgress(Gdiplus::Graphics& graphics, const ProgressFill& fill) const;
-    void OnTimer(UINT_PTR id);
+    bool OnTimer(UINT_PTR id);
     void OnClose();
     void OnUnpackProgress();
     void OnInstallDone(InstallOutcome outcome);

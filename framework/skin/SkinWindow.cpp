@@ -2,8 +2,13 @@
 
 #include <windowsx.h>
 
-void SetRoundedRegion(HWND window, int width, int height, int radius) {
-    ::SetWindowRgn(window, ::CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius), TRUE);
+bool SetRoundedRegion(HWND window, int width, int height, int radius, bool redraw) {
+    HRGN region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius);
+    if (!region) return false;
+    // The system owns a region it accepted; one it refused is still ours.
+    if (::SetWindowRgn(window, region, redraw ? TRUE : FALSE)) return true;
+    ::DeleteObject(region);
+    return false;
 }
 
 void StartCaptionDrag(HWND window) {

@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
-// Rounds the window's corners with radius `radius` over a width x height
-// window. The system owns the region from here on.
-void SetRoundedRegion(HWND window, int width, int height, int radius);
+// Rounds the corners of a width x height window with corner ellipses
+// radius x radius, redrawing the window when `redraw`. False when the window
+// refused the region.
+bool SetRoundedRegion(HWND window, int width, int height, int radius, bool redraw = true);
 // Lets the window follow the mouse until the button is released, as a
 // caption does; called on a button-down.
 void StartCaptionDrag(HWND window);
