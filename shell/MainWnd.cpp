@@ -3,9 +3,8 @@
 
 #include "shell/MainWnd.h"
 
-#include <windowsx.h>
-
 #include "framework/WinApp.h"
+#include "framework/skin/SkinWindow.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Settings.h"
@@ -16,14 +15,6 @@ namespace {
 
 // The mark a second client looks for.
 const wchar_t kInstanceProperty[] = L"Plaxa";
-
-POINT PointFromLParam(LPARAM lParam) {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
-}  // namespace
-
-namespace {
 
 ClientSeams Completed(ClientSeams seams) {
     seams.FillGapsWithReal();

@@ -4,6 +4,8 @@
 // the edges resize it. During the first run a click on the guide ends it.
 
 #include "shell/MainWnd.h"
+
+#include "framework/skin/SkinWindow.h"
 #include "shell/common/Settings.h"
 
 namespace {
@@ -108,7 +110,7 @@ bool CMainWnd::OnLButtonDown(POINT point) {
         }
     } else if (!m_bMaximized && !m_fullScreen.IsOn()) {
         // The window follows the mouse until the button is released.
-        SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+        StartCaptionDrag(m_hWnd);
     }
     return false;
 }
@@ -227,8 +229,7 @@ bool CMainWnd::OnSize(int cx, int cy) {
     MoveGamesPanel(cy);
     if (cx > 0) LayoutTabs();
     LayoutTitleButtons();
-    // Rounded corners; the system owns the region from here on.
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, cx + 1, cy + 1, 4, 4), TRUE);
+    SetRoundedRegion(m_hWnd, cx, cy, 4);
     return false;
 }
 

@@ -61,7 +61,8 @@ TEST_F(MainWndTest, AButtonActsOnlyWhenReleasedAfterBeingPressedOnIt) {
     Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kOption)));
     ASSERT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kOption) == 1; }));
     ParkPointer();
-    EXPECT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kOption) == 0 && !main.Buttons().TrackingMouse(); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return main.Buttons().State(MainButton::kOption) == 0 && !main.Buttons().TrackingMouse(); }));
 
     // A proper click on the minimise button minimises.
     Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kMin)) + " click 1");
@@ -143,8 +144,10 @@ TEST_F(MainWndTest, MaximiseToTheWorkAreaAndRestore) {
     EXPECT_EQ(main.Width(), work.right - work.left);
     // The restore picture stands in the maximise button's place.
     ParkPointer();
-    EXPECT_TRUE(
-        WaitUntil([&] { return CountChangedPixels(maxFace, ScreenShot(ScreenRect(main.Buttons().Rect(MainButton::kMax)))) > 20; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return CountChangedPixels(maxFace, ScreenShot(ScreenRect(main.Buttons().Rect(MainButton::kMax)))) >
+               20;
+    }));
     SaveScreen(L"mainwnd_maximised.png");
 
     // No resize zones and no drag while maximised.

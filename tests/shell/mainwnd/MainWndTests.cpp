@@ -3,10 +3,10 @@
 
 #include <thread>
 
-#include "tests/support/Harness.h"
 #include "shell/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/Harness.h"
 
 using namespace harness;
 
@@ -20,7 +20,9 @@ bool TrayIconExists(const CMainWnd& main) {
 }
 
 // A visible popup menu of this process.
-HWND FindOpenMenu() { return harness::FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId()); }
+HWND FindOpenMenu() {
+    return harness::FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId());
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
     wchar_t systemDir[MAX_PATH] = {};
     ::GetSystemDirectoryW(systemDir, MAX_PATH);
     CString version = GetFileVersionString(CString(systemDir) + L"\\Shell32.dll", L"FileVersion");
-    EXPECT_EQ(main.Tray().Record().cbSize, NotifyIconRecordSize(VersionToUInt64(version))) << version.GetString();
+    EXPECT_EQ(main.Tray().Record().cbSize, NotifyIconRecordSize(VersionToUInt64(version)))
+        << version.GetString();
     EXPECT_EQ(main.Tray().Record().hWnd, Main());
     EXPECT_EQ(main.Tray().Record().uID, 135u);
     EXPECT_EQ(main.Tray().Record().uCallbackMessage, 0x464u);
@@ -124,7 +127,9 @@ TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
     EXPECT_LE(ColourDistance(shot.Pixel(500, H - 10), SkinPixel(bottom.get(), 15, 17)), 2);
 
     // Title buttons: white glyphs on the band, each within its rectangle.
-    for (const RECT& button : {main.Buttons().Rect(MainButton::kMin), main.Buttons().Rect(MainButton::kMax), main.Buttons().Rect(MainButton::kClose), main.Buttons().Rect(MainButton::kOption)}) {
+    for (const RECT& button :
+         {main.Buttons().Rect(MainButton::kMin), main.Buttons().Rect(MainButton::kMax),
+          main.Buttons().Rect(MainButton::kClose), main.Buttons().Rect(MainButton::kOption)}) {
         ScreenShot face(ScreenRect(button));
         EXPECT_GT(CountPixelsNear(face, 0xFFFFFF, 40), 8) << button.left;
     }
@@ -132,7 +137,8 @@ TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
 
     // Toolbar: activation and refresh faces stand out from the band.
     const COLORREF band = SkinPixel(shade.get(), 0, 21);
-    for (const RECT& button : {main.Buttons().Rect(MainButton::kActivate), main.Buttons().Rect(MainButton::kRefresh)}) {
+    for (const RECT& button :
+         {main.Buttons().Rect(MainButton::kActivate), main.Buttons().Rect(MainButton::kRefresh)}) {
         ScreenShot face(ScreenRect(button));
         EXPECT_GT(face.Width() * face.Height() - CountPixelsNear(face, band, 6), 200) << button.left;
     }

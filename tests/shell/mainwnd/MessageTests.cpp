@@ -5,19 +5,21 @@
 #include <functional>
 #include <thread>
 
-#include "tests/support/Harness.h"
 #include "framework/Handles.h"
 #include "shell/AutoStart.h"
 #include "shell/Message.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/Harness.h"
 
 using namespace harness;
 
 namespace {
 
 // The visible dialog of this process, if any.
-HWND FindBox() { return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId()); }
+HWND FindBox() {
+    return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
+}
 
 // A user at the box: a helper thread that waits for the box and acts on it
 // with the real mouse and keyboard while the test's thread runs the box's
