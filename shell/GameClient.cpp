@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "shell/MainWnd.h"
 #include "framework/skin/GdiPlus.h"
@@ -43,7 +44,7 @@ BOOL CGameClient::InitInstance() {
 
     CMainWnd* mainWnd = CreateMainWindow();
     m_pMainWnd = mainWnd;
-    if (!mainWnd || !mainWnd->IsWindow()) {
+    if (!mainWnd) {
         // Without a window nothing could ever end this process, and it would
         // hold the single-instance mutex against every later start.
         return FALSE;
@@ -52,7 +53,12 @@ BOOL CGameClient::InitInstance() {
     return TRUE;
 }
 
-CMainWnd* CGameClient::CreateMainWindow() { return new CMainWnd; }
+CMainWnd* CGameClient::CreateMainWindow() {
+    // The one place where the client meets the real machine.
+    auto mainWnd = std::make_unique<CMainWnd>(ClientSeams::Real());
+    if (!mainWnd->Create()) return nullptr;
+    return mainWnd.release();
+}
 
 void CGameClient::DispatchCommandLine(const CString& trimmedLine) {
     auto* mainWnd = static_cast<CMainWnd*>(m_pMainWnd);

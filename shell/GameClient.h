@@ -24,7 +24,7 @@ public:
     void ForwardCommandLine(HWND target);
 
 protected:
-    // Creates the main window object; its window may have failed to appear.
+    // Makes the main window with the real seams; null when its window could not be created.
     virtual CMainWnd* CreateMainWindow();
     // Acts on the command line once the main window exists.
     void DispatchCommandLine(const CString& trimmedLine);

@@ -3,19 +3,11 @@
 
 #include "shell/MainWnd.h"
 
-#include <windowsx.h>
-
-#include "framework/skin/GdiPlusFont.h"
-#include "framework/Handles.h"
 #include "framework/WinApp.h"
-#include "shell/AutoStart.h"
-#include "shell/MainSettings.h"
-#include "shell/TrayIconSize.h"
+#include "framework/skin/SkinWindow.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"
-#include "shell/common/IniFile.h"
 #include "shell/common/Settings.h"
-#include "shell/common/ShellOpen.h"
 
 CMainWnd* g_pMainWnd = nullptr;
 
@@ -23,47 +15,36 @@ namespace {
 
 // The mark a second client looks for.
 const wchar_t kInstanceProperty[] = L"Plaxa";
-const wchar_t kTrayTip[] = L"nuskGorvo";
 
-constexpr UINT kNetworkPollMs = 45000;
-
-// IsNetworkAlive lives in sensapi.dll, which the 32-bit toolchain has no
-// import library for: it is looked up once at run time.
-BOOL IsNetworkAliveNow() {
-    using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
-    static IsNetworkAliveFn isNetworkAlive = [] {
-        HMODULE sensapi = ::LoadLibraryW(L"sensapi.dll");
-        return sensapi ? reinterpret_cast<IsNetworkAliveFn>(
-                             reinterpret_cast<void*>(::GetProcAddress(sensapi, "IsNetworkAlive")))
-                       : nullptr;
-    }();
-    // Without the check the client behaves as online: its requests then
-    // fail on their own, which is what an offline client expects anyway.
-    if (!isNetworkAlive) return TRUE;
-    DWORD flags = 0;
-    return isNetworkAlive(&flags) ? TRUE : FALSE;
-}
-
-POINT PointFromLParam(LPARAM lParam) {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+ClientSeams Completed(ClientSeams seams) {
+    seams.FillGapsWithReal();
+    return seams;
 }
 
 }  // namespace
 
-CMainWnd::CMainWnd() {
-    CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
-                                   reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
-    CreateEx(0, cls, L"plaxa",
-             WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
-             0, 0, 0, nullptr);
+CMainWnd::CMainWnd(ClientSeams seams)
+    : m_seams(Completed(std::move(seams))), m_state(m_seams.isNetworkAlive) {}
+
+CMainWnd::~CMainWnd() {
+    if (g_pMainWnd == this) g_pMainWnd = nullptr;
 }
 
-CMainWnd::~CMainWnd() = default;
+bool CMainWnd::Create() {
+    CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                                   reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
+    return CreateEx(
+               0, cls, L"plaxa",
+               WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
+               0, 0, 0, nullptr) != FALSE &&
+           IsWindow();
+}
 
 LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
-            return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
+            if (Default() == -1) return -1;
+            return OnCreate();
         case WM_PAINT:
             OnPaint();
             return 0;
@@ -71,81 +52,77 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             // The painter covers the whole client area.
             return TRUE;
         case WM_MOUSEMOVE:
-            OnMouseMove(static_cast<UINT>(wParam), PointFromLParam(lParam));
-            return 0;
+            return OnMouseMove(PointFromLParam(lParam)) ? 0 : Default();
         case WM_LBUTTONDOWN:
-            OnLButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam));
-            return 0;
+            return OnLButtonDown(PointFromLParam(lParam)) ? 0 : Default();
         case WM_LBUTTONUP:
-            OnLButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam));
-            return 0;
+            return OnLButtonUp(PointFromLParam(lParam)) ? 0 : Default();
         case WM_LBUTTONDBLCLK:
-            OnLButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam));
-            return 0;
+            return OnLButtonDblClk(PointFromLParam(lParam)) ? 0 : Default();
         case WM_MOUSELEAVE:
-            OnMouseLeave();
-            return 0;
+            return OnMouseLeave() ? 0 : Default();
         case WM_CLOSE:
-            OnClose();
-            return 0;
+            return OnClose() ? 0 : Default();
         case WM_DESTROY:
-            OnDestroy();
-            return 0;
+            return OnDestroy() ? 0 : Default();
         case WM_TIMER:
-            OnTimer(wParam);
-            return 0;
+            return OnTimer(wParam) ? 0 : Default();
         case WM_COMMAND:
-            OnCommand(LOWORD(wParam));
-            return 0;
+            return OnCommand(LOWORD(wParam)) ? 0 : Default();
         case WM_TRAYNOTIFY:
             return OnTrayNotify(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-        case WM_NCHITTEST:
-            return OnNcHitTest(PointFromLParam(lParam));
+        case WM_NCHITTEST: {
+            LRESULT hitCode = HTNOWHERE;
+            return OnNcHitTest(PointFromLParam(lParam), hitCode) ? hitCode : Default();
+        }
         case WM_NCPAINT:
             // No visible non-client frame.
             return 0;
         case WM_SIZE:
-            OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-            return 0;
-        case WM_GETMINMAXINFO:
+            return OnSize(LOWORD(lParam), HIWORD(lParam)) ? 0 : Default();
+        case WM_GETMINMAXINFO: {
+            LRESULT result = Default();
             OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
-            return 0;
+            return result;
+        }
         case WM_NCLBUTTONDOWN:
-            return OnNcLButtonDown(static_cast<int>(wParam), PointFromLParam(lParam));
+            return OnNcLButtonDown(static_cast<int>(wParam), PointFromLParam(lParam)) ? 0 : Default();
         case WM_SETCURSOR:
-            return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
-        case WM_SYSCOMMAND:
-            return OnSysCommand(static_cast<UINT>(wParam));
+            OnSetCursor(LOWORD(lParam));
+            return FALSE;
+        case WM_SYSCOMMAND: {
+            LRESULT result = Default();
+            OnSysCommand(static_cast<UINT>(wParam));
+            return result;
+        }
         case WM_COPYDATA:
             return OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<COPYDATASTRUCT*>(lParam));
         case WM_SHOWWINDOW:
-            OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
-            return 0;
-        case WM_MOVE:
+            return OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)) ? 0 : Default();
+        case WM_MOVE: {
+            LRESULT result = Default();
             OnMove();
-            return 0;
+            return result;
+        }
         case WM_NCMOUSEMOVE:
-            OnNcMouseMove(static_cast<int>(wParam));
-            return Default();
+            return OnNcMouseMove(static_cast<int>(wParam)) ? 0 : Default();
         case WM_HOTKEY:
-            OnHotKey(static_cast<int>(wParam));
-            return 0;
+            return OnHotKey(static_cast<int>(wParam)) ? 0 : Default();
         default:
             return Default();
     }
 }
 
-int CMainWnd::OnCreate(CREATESTRUCTW*) {
-    if (Default() == -1) return -1;
+int CMainWnd::OnCreate() {
     ::SetPropW(m_hWnd, kInstanceProperty, reinterpret_cast<HANDLE>(1));
-    GetModuleDir(m_strAppDir);
-    m_strSkinDir = m_strAppDir + L"skins\\web\\";
+    CString appDir, exePath;
+    GetModuleDir(appDir);
+    GetModulePath(exePath);
+    m_state.SetProgramPaths(appDir, exePath);
     SetWindowText(L"nuskPlaxa");
-    GetModulePath(m_strExePath);
-    m_strIniPath = m_strAppDir + L"bin\\Config.ini";
     EnableDebugPrivilege();
     LoadSettings();
-    m_strFileVersion = GetFileVersionString(m_strExePath, L"FileVersion");
+    m_state.SetFileVersion(GetFileVersionString(m_state.ExePath(), L"FileVersion"));
     LaunchPendingUpdate();
 
     HINSTANCE instance = AfxGetInstanceHandle();
@@ -160,12 +137,7 @@ int CMainWnd::OnCreate(CREATESTRUCTW*) {
 
     LoadSkinImages();
     LayoutTitleButtons();
-
-    m_pStringFormat = std::make_unique<Gdiplus::StringFormat>(0, LANG_NEUTRAL);
-    SkinFont font = CreateSkinFont(kFaceYaHei, 12.0f, kFaceSimSun, 12.0f);
-    m_pFontFamily = std::move(font.family);
-    m_pFont = std::move(font.font);
-    m_bFallbackFont = font.fallback ? 1 : 0;
+    m_skin.CreateTextObjects();
 
     ::SetClassLongPtrW(m_hWnd, GCL_STYLE, ::GetClassLongPtrW(m_hWnd, GCL_STYLE) | CS_DROPSHADOW);
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
@@ -174,70 +146,26 @@ int CMainWnd::OnCreate(CREATESTRUCTW*) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
     g_pMainWnd = this;
-    m_bOnline = IsNetworkAliveNow();
+    m_state.CheckNetwork();
     SetTrayIcon(NIM_ADD, 1);
-    m_bAutoStart = DetectAutoStart() ? 1 : 0;
-    SetTimer(m_idNetworkPoll, kNetworkPollMs);
+    m_state.SetAutoStart(DetectAutoStart() != FALSE);
+    SetTimer(IDT_NETWORK_POLL, kNetworkPollMs);
     ::RegisterHotKey(m_hWnd, m_nHotKeyId, 0, VK_F10);
     SetUserBaseInfo();
     return 0;
 }
 
 void CMainWnd::LoadSettings() {
-    MainSettings settings = LoadMainSettings(CIniFile(m_strIniPath));
-    m_nCloseType = settings.closeType;
-    m_nNum = settings.num;
-    m_bTipPc = settings.tipPc;
-    m_bTipFlash = settings.tipFlash;
-    m_strRunKeyName = settings.runKeyName;
-    m_strUserName = settings.userName;
-    m_strSuid = settings.suid;
-    m_strUid = settings.uid;
+    m_state.LoadSettings();
 }
 
 BOOL CMainWnd::SetTrayIcon(DWORD message, int fill) {
-    if (fill == 1) {
-        wchar_t systemDir[MAX_PATH] = {};
-        ::GetSystemDirectoryW(systemDir, MAX_PATH);
-        CString shell32 = CString(systemDir) + L"\\Shell32.dll";
-        m_nid = {};
-        m_nid.cbSize = NotifyIconRecordSize(VersionToUInt64(GetFileVersionString(shell32, L"FileVersion")));
-        m_nid.hWnd = m_hWnd;
-        m_nid.uID = IDI_TRAY;
-        m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        m_nid.uCallbackMessage = WM_TRAYNOTIFY;
-        m_nid.hIcon = m_hIconTray;
-        wcsncpy_s(m_nid.szTip, kTrayTip, _TRUNCATE);
-    }
-    // A tray that refuses the icon leaves the client running without it.
-    ::Shell_NotifyIconW(message, &m_nid);
+    m_tray.Notify(message, fill == 1, m_hWnd, m_hIconTray);
     return 1;
 }
 
 BOOL CMainWnd::DetectAutoStart() {
-    CString name;
-    if (!FindRunValue(m_strExePath, name)) return 0;
-    m_strRunKeyName = name;
-    CIniFile(m_strIniPath).WriteString(L"key", name);
-    return 1;
-}
-
-void EnableAutoStart() {
-    CMainWnd* main = g_pMainWnd;
-    if (!main) return;
-    main->m_bAutoStart = WriteRunValue(main->m_strRunKeyName, main->m_strExePath) ? 1 : 0;
-}
-
-void DisableAutoStart() {
-    CMainWnd* main = g_pMainWnd;
-    if (!main) return;
-    RemoveRunValues(main->m_strExePath);
-}
-
-BOOL CheckNetwork() {
-    BOOL alive = IsNetworkAliveNow();
-    if (g_pMainWnd) g_pMainWnd->m_bOnline = alive ? 1 : 0;
-    return alive;
+    return m_state.DetectAutoStart() ? 1 : 0;
 }
 
 LRESULT CMainWnd::OnTrayNotify(UINT, UINT mouseMessage) {
@@ -246,42 +174,31 @@ LRESULT CMainWnd::OnTrayNotify(UINT, UINT mouseMessage) {
             ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
             ::SetForegroundWindow(m_hWnd);
             break;
-        case WM_RBUTTONDOWN: {
-            UniqueMenu menu(::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
-            HMENU popup = menu ? ::GetSubMenu(menu.Get(), 0) : nullptr;
-            if (!popup) break;
-            POINT cursor = {};
-            ::GetCursorPos(&cursor);
-            // The menu closes when the user clicks elsewhere only while the
-            // owner is in the foreground.
-            ::SetForegroundWindow(m_hWnd);
-            ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
-            PostMessage(WM_NULL);
+        case WM_RBUTTONDOWN:
+            m_tray.ShowMenu(m_hWnd);
             break;
-        }
         default:
             break;
     }
     return 0;
 }
 
-void CMainWnd::OnCommand(UINT id) {
+bool CMainWnd::OnCommand(UINT id) {
     switch (id) {
         case ID_TRAY_SHOW_MAIN:
             OnMenuShowMain();
-            break;
+            return true;
         case ID_TRAY_HOME_PAGE:
             OnMenuHomePage();
-            break;
+            return true;
         case ID_TRAY_CUSTOMER_SERVICE:
             OnMenuCustomerService();
-            break;
+            return true;
         case ID_TRAY_EXIT:
             OnMenuExit();
-            break;
+            return true;
         default:
-            Default();
-            break;
+            return false;
     }
 }
 
@@ -292,7 +209,7 @@ void CMainWnd::OnMenuShowMain() {
 }
 
 void CMainWnd::OnMenuHomePage() {
-    ShellOpen(GetHostUrl(HostRole::kPortal, L"/"), nullptr, nullptr, SW_SHOW);
+    m_seams.shellOpen(GetHostUrl(HostRole::kPortal, L"/"), CString(), CString(), SW_SHOW);
 }
 
 void CMainWnd::OnMenuExit() {
@@ -300,9 +217,9 @@ void CMainWnd::OnMenuExit() {
     SendMessage(WM_CLOSE);
 }
 
-void CMainWnd::OnHotKey(int id) {
+bool CMainWnd::OnHotKey(int id) {
     if (id == m_nHotKeyId) ToggleShow();
-    Default();
+    return false;
 }
 
 void CMainWnd::ToggleShow() {
@@ -327,48 +244,37 @@ BOOL CMainWnd::PreTranslateMessage(MSG* msg) {
     return CWnd::PreTranslateMessage(msg);
 }
 
-void CMainWnd::OnClose() {
-    if (m_nCloseType != 0 || m_bExit == 1) {
-        ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
-        Default();
-        return;
+bool CMainWnd::OnClose() {
+    if (m_state.CloseType() != 0 || m_bExit == 1) {
+        // Default processing destroys the window.
+        m_tray.Remove();
+        return false;
     }
     ShowWindow(SW_HIDE);
+    return true;
 }
 
-void CMainWnd::OnDestroy() {
-    m_pFontFamily.reset();
-    m_pFont.reset();
-    m_pStringFormat.reset();
+bool CMainWnd::OnDestroy() {
+    m_skin.FreeTextObjects();
     FreeSkinImages();
-
-    CIniFile ini(m_strIniPath);
-    ini.WriteInt(L"CloseType", m_nCloseType);
-    ini.WriteInt(L"AutoStart", m_bAutoStart);
+    m_state.SaveCloseSettings();
 
     // Player windows end their processes when closed.
-    for (const stTabItem& tab : m_tabs) {
+    for (const stTabItem& tab : m_tabStrip.Tabs()) {
         if (tab.child) ::SendMessageW(tab.child, WM_CLOSE, 0, 0);
     }
-    m_tabs.clear();
-    m_nTabCount = 0;
+    m_tabStrip.Clear();
 
     CloseGamesPanel();
-    for (HANDLE* thread : {&m_hMarloThread, &m_hKimboThread}) {
-        if (*thread) {
-            ::CloseHandle(*thread);
-            *thread = nullptr;
-        }
-    }
+    m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
-    Default();
+    return false;
 }
 
 void CMainWnd::OnMove() {
-    Default();
     MoveActivityPopup();
 }
 
 void SignalActivityClose() {
-    if (g_pMainWnd && g_pMainWnd->m_pActivity) g_pMainWnd->SetTimer(IDT_ACTIVITY_CLOSE, 100);
+    if (g_pMainWnd && g_pMainWnd->m_pActivity) g_pMainWnd->SetTimer(IDT_ACTIVITY_CLOSE, kActivityCloseMs);
 }

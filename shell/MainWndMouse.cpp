@@ -4,9 +4,9 @@
 // the edges resize it. During the first run a click on the guide ends it.
 
 #include "shell/MainWnd.h"
-#include "shell/common/IniFile.h"
+
+#include "framework/skin/SkinWindow.h"
 #include "shell/common/Settings.h"
-#include "shell/common/ShellOpen.h"
 
 namespace {
 
@@ -17,230 +17,126 @@ const wchar_t kFeedbackPath[] = L"/forum-287-1.html";
 
 }  // namespace
 
-std::vector<CMainWnd::PaintedButton> CMainWnd::ButtonsInHitOrder() {
-    return {
-        {kButtonClose, &m_rcClose, &m_nStateClose, &CMainWnd::OnCloseButton},
-        {kButtonMin, &m_rcMin, &m_nStateMin, &CMainWnd::OnMinimizeButton},
-        {kButtonMax, &m_rcMax, &m_nStateMax, &CMainWnd::OnMaximizeButton},
-        {kButtonFeedback, &m_rcFeedback, &m_nStateFeedback, &CMainWnd::OnFeedback},
-        {kButtonOption, &m_rcOption, &m_nStateOption, &CMainWnd::OnOptionButton},
-        {kButtonBoss, &m_rcBoss, &m_nStateBoss, &CMainWnd::ToggleShow},
-        {kButtonRefresh, &m_rcRefresh, &m_nStateRefresh, &CMainWnd::RefreshCurrentTab},
-        {kButtonService, &m_rcService, &m_nStateService, &CMainWnd::OnMenuCustomerService},
-        {kButtonActivate, &m_rcActivate, &m_nStateActivate, &CMainWnd::ShowActivationDialog},
-        {kButtonPay, &m_rcPay, &m_nStatePay, &CMainWnd::RequestPayPage},
-        {kButtonNewbie, &m_rcNewbie, &m_nStateNewbie, &CMainWnd::RequestNewbieCard},
-        {kButtonSignIn, &m_rcSignIn, &m_nStateSignIn, &CMainWnd::ShowSignInDialog},
-        {kButtonFullScreen, &m_rcFullScreen, &m_nStateFullScreen, &CMainWnd::EnterFullScreen},
-        {kButtonRepair, &m_rcRepair, &m_nStateRepair, &CMainWnd::ShowGameRepair},
-        {kButtonMute, &m_rcMute, &m_nStateMute, &CMainWnd::ToggleMute},
-        {kButtonCapture, &m_rcCapture, &m_nStateCapture, &CMainWnd::StartScreenCapture},
-        {kButtonAlarm, &m_rcAlarm, &m_nStateAlarm, &CMainWnd::StartAlarmClock},
-        {kButtonShortcut, &m_rcShortcut, &m_nStateShortcut, &CMainWnd::RequestPlayerShortcut},
-        {kButtonNone, &m_rcMarlo, &m_nStateMarlo, &CMainWnd::StartMarloBox},
-        {kButtonNone, &m_rcKimbo, &m_nStateKimbo, &CMainWnd::StartKimboBox},
-    };
+void CMainWnd::Apply(const ButtonChange& change) {
+    for (const RECT& rect : change.repaint) InvalidateRect(rect);
+    if (change.action != MainButton::kNone) RunButtonAction(change.action);
 }
 
-const CMainWnd::PaintedButton* CMainWnd::HitButton(const std::vector<PaintedButton>& buttons,
-                                                   POINT point) const {
-    for (const PaintedButton& button : buttons) {
-        if (!IsHiddenRect(*button.rect) && PointInRect(*button.rect, point)) return &button;
+void CMainWnd::RunButtonAction(MainButton button) {
+    switch (button) {
+        case MainButton::kClose:
+            return OnCloseButton();
+        case MainButton::kMin:
+            return OnMinimizeButton();
+        case MainButton::kMax:
+            return OnMaximizeButton();
+        case MainButton::kFeedback:
+            return OnFeedback();
+        case MainButton::kOption:
+            return OnOptionButton();
+        case MainButton::kBoss:
+            return ToggleShow();
+        case MainButton::kRefresh:
+            return RefreshCurrentTab();
+        case MainButton::kService:
+            return OnMenuCustomerService();
+        case MainButton::kActivate:
+            return ShowActivationDialog();
+        case MainButton::kPay:
+            return RequestPayPage();
+        case MainButton::kNewbie:
+            return RequestNewbieCard();
+        case MainButton::kSignIn:
+            return ShowSignInDialog();
+        case MainButton::kFullScreen:
+            return EnterFullScreen();
+        case MainButton::kRepair:
+            return ShowGameRepair();
+        case MainButton::kMute:
+            return ToggleMute();
+        case MainButton::kCapture:
+            return StartScreenCapture();
+        case MainButton::kAlarm:
+            return StartAlarmClock();
+        case MainButton::kShortcut:
+            return RequestPlayerShortcut();
+        case MainButton::kMarlo:
+            return StartMarloBox();
+        case MainButton::kKimbo:
+            return StartKimboBox();
+        default:
+            return;
     }
-    return nullptr;
 }
 
-void CMainWnd::OnMouseMove(UINT, POINT point) {
+bool CMainWnd::OnMouseMove(POINT point) {
     // The guide picture has no buttons.
-    if (m_nNum == 0) {
-        Default();
-        return;
-    }
-    std::vector<PaintedButton> buttons = ButtonsInHitOrder();
-    const PaintedButton* hit = HitButton(buttons, point);
-    if (hit && hit->id != kButtonNone) {
-        // A button already hovered or pressed keeps its state.
-        if (*hit->state == 0) {
-            *hit->state = 1;
-            m_nHoverId = hit->id;
-            UpdateHover();
-        }
-    } else if (hit) {
-        // The two promotion buttons hover in turn.
-        const bool marlo = hit->rect == &m_rcMarlo;
-        int& self = marlo ? m_nStateMarlo : m_nStateKimbo;
-        int& other = marlo ? m_nStateKimbo : m_nStateMarlo;
-        if (self == 0) {
-            self = 1;
-            other = 0;
-            InvalidateRect(m_rcMarlo);
-            InvalidateRect(m_rcKimbo);
-        }
-    } else if (PointInRect(m_rcTabStrip, point)) {
-        bool changed = false;
-        for (stTabItem& tab : m_tabs) {
-            int closeHover = 0;
-            if (PointInRect(TabRect(tab.x, tab.width), point)) {
-                closeHover = PointInRect(TabCloseBoxRect(tab.x, tab.width), point) ? 1 : 0;
-            }
-            if (tab.closeHover != closeHover) {
-                tab.closeHover = closeHover;
-                changed = true;
-            }
-        }
-        if (changed) {
-            InvalidateRect(
-                RECT{m_rcTabStrip.left, m_rcTabStrip.top, m_rcTabStrip.right + 20, m_rcTabStrip.bottom});
+    if (m_state.Num() == 0) return false;
+    ButtonChange change = m_buttons.MouseMove(point);
+    if (change.hit) {
+        Apply(change);
+    } else if (m_tabStrip.Contains(point)) {
+        if (m_tabStrip.UpdateCloseHover(point)) {
+            const RECT& strip = m_tabStrip.StripRect();
+            InvalidateRect(RECT{strip.left, strip.top, strip.right + 20, strip.bottom});
         }
     } else {
         ClearTabCloseHover();
-        m_nHoverId = kButtonNone;
-        UpdateHover();
-        ClearPromoHover();
+        Apply(m_buttons.ClearHover());
     }
-    if (!m_bTrackingMouse) {
-        m_bTrackingMouse = 1;
+    if (m_buttons.StartTracking()) {
         TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, 0};
         ::TrackMouseEvent(&track);
     }
-    Default();
+    return false;
 }
 
-void CMainWnd::UpdateHover() {
-    const struct {
-        int id;
-        int* state;
-        const RECT* rect;
-    } title[] =
-        {
-            {kButtonMin, &m_nStateMin, &m_rcMin},       {kButtonMax, &m_nStateMax, &m_rcMax},
-            {kButtonClose, &m_nStateClose, &m_rcClose}, {kButtonOption, &m_nStateOption, &m_rcOption},
-            {kButtonBoss, &m_nStateBoss, &m_rcBoss},    {kButtonFeedback, &m_nStateFeedback, &m_rcFeedback},
-        },
-      toolbar[] = {
-          {kButtonRepair, &m_nStateRepair, &m_rcRepair},
-          {kButtonRefresh, &m_nStateRefresh, &m_rcRefresh},
-          {kButtonService, &m_nStateService, &m_rcService},
-          {kButtonMute, &m_nStateMute, &m_rcMute},
-          {kButtonShortcut, &m_nStateShortcut, &m_rcShortcut},
-          {kButtonActivate, &m_nStateActivate, &m_rcActivate},
-          {kButtonFullScreen, &m_nStateFullScreen, &m_rcFullScreen},
-          {kButtonPay, &m_nStatePay, &m_rcPay},
-          {kButtonNewbie, &m_nStateNewbie, &m_rcNewbie},
-          {kButtonSignIn, &m_nStateSignIn, &m_rcSignIn},
-          {kButtonCapture, &m_nStateCapture, &m_rcCapture},
-          {kButtonAlarm, &m_nStateAlarm, &m_rcAlarm},
-      };
-    for (const auto& button : title) {
-        if (button.id != m_nHoverId) *button.state = 0;
-    }
-    for (const auto& button : title) InvalidateRect(*button.rect);
-    for (const auto& button : toolbar) {
-        if (button.id != m_nHoverId) *button.state = 0;
-    }
-    for (const auto& button : toolbar) InvalidateRect(*button.rect);
+bool CMainWnd::OnMouseLeave() {
+    Apply(m_buttons.MouseLeave());
+    return false;
 }
 
-void CMainWnd::ClearPromoHover() {
-    m_nStateMarlo = 0;
-    m_nStateKimbo = 0;
-    InvalidateRect(m_rcMarlo);
-    InvalidateRect(m_rcKimbo);
-}
-
-void CMainWnd::OnMouseLeave() {
-    if (m_bTrackingMouse) {
-        m_nHoverId = kButtonNone;
-        UpdateHover();
-        m_bTrackingMouse = 0;
-        ClearPromoHover();
-    }
-    Default();
-}
-
-void CMainWnd::OnLButtonDown(UINT, POINT point) {
+bool CMainWnd::OnLButtonDown(POINT point) {
     ::SetFocus(m_hWnd);
-    if (m_nNum == 0) OnGuideClick(point);
+    if (m_state.Num() == 0) OnGuideClick(point);
 
-    std::vector<PaintedButton> buttons = ButtonsInHitOrder();
-    const PaintedButton* hit = HitButton(buttons, point);
-    if (hit) {
-        // Only a hovered button can be pressed.
-        if (*hit->state == 1) {
-            *hit->state = 2;
-            InvalidateRect(*hit->rect);
-        }
-    } else if (PointInRect(m_rcTabStrip, point)) {
-        bool newlySelected = false;
-        int deselected = -1;
-        for (size_t index = 0; index < m_tabs.size(); ++index) {
-            stTabItem& tab = m_tabs[index];
-            const bool inTab = PointInRect(TabRect(tab.x, tab.width), point);
-            if (inTab && !tab.selected) {
-                SignalActivityClose();
-                tab.selected = 1;
-                newlySelected = true;
-            } else if (!inTab && tab.selected) {
-                tab.selected = 0;
-                deselected = static_cast<int>(index);
-            }
-        }
-        if (newlySelected) {
+    ButtonChange change = m_buttons.Press(point);
+    if (change.hit) {
+        Apply(change);
+    } else if (m_tabStrip.Contains(point)) {
+        if (m_tabStrip.Click(point) > 0) {
+            SignalActivityClose();
             LayoutTabs();
-        } else if (deselected >= 0) {
-            // A click between or after the tabs keeps the selection.
-            m_tabs[deselected].selected = 1;
         }
-    } else if (!m_bMaximized && !m_bFullScreen) {
+    } else if (!m_bMaximized && !m_fullScreen.IsOn()) {
         // The window follows the mouse until the button is released.
-        SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+        StartCaptionDrag(m_hWnd);
     }
-    Default();
+    return false;
 }
 
-void CMainWnd::OnLButtonUp(UINT, POINT point) {
-    std::vector<PaintedButton> buttons = ButtonsInHitOrder();
-    const PaintedButton* hit = HitButton(buttons, point);
-    if (hit) {
-        // Only a button pressed here acts: moving off a pressed button
-        // returned it to normal and cancelled it.
-        if (*hit->state == 2) {
-            *hit->state = 0;
-            InvalidateRect(*hit->rect);
-            (this->*hit->action)();
-        }
-    } else if (PointInRect(m_rcTabStrip, point)) {
-        for (size_t index = 0; index < m_tabs.size(); ++index) {
-            const stTabItem& tab = m_tabs[index];
-            if (!PointInRect(TabRect(tab.x, tab.width), point) ||
-                !PointInRect(TabCloseBoxRect(tab.x, tab.width), point)) {
-                continue;
-            }
-            // The game-centre tab is never closed.
-            if (index >= 1) {
-                CloseTab(static_cast<int>(index), tab);
-                LayoutTabs();
-                InvalidateRect(RECT{m_rcTabStrip.right, m_rcTabStrip.top, m_rcTabStrip.right + 150,
-                                    m_rcTabStrip.bottom});
-            }
-            break;
+bool CMainWnd::OnLButtonUp(POINT point) {
+    ButtonChange change = m_buttons.Release(point);
+    if (change.hit) {
+        Apply(change);
+    } else if (m_tabStrip.Contains(point)) {
+        const int index = m_tabStrip.ClosableTabAt(point);
+        if (index >= 1) {
+            CloseTab(index, m_tabStrip.Tabs()[index]);
+            LayoutTabs();
+            const RECT& strip = m_tabStrip.StripRect();
+            InvalidateRect(RECT{strip.right, strip.top, strip.right + 150, strip.bottom});
         }
     }
-    Default();
+    return false;
 }
 
-void CMainWnd::OnLButtonDblClk(UINT, POINT point) {
+bool CMainWnd::OnLButtonDblClk(POINT point) {
     if (PointInRect(m_rcTitleBand, point)) {
-        if (m_bFullScreen) return;
-        if (m_bMaximized) {
-            m_bMaximized = 0;
-            SendMessage(WM_SYSCOMMAND, SC_RESTORE);
-            Invalidate(FALSE);
-        } else {
-            SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
-        }
+        if (m_fullScreen.IsOn()) return true;
+        OnMaximizeButton();
     }
-    Default();
+    return false;
 }
 
 void CMainWnd::OnCloseButton() {
@@ -263,7 +159,7 @@ void CMainWnd::OnMaximizeButton() {
 }
 
 void CMainWnd::OnOptionButton() {
-    ShowSettingsDialog();
+    ShowSettingsDialog(*this);
 }
 
 void CMainWnd::OnFeedback() {
@@ -272,7 +168,7 @@ void CMainWnd::OnFeedback() {
 
 void CMainWnd::StartAlarmClock() {
     // The alarm clock guards its own single instance.
-    ShellOpen(m_strAppDir + L"Velalarm.exe", nullptr, m_strAppDir, SW_SHOW);
+    m_seams.shellOpen(m_state.AppDir() + L"Velalarm.exe", CString(), m_state.AppDir(), SW_SHOW);
 }
 
 void CMainWnd::LayoutBorderZones() {
@@ -281,83 +177,72 @@ void CMainWnd::LayoutBorderZones() {
     m_zones = LayoutBorderZoneRects(client.right, client.bottom);
 }
 
-LRESULT CMainWnd::OnNcHitTest(POINT screenPoint) {
-    if (!m_bMaximized || m_bFullScreen) {
-        LayoutBorderZones();
-        POINT client = screenPoint;
-        ::ScreenToClient(m_hWnd, &client);
-        int code = HitTestBorderZones(m_zones, client);
-        if (code != HTNOWHERE) return code;
-    }
-    return Default();
+bool CMainWnd::OnNcHitTest(POINT screenPoint, LRESULT& hitCode) {
+    if (m_bMaximized && !m_fullScreen.IsOn()) return false;
+    LayoutBorderZones();
+    POINT client = screenPoint;
+    ::ScreenToClient(m_hWnd, &client);
+    hitCode = HitTestBorderZones(m_zones, client);
+    return hitCode != HTNOWHERE;
 }
 
-LRESULT CMainWnd::OnNcLButtonDown(int hitCode, POINT screenPoint) {
-    if (m_bMaximized) return 0;
+bool CMainWnd::OnNcLButtonDown(int hitCode, POINT screenPoint) {
+    if (m_bMaximized) return true;
     const int edge = SizeEdgeForHitCode(hitCode);
-    if (edge == 0) return Default();
+    if (edge == 0) return false;
     // The sizing loop runs until the button is released. Default processing
     // of the same button-down would start a second one, so it is skipped.
     SendMessage(WM_SYSCOMMAND, SC_SIZE + edge, MAKELPARAM(screenPoint.x, screenPoint.y));
-    return 0;
+    return true;
 }
 
-BOOL CMainWnd::OnSetCursor(HWND, int hitCode, UINT) {
-    if (m_bFullScreen) return FALSE;
+void CMainWnd::OnSetCursor(int hitCode) {
+    if (m_fullScreen.IsOn()) return;
     ::SetCursor(::LoadCursorW(nullptr, CursorForHitCode(hitCode)));
-    return FALSE;
 }
 
-LRESULT CMainWnd::OnSysCommand(UINT command) {
-    LRESULT result = Default();
-    if (command == SC_MAXIMIZE) {
-        // Maximised to the work area, so the taskbar stays visible.
-        m_bMaximized = 1;
-        RECT work = {};
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        MoveWindow(work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
-        Invalidate(FALSE);
-    }
-    return result;
+void CMainWnd::OnSysCommand(UINT command) {
+    if (command != SC_MAXIMIZE) return;
+    // Maximised to the work area, so the taskbar stays visible.
+    m_bMaximized = 1;
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    MoveWindow(work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+    Invalidate(FALSE);
 }
 
 void CMainWnd::OnGetMinMaxInfo(MINMAXINFO* info) {
-    Default();
     info->ptMinTrackSize.x = kMainWidth;
     info->ptMinTrackSize.y = kMainHeight;
 }
 
-void CMainWnd::OnSize(UINT, int cx, int cy) {
+bool CMainWnd::OnSize(int cx, int cy) {
     m_nWidth = cx;
     m_nHeight = cy;
-    for (const stTabItem& tab : m_tabs) {
+    for (const stTabItem& tab : m_tabStrip.Tabs()) {
         if (!tab.child) continue;
         const int x = tab.leftPanel ? 231 : 1;
-        const int y = m_bFullScreen ? 2 : 86;
-        const int height = m_bFullScreen ? cy - 2 : cy - 113;
+        const int y = m_fullScreen.IsOn() ? 2 : 86;
+        const int height = m_fullScreen.IsOn() ? cy - 2 : cy - 113;
         ::MoveWindow(tab.child, x, y, cx - x - 2, height, FALSE);
     }
     MoveGamesPanel(cy);
     if (cx > 0) LayoutTabs();
     LayoutTitleButtons();
-    // Rounded corners; the system owns the region from here on.
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, cx + 1, cy + 1, 4, 4), TRUE);
-    Default();
+    SetRoundedRegion(m_hWnd, cx, cy, 4);
+    return false;
 }
 
-void CMainWnd::OnNcMouseMove(int hitCode) {
+bool CMainWnd::OnNcMouseMove(int hitCode) {
     // In full screen the mouse at the top edge brings a slid-out bar back.
-    if (m_bFullScreen && hitCode == HTTOP && m_nFullBarPos < 0) SetTimer(IDT_FULLBAR_SLIDE_IN, 80);
+    if (m_fullScreen.ShouldSlideBarIn(hitCode == HTTOP)) SetTimer(IDT_FULLBAR_SLIDE_IN, kFullBarSlideInMs);
+    return false;
 }
 
 void CMainWnd::OnGuideClick(POINT point) {
-    m_nNum += 1;
+    m_state.CountLaunch();
     // The normal skin replaces the guide.
     Invalidate(TRUE);
-    if (!m_tabs.empty()) {
-        m_tabs[0].selected = 1;
-        LayoutTabs();
-    }
+    if (m_tabStrip.SelectFirst()) LayoutTabs();
     if (PointInRect(kGuideSignInSpot, point)) ShowSignInDialog();
-    CIniFile(m_strIniPath).WriteInt(L"num", m_nNum);
 }

@@ -4,6 +4,7 @@
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "shell/MainWnd.h"
+#include "shell/TabStripPainter.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int kFeedbackRowHeight = 14;
 constexpr int kBossRowHeight = 19;
 constexpr int kToolRowHeight = 24;
 constexpr int kPromoRowHeight = 36;
-constexpr int kTabRowHeight = 28;
 constexpr int kSignInRowHeight = 24;
 
 constexpr int kTitleBandHeight = 50;
@@ -25,12 +25,9 @@ constexpr int kBottomBandHeight = 27;
 constexpr int kContentTop = 86;
 
 constexpr ARGB kSideLineColor = 0xFF1889CF;
-constexpr ARGB kSelectedTabTextColor = 0xF05F5F5F;
-constexpr ARGB kTabTextColor = 0xF0FFFFFF;
 constexpr ARGB kVersionTextColor = 0xFF87E5FF;
 
-const wchar_t kLoadingText[] = L"\u6b63\u5728\u52a0\u8f7d";  // "正在加载"
-const wchar_t kVersionLabel[] = L"\u7248\u672c\uff1a";       // "版本："
+const wchar_t kVersionLabel[] = L"\u7248\u672c\uff1a";  // "版本："
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -59,95 +56,35 @@ void DrawToolbarIcon(Gdiplus::Graphics& g, Gdiplus::Image* image, const RECT& bu
 }  // namespace
 
 void CMainWnd::LoadSkinImages() {
-    struct SkinFile {
-        const wchar_t* name;
-        ImagePtr CMainWnd::*member;
-    };
-    static const SkinFile kFiles[] = {
-        {L"top.png", &CMainWnd::m_imgTop},
-        {L"bottom.png", &CMainWnd::m_imgBottom},
-        {L"min.png", &CMainWnd::m_imgMin},
-        {L"close.png", &CMainWnd::m_imgClose},
-        {L"option.png", &CMainWnd::m_imgOption},
-        {L"max.png", &CMainWnd::m_imgMax},
-        {L"feedback.png", &CMainWnd::m_imgFeedback},
-        {L"boss.png", &CMainWnd::m_imgBoss},
-        {L"rightbottom.png", &CMainWnd::m_imgRightBottom},
-        {L"net.png", &CMainWnd::m_imgNet},
-        {L"tit-bg.png", &CMainWnd::m_imgTitleBg},
-        {L"logo.png", &CMainWnd::m_imgLogo},
-        {L"shade.png", &CMainWnd::m_imgShade},
-        {L"tab.png", &CMainWnd::m_imgTab},
-        {L"closet.png", &CMainWnd::m_imgTabClose},
-        {L"firstfip.png", &CMainWnd::m_imgFirstTip},
-        {L"werwre.png", &CMainWnd::m_imgWerwre},
-        {L"toolbtn.png", &CMainWnd::m_imgToolBtn},
-        {L"toolbtn2.png", &CMainWnd::m_imgToolBtn2},
-        {L"subbar.png", &CMainWnd::m_imgSubBar},
-        {L"toolbar.png", &CMainWnd::m_imgToolbar},
-        {L"first.png", &CMainWnd::m_imgFirst},
-        {L"pc.png", &CMainWnd::m_imgPc},
-        {L"small.png", &CMainWnd::m_imgSmall},
-        {L"free.png", &CMainWnd::m_imgFree},
-        {L"progressthin.png", &CMainWnd::m_imgProgressThin},
-        {L"maxnomal.png", &CMainWnd::m_imgMaxNormal},
-        {L"titlebar.png", &CMainWnd::m_imgTitleBar},
-    };
-    for (const SkinFile& file : kFiles) this->*file.member = LoadImageFile(m_strSkinDir + file.name);
+    m_skin.LoadImages(m_state.SkinDir());
     m_nWidth = kMainWidth;
     m_nHeight = kMainHeight;
 }
 
 void CMainWnd::FreeSkinImages() {
-    for (ImagePtr* image :
-         {&m_imgMin,  &m_imgOption,      &m_imgMax,          &m_imgClose,     &m_imgBottom,
-          &m_imgBoss, &m_imgRightBottom, &m_imgTitleBg,      &m_imgLogo,      &m_imgShade,
-          &m_imgTab,  &m_imgTabClose,    &m_imgFirstTip,     &m_imgWerwre,    &m_imgFeedback,
-          &m_imgFree, &m_imgToolBtn2,    &m_imgSubBar,       &m_imgToolbar,   &m_imgFirst,
-          &m_imgPc,   &m_imgSmall,       &m_imgProgressThin, &m_imgMaxNormal, &m_imgTop,
-          &m_imgNet,  &m_imgToolBtn,     &m_imgTitleBar}) {
-        image->reset();
-    }
+    m_skin.FreeImages();
 }
 
 void CMainWnd::LayoutTitleButtons() {
-    TitleButtonRects r = LayoutTitleButtonRects(m_nWidth, m_nHeight, ImageWidth(m_imgFeedback.get()),
-                                                ImageWidth(m_imgOption.get()), ImageWidth(m_imgMin.get()),
-                                                ImageWidth(m_imgMax.get()), ImageWidth(m_imgClose.get()));
-    m_rcFeedback = r.feedback;
-    m_rcOption = r.option;
-    m_rcMin = r.min;
-    m_rcMax = r.max;
-    m_rcClose = r.close;
+    auto width = [&](SkinImage image) { return ImageWidth(m_skin.Image(image)); };
+    TitleButtonRects r =
+        LayoutTitleButtonRects(m_nWidth, m_nHeight, width(SkinImage::kFeedback), width(SkinImage::kOption),
+                               width(SkinImage::kMin), width(SkinImage::kMax), width(SkinImage::kClose));
+    m_buttons.SetTitleRects(r);
     m_rcTitleBand = r.titleBand;
-    m_rcBoss = r.boss;
 }
 
 void CMainWnd::LayoutToolbar(int hide) {
-    ToolbarRects r = LayoutToolbarRects(m_nWidth, hide != 0, m_bAccountBound != 0, m_bSignInDone != 0);
-    m_rcActivate = r.activate;
-    m_rcRefresh = r.refresh;
-    m_rcPay = r.pay;
-    m_rcService = r.service;
-    m_rcNewbie = r.newbie;
-    m_rcSignIn = r.signIn;
-    m_rcFullScreen = r.fullScreen;
-    m_rcRepair = r.repair;
-    m_rcMute = r.mute;
-    m_rcCapture = r.capture;
-    m_rcAlarm = r.alarm;
-    m_rcShortcut = r.shortcut;
+    m_buttons.SetToolbarRects(
+        LayoutToolbarRects(m_nWidth, hide != 0, m_state.AccountBound(), m_state.SignInDone()));
 }
 
 void CMainWnd::LayoutPromoButtons(int show) {
-    PromoRects r = LayoutPromoRects(show != 0, m_bTipPc != 0, m_bTipFlash != 0);
-    m_rcPromoArea = r.area;
-    m_rcMarlo = r.marlo;
-    m_rcKimbo = r.kimbo;
+    m_buttons.SetPromoRects(LayoutPromoRects(show != 0, m_state.TipPc(), m_state.TipFlash()));
 }
 
 void CMainWnd::OnPaint() {
-    if (m_nNum == 0) {
+    if (m_state.Num() == 0) {
         PaintGuide();
         return;
     }
@@ -163,7 +100,7 @@ void CMainWnd::PaintGuide() {
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     {
         Gdiplus::Graphics graphics(dc);
-        ImagePtr guide = LoadImageFile(m_strSkinDir + L"guide.jpg");
+        ImagePtr guide = LoadImageFile(m_state.SkinDir() + L"guide.jpg");
         if (guide) {
             DrawImageScaled(graphics, guide.get(), 0, 0, m_nWidth, m_nHeight);
         } else {
@@ -178,25 +115,28 @@ void CMainWnd::PaintGuide() {
 void CMainWnd::PaintSkin(Gdiplus::Graphics& g) {
     const int W = m_nWidth;
     const int H = m_nHeight;
-    if (!m_bFullScreen) {
+    if (!m_fullScreen.IsOn()) {
         PaintFrame(g);
         Gdiplus::SolidBrush white{Color(0xFFFFFFFF)};
         g.FillRectangle(&white, 1, kContentTop, W - 2, H - 113);
         Gdiplus::Pen sideLine(Color(kSideLineColor), 1.0f);
         g.DrawLine(&sideLine, 0, 41, 0, H - kBottomBandHeight);
         g.DrawLine(&sideLine, W - 1, 41, W - 1, H - kBottomBandHeight);
-        DrawImagePart(g, m_imgLogo.get(), 25, 5, 62, 72, 0, 0, 62, 72);
+        DrawImagePart(g, m_skin.Image(SkinImage::kLogo), 25, 5, 62, 72, 0, 0, 62, 72);
         PaintTitleButtons(g);
 
-        if (m_pStringFormat) m_pStringFormat->SetAlignment(Gdiplus::StringAlignmentNear);
+        if (m_skin.StringFormat()) m_skin.StringFormat()->SetAlignment(Gdiplus::StringAlignmentNear);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        const stTabItem* selectedPlayer = nullptr;
-        bool playerMode = PaintTabs(g, &selectedPlayer);
-        LayoutToolbar(playerMode ? 0 : 1);
-        PaintToolbar(g, selectedPlayer);
+        TabStripPaint tabs =
+            PaintTabStrip(g, m_tabStrip, m_skin, [this](HWND child) { return GetWebTabPageTitle(child); });
+        if (tabs.promo == TabStripPaint::Promo::kShow) LayoutPromoButtons(1);
+        if (tabs.promo == TabStripPaint::Promo::kHide) m_buttons.HidePromo();
+        LayoutToolbar(tabs.selectedPlayer ? 0 : 1);
+        PaintToolbar(g, tabs.selectedPlayer);
         PaintPromotion(g);
         // The title band's left end goes over the logo's shadow.
-        DrawImagePart(g, m_imgTop.get(), 0, 0, 15, kTitleBandHeight, 0, 0, 15, kTitleBandHeight);
+        DrawImagePart(g, m_skin.Image(SkinImage::kTop), 0, 0, 15, kTitleBandHeight, 0, 0, 15,
+                      kTitleBandHeight);
     }
     PaintVersion(g);
 }
@@ -204,127 +144,86 @@ void CMainWnd::PaintSkin(Gdiplus::Graphics& g) {
 void CMainWnd::PaintFrame(Gdiplus::Graphics& g) {
     const int W = m_nWidth;
     const int H = m_nHeight;
-    Gdiplus::Image* bottom = m_imgBottom.get();
+    Gdiplus::Image* bottom = m_skin.Image(SkinImage::kBottom);
     DrawImagePart(g, bottom, 0, H - kBottomBandHeight, 10, kBottomBandHeight, 0, 0, 10, kBottomBandHeight);
     DrawImagePart(g, bottom, 10, H - kBottomBandHeight, W - 20, kBottomBandHeight, 10, 0, 10,
                   kBottomBandHeight);
     DrawImagePart(g, bottom, W - 10, H - kBottomBandHeight, 20, kBottomBandHeight, 20, 0, 20,
                   kBottomBandHeight);
-    Gdiplus::Image* top = m_imgTop.get();
+    Gdiplus::Image* top = m_skin.Image(SkinImage::kTop);
     DrawImagePart(g, top, 10, 0, W - 20, kTitleBandHeight, 10, 0, 10, kTitleBandHeight);
     DrawImagePart(g, top, W - 20, 0, 20, kTitleBandHeight, 20, 0, 20, kTitleBandHeight);
-    DrawImageScaled(g, m_imgRightBottom.get(), W - 10, H - 10, 8, 8);
-    DrawImagePart(g, m_imgTitleBg.get(), W - 750, 2, 700, 47, 0, 0, 700, 47);
-    DrawImagePart(g, m_imgShade.get(), 0, kTitleBandHeight, W, 36, 0, 1, 1, 36);
+    DrawImageScaled(g, m_skin.Image(SkinImage::kRightBottom), W - 10, H - 10, 8, 8);
+    DrawImagePart(g, m_skin.Image(SkinImage::kTitleBg), W - 750, 2, 700, 47, 0, 0, 700, 47);
+    DrawImagePart(g, m_skin.Image(SkinImage::kShade), 0, kTitleBandHeight, W, 36, 0, 1, 1, 36);
 }
 
 void CMainWnd::PaintTitleButtons(Gdiplus::Graphics& g) {
-    DrawSpriteRow(g, m_imgMin.get(), m_nStateMin, kTitleRowHeight, m_rcMin);
-    DrawSpriteRow(g, m_bMaximized ? m_imgMaxNormal.get() : m_imgMax.get(), m_nStateMax, kTitleRowHeight,
-                  m_rcMax);
-    DrawSpriteRow(g, m_imgFeedback.get(), m_nStateFeedback, kFeedbackRowHeight, m_rcFeedback);
-    DrawSpriteRow(g, m_imgClose.get(), m_nStateClose, kTitleRowHeight, m_rcClose);
-    DrawSpriteRow(g, m_imgOption.get(), m_nStateOption, kTitleRowHeight, m_rcOption);
-    DrawSpriteRow(g, m_imgBoss.get(), m_nStateBoss, kBossRowHeight, m_rcBoss);
-}
-
-CString CMainWnd::GetTabText(const stTabItem& tab) const {
-    CString text = tab.title;
-    if (tab.kind == kTabWebPage) {
-        CString pageTitle = GetWebTabPageTitle(tab.child);
-        if (!pageTitle.IsEmpty()) text = pageTitle;
+    const struct {
+        MainButton button;
+        SkinImage image;
+        int rowHeight;
+    } faces[] = {
+        {MainButton::kMin, SkinImage::kMin, kTitleRowHeight},
+        {MainButton::kMax, m_bMaximized ? SkinImage::kMaxNormal : SkinImage::kMax, kTitleRowHeight},
+        {MainButton::kFeedback, SkinImage::kFeedback, kFeedbackRowHeight},
+        {MainButton::kClose, SkinImage::kClose, kTitleRowHeight},
+        {MainButton::kOption, SkinImage::kOption, kTitleRowHeight},
+        {MainButton::kBoss, SkinImage::kBoss, kBossRowHeight},
+    };
+    for (const auto& face : faces) {
+        DrawSpriteRow(g, m_skin.Image(face.image), m_buttons.State(face.button), face.rowHeight,
+                      m_buttons.Rect(face.button));
     }
-    if (text.IsEmpty()) text = kLoadingText;
-    return text;
-}
-
-bool CMainWnd::PaintTabs(Gdiplus::Graphics& g, const stTabItem** selectedPlayer) {
-    const int textTop = m_bFallbackFont ? 30 : 27;
-    Gdiplus::SolidBrush selectedText{Color(kSelectedTabTextColor)};
-    Gdiplus::SolidBrush otherText{Color(kTabTextColor)};
-    Gdiplus::Image* face = m_imgTab.get();
-    bool playerMode = false;
-    for (size_t index = 0; index < m_tabs.size(); ++index) {
-        const stTabItem& tab = m_tabs[index];
-        const int row = tab.selected ? 0 : 1;
-        const int srcY = row * kTabRowHeight;
-        Gdiplus::SolidBrush* brush = tab.selected ? &selectedText : &otherText;
-        if (index == 0) {
-            DrawImagePart(g, face, tab.x, 22, tab.width, kTabRowHeight, 0, srcY, 109, kTabRowHeight);
-            g.DrawString(tab.title, -1, m_pFont.get(),
-                         Gdiplus::RectF(static_cast<float>(tab.x + 40), static_cast<float>(textTop), 70, 20),
-                         m_pStringFormat.get(), brush);
-            DrawImagePart(g, m_imgFirstTip.get(), tab.x + 12, 29, 16, 16, 0, 0, 16, 16);
-            if (tab.selected) LayoutPromoButtons(1);
-        } else {
-            DrawImagePart(g, face, tab.x, 22, 10, kTabRowHeight, 0, srcY, 10, kTabRowHeight);
-            DrawImagePart(g, face, tab.x + 10, 22, tab.width - 20, kTabRowHeight, 10, srcY, tab.width - 20,
-                          kTabRowHeight);
-            DrawImagePart(g, face, tab.x + tab.width - 10, 22, 10, kTabRowHeight, 99, srcY, 10,
-                          kTabRowHeight);
-            g.DrawString(GetTabText(tab), -1, m_pFont.get(),
-                         Gdiplus::RectF(static_cast<float>(tab.x + 3), static_cast<float>(textTop),
-                                        static_cast<float>(tab.width - 20), 15),
-                         m_pStringFormat.get(), brush);
-            DrawImagePart(g, m_imgTabClose.get(), tab.x + tab.width - 20, 31, 13, 13, 0,
-                          tab.closeHover ? 13 : 0, 13, 13);
-            if (tab.selected) {
-                m_rcPromoArea = m_rcMarlo = m_rcKimbo = HiddenRect();
-            }
-        }
-        if (tab.selected && tab.kind == kTabPlayer) {
-            playerMode = true;
-            *selectedPlayer = &tab;
-        }
-    }
-    return playerMode;
 }
 
 void CMainWnd::PaintToolbar(Gdiplus::Graphics& g, const stTabItem* selectedPlayer) {
-    const struct {
-        const RECT& rect;
-        int state;
-    } faces[] = {
-        {m_rcRefresh, m_nStateRefresh}, {m_rcActivate, m_nStateActivate},
-        {m_rcPay, m_nStatePay},         {m_rcService, m_nStateService},
-        {m_rcNewbie, m_nStateNewbie},   {m_rcFullScreen, m_nStateFullScreen},
-        {m_rcRepair, m_nStateRepair},   {m_rcMute, m_nStateMute},
-        {m_rcCapture, m_nStateCapture}, {m_rcAlarm, m_nStateAlarm},
-    };
-    for (const auto& face : faces)
-        DrawSpriteRow(g, m_imgToolBtn.get(), face.state, kToolRowHeight, face.rect);
-    DrawSpriteRow(g, m_imgToolBtn2.get(), m_nStateShortcut, kToolRowHeight, m_rcShortcut);
+    for (MainButton button :
+         {MainButton::kRefresh, MainButton::kActivate, MainButton::kPay, MainButton::kService,
+          MainButton::kNewbie, MainButton::kFullScreen, MainButton::kRepair, MainButton::kMute,
+          MainButton::kCapture, MainButton::kAlarm}) {
+        DrawSpriteRow(g, m_skin.Image(SkinImage::kToolBtn), m_buttons.State(button), kToolRowHeight,
+                      m_buttons.Rect(button));
+    }
+    DrawSpriteRow(g, m_skin.Image(SkinImage::kToolBtn2), m_buttons.State(MainButton::kShortcut),
+                  kToolRowHeight, m_buttons.Rect(MainButton::kShortcut));
 
-    Gdiplus::Image* subBar = m_imgSubBar.get();
-    DrawSubBarIcon(g, subBar, m_rcRefresh, 0);
-    DrawSubBarIcon(g, subBar, m_rcActivate, 18);
-    DrawSubBarIcon(g, subBar, m_rcPay, 36);
-    DrawSubBarIcon(g, subBar, m_rcService, 54);
-    DrawSubBarIcon(g, subBar, m_rcNewbie, 72);
+    Gdiplus::Image* subBar = m_skin.Image(SkinImage::kSubBar);
+    DrawSubBarIcon(g, subBar, m_buttons.Rect(MainButton::kRefresh), 0);
+    DrawSubBarIcon(g, subBar, m_buttons.Rect(MainButton::kActivate), 18);
+    DrawSubBarIcon(g, subBar, m_buttons.Rect(MainButton::kPay), 36);
+    DrawSubBarIcon(g, subBar, m_buttons.Rect(MainButton::kService), 54);
+    DrawSubBarIcon(g, subBar, m_buttons.Rect(MainButton::kNewbie), 72);
 
-    Gdiplus::Image* toolbar = m_imgToolbar.get();
-    DrawToolbarIcon(g, toolbar, m_rcFullScreen, 0);
-    DrawToolbarIcon(g, toolbar, m_rcRepair, 17);
-    DrawToolbarIcon(g, toolbar, m_rcCapture, 85);
-    DrawToolbarIcon(g, toolbar, m_rcAlarm, 102);
+    Gdiplus::Image* toolbar = m_skin.Image(SkinImage::kToolbar);
+    DrawToolbarIcon(g, toolbar, m_buttons.Rect(MainButton::kFullScreen), 0);
+    DrawToolbarIcon(g, toolbar, m_buttons.Rect(MainButton::kRepair), 17);
+    DrawToolbarIcon(g, toolbar, m_buttons.Rect(MainButton::kCapture), 85);
+    DrawToolbarIcon(g, toolbar, m_buttons.Rect(MainButton::kAlarm), 102);
     const bool soundOn = selectedPlayer && selectedPlayer->soundOn == 1;
-    DrawToolbarIcon(g, toolbar, m_rcMute, soundOn ? 34 : 51);
-    DrawToolIcon(g, toolbar, m_rcShortcut, 8, 3, 16, 7, 68, 71, 17);
+    DrawToolbarIcon(g, toolbar, m_buttons.Rect(MainButton::kMute), soundOn ? 34 : 51);
+    DrawToolIcon(g, toolbar, m_buttons.Rect(MainButton::kShortcut), 8, 3, 16, 7, 68, 71, 17);
 
-    DrawSpriteRow(g, m_imgWerwre.get(), m_nBlinkCount, kSignInRowHeight, m_rcSignIn);
+    DrawSpriteRow(g, m_skin.Image(SkinImage::kWerwre), m_nBlinkCount, kSignInRowHeight,
+                  m_buttons.Rect(MainButton::kSignIn));
 }
 
 void CMainWnd::PaintPromotion(Gdiplus::Graphics& g) {
-    DrawSpriteRow(g, m_imgFirst.get(), m_nStatePromoArea, kPromoRowHeight, m_rcPromoArea);
-    DrawSpriteRow(g, m_imgPc.get(), m_nStateMarlo, kPromoRowHeight, m_rcMarlo);
-    DrawSpriteRow(g, m_imgSmall.get(), m_nStateKimbo, kPromoRowHeight, m_rcKimbo);
-    if (m_nMarloTotal > 0) PaintPromoProgress(g, m_rcMarlo, m_nMarloDone, m_nMarloTotal);
-    if (m_nKimboTotal > 0) PaintPromoProgress(g, m_rcKimbo, m_nKimboDone, m_nKimboTotal);
+    DrawSpriteRow(g, m_skin.Image(SkinImage::kFirst), m_buttons.PromoAreaRow(), kPromoRowHeight,
+                  m_buttons.PromoAreaRect());
+    DrawSpriteRow(g, m_skin.Image(SkinImage::kPc), m_buttons.State(MainButton::kMarlo), kPromoRowHeight,
+                  m_buttons.Rect(MainButton::kMarlo));
+    DrawSpriteRow(g, m_skin.Image(SkinImage::kSmall), m_buttons.State(MainButton::kKimbo), kPromoRowHeight,
+                  m_buttons.Rect(MainButton::kKimbo));
+    const PartnerProgress marlo = m_partners.Marlo();
+    const PartnerProgress kimbo = m_partners.Kimbo();
+    if (marlo.total > 0) PaintPromoProgress(g, m_buttons.Rect(MainButton::kMarlo), marlo);
+    if (kimbo.total > 0) PaintPromoProgress(g, m_buttons.Rect(MainButton::kKimbo), kimbo);
 }
 
-void CMainWnd::PaintPromoProgress(Gdiplus::Graphics& g, const RECT& button, int done, int total) {
+void CMainWnd::PaintPromoProgress(Gdiplus::Graphics& g, const RECT& button, PartnerProgress progress) {
     if (IsHiddenRect(button)) return;
-    Gdiplus::Image* bar = m_imgProgressThin.get();
+    Gdiplus::Image* bar = m_skin.Image(SkinImage::kProgressThin);
     const int L = button.left;
     const int T = button.top + 32;
     // The track: caps and a stretched middle, from the picture's first row.
@@ -332,7 +231,7 @@ void CMainWnd::PaintPromoProgress(Gdiplus::Graphics& g, const RECT& button, int 
     DrawImagePart(g, bar, L + 23, T, kPromoBarLength, 5, 5, 0, 30, 5);
     DrawImagePart(g, bar, L + 93, T, 5, 5, 35, 0, 5, 5);
     // The fill over it, from the second row.
-    const int fill = PromoBarFillWidth(done, total);
+    const int fill = PromoBarFillWidth(progress.done, progress.total);
     DrawImagePart(g, bar, L + 18, T, 5, 5, 0, 5, 5, 5);
     DrawImagePart(g, bar, L + 23, T, fill, 5, 5, 5, 30, 5);
     DrawImagePart(g, bar, L + 23 + fill, T, 5, 5, 35, 5, 5, 5);
@@ -340,9 +239,9 @@ void CMainWnd::PaintPromoProgress(Gdiplus::Graphics& g, const RECT& button, int 
 
 void CMainWnd::PaintVersion(Gdiplus::Graphics& g) {
     Gdiplus::SolidBrush brush{Color(kVersionTextColor)};
-    CString text = CString(kVersionLabel) + m_strFileVersion;
+    CString text = CString(kVersionLabel) + m_state.FileVersion();
     Gdiplus::StringFormat format;
-    g.DrawString(text, -1, m_pFont.get(), Gdiplus::PointF(10.0f, static_cast<float>(m_nHeight - 20)), &format,
+    g.DrawString(text, -1, m_skin.Font(), Gdiplus::PointF(10.0f, static_cast<float>(m_nHeight - 20)), &format,
                  &brush);
 }
 

@@ -11,8 +11,8 @@ BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT*) {
     return FALSE;
 }
 
-void CMainWnd::OnShowWindow(BOOL, UINT) {
-    Default();
+bool CMainWnd::OnShowWindow(BOOL, UINT) {
+    return false;
 }
 
 void CMainWnd::LaunchPendingUpdate() {}

@@ -46,8 +46,8 @@ void CMainWnd::EnterFullScreen() {}
 
 void CMainWnd::LeaveFullScreen() {}
 
-void ShowSettingsDialog() {
-    CMessage box;
+void ShowSettingsDialog(IClientHost& host) {
+    CMessage box(host, host.State());
     box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
     box.DoModal();
 }

@@ -4,6 +4,6 @@
 
 #include "shell/MainWnd.h"
 
-void CMainWnd::OnTimer(UINT_PTR) {
-    Default();
+bool CMainWnd::OnTimer(UINT_PTR) {
+    return false;
 }

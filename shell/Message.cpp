@@ -4,7 +4,8 @@
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
 #include "shell/AutoStart.h"
-#include "shell/MainWnd.h"
+#include "shell/ClientHost.h"
+#include "shell/ClientState.h"
 #include "shell/MainWndLayout.h"
 #include "shell/common/ShellOpen.h"
 
@@ -47,7 +48,8 @@ Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
 
 }  // namespace
 
-CMessage::CMessage() : CDialog(IDD_MESSAGE, nullptr) {}
+CMessage::CMessage(IClientHost& host, ClientState& state)
+    : CDialog(IDD_MESSAGE, nullptr), m_host(host), m_state(state) {}
 
 CMessage::~CMessage() = default;
 
@@ -61,18 +63,16 @@ void CMessage::SetMessage(int mode, const CString& text, int style, const CStrin
 
 BOOL CMessage::OnInitDialog() {
     CDialog::OnInitDialog();
-    CMainWnd* main = g_pMainWnd;
-    CString skinDir = main ? main->m_strSkinDir : CString();
+    const CString& skinDir = m_host.SkinFolder();
     m_imgClose = LoadImageFile(skinDir + L"closem.png");
     m_imgCheck = LoadImageFile(skinDir + L"checkm.png");
     m_imgButton = LoadImageFile(skinDir + L"btn.png");
     m_imgFrame = LoadImageFile(skinDir + L"message.png");
 
-    const int closeType = main ? main->m_nCloseType : 0;
-    const int autoStart = main ? main->m_bAutoStart : 0;
+    const int closeType = m_state.CloseType();
     m_nStateExit = closeType != 0 ? kChecked : kUnchecked;
     m_nStateTray = closeType != 0 ? kUnchecked : kChecked;
-    m_nStateAutoStart = autoStart != 0 ? kChecked : kUnchecked;
+    m_nStateAutoStart = m_state.AutoStart() ? kChecked : kUnchecked;
 
     if (m_nMode == kMessageModeSettings) {
         m_nWidth = 340;
@@ -200,7 +200,7 @@ void CMessage::PaintButtons(Gdiplus::Graphics& g) {
 
 void CMessage::PaintTitleLabel(Gdiplus::Graphics& g) {
     // The main window loaded the dialogs' title labels once for all of them.
-    Gdiplus::Image* labels = g_pMainWnd ? g_pMainWnd->m_imgTitleBar.get() : nullptr;
+    Gdiplus::Image* labels = m_host.DialogTitleLabels();
     const int labelY = m_nMode == kMessageModeSettings ? kSettingsLabelY : kNoticeLabelY;
     DrawImagePart(g, labels, 5, 7, kTitleLabelWidth, kTitleLabelHeight, 0, labelY, kTitleLabelWidth,
                   kTitleLabelHeight);
@@ -298,16 +298,14 @@ void CMessage::OnLButtonUp(POINT point) {
 }
 
 void CMessage::OnOK() {
-    if (CMainWnd* main = g_pMainWnd) {
-        const int autoStartBefore = main->m_bAutoStart;
-        main->m_nCloseType = IsChecked(m_nStateExit) ? 1 : 0;
-        main->m_bAutoStart = IsChecked(m_nStateAutoStart) ? 1 : 0;
-        if (main->m_bAutoStart != autoStartBefore) {
-            if (main->m_bAutoStart) {
-                EnableAutoStart();
-            } else {
-                DisableAutoStart();
-            }
+    const bool autoStartBefore = m_state.AutoStart();
+    m_state.SetCloseType(IsChecked(m_nStateExit) ? 1 : 0);
+    m_state.SetAutoStart(IsChecked(m_nStateAutoStart));
+    if (m_state.AutoStart() != autoStartBefore) {
+        if (m_state.AutoStart()) {
+            m_state.EnableAutoStart();
+        } else {
+            m_state.DisableAutoStart();
         }
     }
     EndDialog(IDOK);

@@ -2,13 +2,16 @@
 // The client's small modal box, drawn entirely with GDI+ over an empty
 // dialog template: a message with an optional link line (mode 1), or the
 // settings box (mode 2) with the close button's action and auto start.
-// It reads and writes the main window's settings members through g_pMainWnd.
+// It reads and writes the client's settings through the ClientState it is given.
 
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinButtonSet.h"
 #include "shell/resource.h"
+
+class ClientState;
+class IClientHost;
 
 enum MessageMode {
     kMessageModeMessage = 1,
@@ -27,7 +30,7 @@ enum CheckState {
 
 class CMessage : public CDialog {
 public:
-    CMessage();
+    CMessage(IClientHost& host, ClientState& state);
     ~CMessage() override;
 
     // Stores what the box shows; called before DoModal.
@@ -83,4 +86,6 @@ protected:
     SkinFont m_font;
     CString m_strLink;
     RECT m_rcLink = {-1, -1, -1, -1};
+    IClientHost& m_host;
+    ClientState& m_state;
 };

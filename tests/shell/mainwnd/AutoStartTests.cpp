@@ -248,17 +248,17 @@ TEST_F(MainWndTest, DetectsAnEarlierVersionsValueAndTakesItsName) {
     ASSERT_TRUE(RunValues::Set(HKEY_LOCAL_MACHINE, old, exe + L" Auto"));
 
     CMainWnd& main = CreateMain();
-    EXPECT_EQ(main.m_bAutoStart, 1);
-    EXPECT_EQ(main.m_strRunKeyName, old);
+    EXPECT_TRUE(main.State().AutoStart());
+    EXPECT_EQ(main.State().RunKeyName(), old);
     EXPECT_EQ(ReadSetting(L"key"), old);
 
     // Turning auto start off removes it; on again writes it per user under that name.
-    DisableAutoStart();
+    main.State().DisableAutoStart();
     EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, old), L"<none>");
     EXPECT_TRUE(main.DetectAutoStart() == 0);
-    main.m_bAutoStart = 0;
-    EnableAutoStart();
-    EXPECT_EQ(main.m_bAutoStart, 1);
+    main.State().SetAutoStart(false);
+    main.State().EnableAutoStart();
+    EXPECT_TRUE(main.State().AutoStart());
     EXPECT_EQ(RunValues::Get(HKEY_CURRENT_USER, old), L"\"" + exe + L"\" Auto");
     EXPECT_EQ(RunValues::Get(HKEY_LOCAL_MACHINE, old), L"<none>");
 }
@@ -269,7 +269,7 @@ TEST_F(MainWndTest, NoRunValueMeansNoAutoStart) {
     RunValues values({exe});
     RemoveRunValues(exe);
     CMainWnd& main = CreateMain();
-    EXPECT_EQ(main.m_bAutoStart, 0);
-    EXPECT_EQ(main.m_strRunKeyName, L"tovr");
+    EXPECT_FALSE(main.State().AutoStart());
+    EXPECT_EQ(main.State().RunKeyName(), L"tovr");
     EXPECT_EQ(ReadSetting(L"key"), L"<missing>");
 }

@@ -1,7 +1,7 @@
 #include "tests/shell/mainwnd/MainWndFixture.h"
 
-#include "framework/skin/GdiPlusSession.h"
 #include "framework/WinApp.h"
+#include "framework/skin/GdiPlusSession.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 
@@ -69,8 +69,18 @@ std::unique_ptr<Gdiplus::Bitmap> MainWndTest::LoadSkin(const wchar_t* name) {
     return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(ProgramDir() + L"skins\\web\\" + name));
 }
 
+ClientSeams MainWndTest::RecordingSeams() {
+    ClientSeams seams = ClientSeams::Real();
+    seams.shellOpen = [](const CString& file, const CString& parameters, const CString& directory, int show) {
+        g_shellOpens.push_back({file, parameters, directory, show});
+        return true;
+    };
+    return seams;
+}
+
 CMainWnd& MainWndTest::CreateMain() {
-    m_main = std::make_unique<CMainWnd>();
+    m_main = std::make_unique<CMainWnd>(RecordingSeams());
+    EXPECT_TRUE(m_main->Create());
     g_testApp.m_pMainWnd = m_main.get();
     return *m_main;
 }
@@ -93,7 +103,8 @@ void MainWndTest::DestroyMain() {
     if (m_main && m_main->IsWindow()) m_main->DestroyWindow();
     m_main.reset();
     g_testApp.m_pMainWnd = nullptr;
-    g_pMainWnd = nullptr;
+    // The window object clears the global when it goes.
+    EXPECT_EQ(g_pMainWnd, nullptr);
     // Destroying the application's main window asks the loop to end; this
     // process has no loop to end.
     MSG msg;

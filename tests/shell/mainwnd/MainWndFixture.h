@@ -15,7 +15,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/XInput.h"
 
-// Everything handed to the shell while the fixture runs.
+// Everything handed to the shell (by the main window's seam or by ShellOpen) while the fixture runs.
 struct ShellOpenCall {
     CString file, parameters, directory;
     int show;
@@ -36,6 +36,9 @@ protected:
     static CString ReadSetting(const wchar_t* key);
     static std::unique_ptr<Gdiplus::Bitmap> LoadSkin(const wchar_t* name);
 
+    // The real seams but the shell, whose calls land in g_shellOpens.
+    static ClientSeams RecordingSeams();
+    // Makes and creates the main window with RecordingSeams().
     CMainWnd& CreateMain();
     // Shows the window, gives it the keyboard and waits until its skin is on screen.
     void ShowMain();

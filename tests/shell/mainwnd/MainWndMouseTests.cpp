@@ -20,13 +20,13 @@ bool SameRect(const RECT& a, const RECT& b) {
 TEST_F(MainWndTest, HoverAndPressChangeAButtonsPixels) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    const RECT close = main.m_rcClose;
+    const RECT close = main.Buttons().Rect(MainButton::kClose);
     const RECT onScreen = ScreenRect(close);
     ScreenShot normal(onScreen);
 
     Xdotool("mousemove " + Centre(close));
-    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 1; }));
-    EXPECT_EQ(main.m_nHoverId, kButtonClose);
+    ASSERT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kClose) == 1; }));
+    EXPECT_EQ(main.Buttons().HoverId(), kButtonClose);
     ASSERT_TRUE(WaitUntil([&] { return CountChangedPixels(normal, ScreenShot(onScreen)) > 100; }))
         << "hovering did not change the close button";
     ScreenShot hover(onScreen);
@@ -34,37 +34,38 @@ TEST_F(MainWndTest, HoverAndPressChangeAButtonsPixels) {
     EXPECT_GT(CountPixelsNear(hover, 0xE5484D, 30), 200);
 
     Xdotool("mousedown 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kClose) == 2; }));
     EXPECT_TRUE(WaitUntil([&] { return CountChangedPixels(hover, ScreenShot(onScreen)) > 100; }))
         << "pressing did not change the close button";
     Xdotool("mouseup 1");
     // Released on it: the close button acts (close type 0 hides the window).
     EXPECT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
-    EXPECT_EQ(main.m_nStateClose, 0);
+    EXPECT_EQ(main.Buttons().State(MainButton::kClose), 0);
 }
 
 TEST_F(MainWndTest, AButtonActsOnlyWhenReleasedAfterBeingPressedOnIt) {
     CMainWnd& main = CreateMain();
     ShowMain();
     // Pressed on the close button, released over the content: nothing happens.
-    Xdotool("mousemove " + Centre(main.m_rcClose) + " mousedown 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 2; }));
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kClose)) + " mousedown 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kClose) == 2; }));
     Xdotool("mousemove " + At(600, 300));
-    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateClose == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kClose) == 0; }));
     Xdotool("mouseup 1");
     WaitUntil([&] { return !main.IsWindowVisible(); }, 500);
     EXPECT_TRUE(main.IsWindowVisible());
-    EXPECT_EQ(main.m_nHoverId, kButtonNone);
+    EXPECT_EQ(main.Buttons().HoverId(), kButtonNone);
 
     // Leaving the window clears the hover.
     ParkPointer();
-    Xdotool("mousemove " + Centre(main.m_rcOption));
-    ASSERT_TRUE(WaitUntil([&] { return main.m_nStateOption == 1; }));
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kOption)));
+    ASSERT_TRUE(WaitUntil([&] { return main.Buttons().State(MainButton::kOption) == 1; }));
     ParkPointer();
-    EXPECT_TRUE(WaitUntil([&] { return main.m_nStateOption == 0 && main.m_bTrackingMouse == 0; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return main.Buttons().State(MainButton::kOption) == 0 && !main.Buttons().TrackingMouse(); }));
 
     // A proper click on the minimise button minimises.
-    Xdotool("mousemove " + Centre(main.m_rcMin) + " click 1");
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kMin)) + " click 1");
     EXPECT_TRUE(WaitUntil([&] { return main.IsIconic() != FALSE; }));
 }
 
@@ -84,7 +85,7 @@ TEST_F(MainWndTest, DragsFromAnyFreeSpot) {
             " mousedown 1 mousemove_relative -- -30 -20 mousemove_relative -- -30 -20 mouseup 1");
     ASSERT_TRUE(WaitUntil([&] { return WindowRect().left == before.left; }));
     EXPECT_EQ(WindowRect().top, before.top);
-    EXPECT_EQ(main.m_bMaximized, 0);
+    EXPECT_FALSE(main.IsMaximized());
 }
 
 TEST_F(MainWndTest, BorderZonesResizeDownToTheMinimum) {
@@ -104,16 +105,16 @@ TEST_F(MainWndTest, BorderZonesResizeDownToTheMinimum) {
             " mousedown 1 mousemove_relative 20 0 mousemove_relative 20 0 mouseup 1");
     ASSERT_TRUE(WaitUntil([&] { return SameSize(WindowRect(), 1070, 720); }));
     EXPECT_EQ(WindowRect().left, before.left);
-    EXPECT_EQ(main.m_nWidth, 1070);
+    EXPECT_EQ(main.Width(), 1070);
     // The title buttons follow the right edge.
-    EXPECT_EQ(main.m_rcClose.right, 1070 - 6);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kClose).right, 1070 - 6);
 
     // The bottom-right corner: both ways. (Its very last pixels are cut
     // off by the window's rounded corners.)
     Xdotool("mousemove " + At(1067, 717) +
             " mousedown 1 mousemove_relative 10 15 mousemove_relative 10 15 mouseup 1");
     ASSERT_TRUE(WaitUntil([&] { return SameSize(WindowRect(), 1090, 750); }));
-    EXPECT_EQ(main.m_nHeight, 750);
+    EXPECT_EQ(main.Height(), 750);
 
     // Shrinking stops at 1030 x 720.
     Xdotool("mousemove " + At(1087, 747) +
@@ -135,16 +136,18 @@ TEST_F(MainWndTest, MaximiseToTheWorkAreaAndRestore) {
     const RECT normal = WindowRect();
     RECT work = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    ScreenShot maxFace(ScreenRect(main.m_rcMax));
+    ScreenShot maxFace(ScreenRect(main.Buttons().Rect(MainButton::kMax)));
 
     // The maximise button.
-    Xdotool("mousemove " + Centre(main.m_rcMax) + " click 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_bMaximized == 1 && SameRect(WindowRect(), work); }));
-    EXPECT_EQ(main.m_nWidth, work.right - work.left);
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kMax)) + " click 1");
+    ASSERT_TRUE(WaitUntil([&] { return main.IsMaximized() && SameRect(WindowRect(), work); }));
+    EXPECT_EQ(main.Width(), work.right - work.left);
     // The restore picture stands in the maximise button's place.
     ParkPointer();
-    EXPECT_TRUE(
-        WaitUntil([&] { return CountChangedPixels(maxFace, ScreenShot(ScreenRect(main.m_rcMax))) > 20; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return CountChangedPixels(maxFace, ScreenShot(ScreenRect(main.Buttons().Rect(MainButton::kMax)))) >
+               20;
+    }));
     SaveScreen(L"mainwnd_maximised.png");
 
     // No resize zones and no drag while maximised.
@@ -158,19 +161,19 @@ TEST_F(MainWndTest, MaximiseToTheWorkAreaAndRestore) {
 
     // A double-click on the title band restores.
     Xdotool("mousemove " + At(400, 20) + " click --repeat 2 --delay 60 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_bMaximized == 0 && SameRect(WindowRect(), normal); }));
+    ASSERT_TRUE(WaitUntil([&] { return !main.IsMaximized() && SameRect(WindowRect(), normal); }));
 
     // And maximises again; the restore button brings it back.
     Xdotool("mousemove " + At(400, 20) + " click --repeat 2 --delay 60 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_bMaximized == 1; }));
-    Xdotool("mousemove " + Centre(main.m_rcMax) + " click 1");
-    EXPECT_TRUE(WaitUntil([&] { return main.m_bMaximized == 0 && SameRect(WindowRect(), normal); }));
+    ASSERT_TRUE(WaitUntil([&] { return main.IsMaximized(); }));
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kMax)) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsMaximized() && SameRect(WindowRect(), normal); }));
 }
 
 TEST_F(MainWndTest, BossKeyButtonHidesTheWindow) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    Xdotool("mousemove " + Centre(main.m_rcBoss) + " click 1");
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kBoss)) + " click 1");
     EXPECT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
 }
 
@@ -184,9 +187,8 @@ TEST_F(MainWndTest, TabsPaintAndSelectAndTheToolbarFollowsTheSelectedTab) {
     centre.selected = 1;
     game.x = 219, game.width = 109, game.title = L"Game", game.kind = kTabPlayer;
     page.x = 329, page.width = 109, page.kind = kTabWebPage;
-    main.m_tabs = {centre, game, page};
-    main.m_nTabCount = 3;
-    main.m_rcTabStrip.right = 460;
+    main.TabStrip().SetTabs({centre, game, page});
+    main.TabStrip().SetStripRight(460);
     main.Invalidate();
 
     // The selected face is opaque white; the others let the title band
@@ -203,31 +205,31 @@ TEST_F(MainWndTest, TabsPaintAndSelectAndTheToolbarFollowsTheSelectedTab) {
     SaveScreen(L"mainwnd_tabs.png");
     ASSERT_TRUE(painted);
     // The game centre in front: promotion area and buttons, no player tools.
-    EXPECT_EQ(main.m_rcPromoArea.left, 350);
-    EXPECT_EQ(main.m_rcMarlo.left, 489);
-    EXPECT_EQ(main.m_rcKimbo.left, 628);
-    EXPECT_TRUE(IsHiddenRect(main.m_rcPay));
-    EXPECT_TRUE(IsHiddenRect(main.m_rcFullScreen));
+    EXPECT_EQ(main.Buttons().PromoAreaRect().left, 350);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kMarlo).left, 489);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kKimbo).left, 628);
+    EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kPay)));
+    EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kFullScreen)));
 
     // The mouse over the game tab's close box lights it.
     Xdotool("mousemove " + Centre(TabCloseBoxRect(game.x, game.width)));
-    EXPECT_TRUE(WaitUntil([&] { return main.m_tabs[1].closeHover == 1; }));
-    EXPECT_EQ(main.m_tabs[0].closeHover, 0);
+    EXPECT_TRUE(WaitUntil([&] { return main.TabStrip().Tabs()[1].closeHover == 1; }));
+    EXPECT_EQ(main.TabStrip().Tabs()[0].closeHover, 0);
 
     // A click on the game tab selects it: the toolbar shows the player tools.
     Xdotool("mousemove " + At(game.x + 40, 36) + " click 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_tabs[1].selected == 1; }));
-    EXPECT_EQ(main.m_tabs[0].selected, 0);
+    ASSERT_TRUE(WaitUntil([&] { return main.TabStrip().Tabs()[1].selected == 1; }));
+    EXPECT_EQ(main.TabStrip().Tabs()[0].selected, 0);
     main.Invalidate();
     ASSERT_TRUE(WaitUntil([&] { return isSelectedFace(219 + 70) && isOtherFace(109 + 100); }));
-    EXPECT_EQ(main.m_rcPay.left, 248);
-    EXPECT_EQ(main.m_rcFullScreen.left, 1030 - 430);
-    EXPECT_TRUE(IsHiddenRect(main.m_rcPromoArea));
-    EXPECT_TRUE(IsHiddenRect(main.m_rcMarlo));
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kPay).left, 248);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kFullScreen).left, 1030 - 430);
+    EXPECT_TRUE(IsHiddenRect(main.Buttons().PromoAreaRect()));
+    EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kMarlo)));
 
     // A click in the strip after the last tab keeps the selection.
     Xdotool("mousemove " + At(450, 30) + " click 1");
-    WaitUntil([&] { return main.m_tabs[1].selected == 0; }, 300);
-    EXPECT_EQ(main.m_tabs[1].selected, 1);
-    EXPECT_EQ(main.m_tabs[0].selected + main.m_tabs[2].selected, 0);
+    WaitUntil([&] { return main.TabStrip().Tabs()[1].selected == 0; }, 300);
+    EXPECT_EQ(main.TabStrip().Tabs()[1].selected, 1);
+    EXPECT_EQ(main.TabStrip().Tabs()[0].selected + main.TabStrip().Tabs()[2].selected, 0);
 }

@@ -3,10 +3,10 @@
 
 #include <thread>
 
-#include "tests/support/Harness.h"
 #include "shell/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/Harness.h"
 
 using namespace harness;
 
@@ -14,13 +14,15 @@ namespace {
 
 // The tray icon is still there when the shell accepts a change to it.
 bool TrayIconExists(const CMainWnd& main) {
-    NOTIFYICONDATAW probe = main.m_nid;
+    NOTIFYICONDATAW probe = main.Tray().Record();
     probe.uFlags = NIF_TIP;
     return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
 // A visible popup menu of this process.
-HWND FindOpenMenu() { return harness::FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId()); }
+HWND FindOpenMenu() {
+    return harness::FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId());
+}
 
 }  // namespace
 
@@ -39,8 +41,8 @@ TEST_F(MainWndTest, CreatedHiddenCaptionlessCentredWithItsMarks) {
     main.GetClientRect(&client);
     EXPECT_EQ(client.right, 1030);
     EXPECT_EQ(client.bottom, 720);
-    EXPECT_EQ(main.m_nWidth, 1030);
-    EXPECT_EQ(main.m_nHeight, 720);
+    EXPECT_EQ(main.Width(), 1030);
+    EXPECT_EQ(main.Height(), 720);
 
     const LONG style = ::GetWindowLongW(Main(), GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);
@@ -51,14 +53,14 @@ TEST_F(MainWndTest, CreatedHiddenCaptionlessCentredWithItsMarks) {
 
     EXPECT_EQ(main.GetWindowText(), L"nuskPlaxa");
     EXPECT_EQ(::GetPropW(Main(), L"Plaxa"), reinterpret_cast<HANDLE>(1));
-    EXPECT_EQ(main.m_strSkinDir, ProgramDir() + L"skins\\web\\");
-    EXPECT_EQ(main.m_strIniPath, ConfigIni());
-    EXPECT_FALSE(main.m_strFileVersion.IsEmpty());
+    EXPECT_EQ(main.State().SkinDir(), ProgramDir() + L"skins\\web\\");
+    EXPECT_EQ(main.State().IniPath(), ConfigIni());
+    EXPECT_FALSE(main.State().FileVersion().IsEmpty());
 
     // The tray icon is there, and F10 belongs to the window.
     EXPECT_TRUE(TrayIconExists(main));
     EXPECT_FALSE(::RegisterHotKey(nullptr, 0x3FFF, 0, VK_F10));
-    EXPECT_EQ(main.m_nHotKeyId, 156);
+    EXPECT_EQ(main.HotKeyId(), 156);
 }
 
 TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
@@ -77,34 +79,35 @@ TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
     } else if (major == 5) {
         expected = NOTIFYICONDATAW_V2_SIZE;
     }
-    EXPECT_EQ(main.m_nid.cbSize, expected) << version.str();
-    EXPECT_EQ(main.m_nid.hWnd, Main());
-    EXPECT_EQ(main.m_nid.uID, 135u);
-    EXPECT_EQ(main.m_nid.uCallbackMessage, 0x464u);
-    EXPECT_EQ(main.m_nid.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
-    EXPECT_STREQ(main.m_nid.szTip, L"nuskGorvo");
+    const NOTIFYICONDATAW& record = main.Tray().Record();
+    EXPECT_EQ(record.cbSize, expected) << version.str();
+    EXPECT_EQ(record.hWnd, Main());
+    EXPECT_EQ(record.uID, 135u);
+    EXPECT_EQ(record.uCallbackMessage, 0x464u);
+    EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_STREQ(record.szTip, L"nuskGorvo");
 }
 
 TEST_F(MainWndTest, SettingsDefaultsWithoutASettingsFile) {
     ::DeleteFileW(ConfigIni());
     CMainWnd& main = CreateMain();
-    EXPECT_EQ(main.m_nCloseType, 0);
-    EXPECT_EQ(main.m_nNum, 0);
-    EXPECT_EQ(main.m_bTipPc, 1);
-    EXPECT_EQ(main.m_bTipFlash, 1);
-    EXPECT_EQ(main.m_strRunKeyName, L"tovr");
-    EXPECT_EQ(main.m_strUserName, L"");
-    EXPECT_EQ(main.m_strUid, L"nochannel");
-    EXPECT_EQ(main.m_strSuid, L"");
+    EXPECT_EQ(main.State().CloseType(), 0);
+    EXPECT_EQ(main.State().Num(), 0);
+    EXPECT_TRUE(main.State().TipPc());
+    EXPECT_TRUE(main.State().TipFlash());
+    EXPECT_EQ(main.State().RunKeyName(), L"tovr");
+    EXPECT_EQ(main.State().UserName(), L"");
+    EXPECT_EQ(main.State().Uid(), L"nochannel");
+    EXPECT_EQ(main.State().Suid(), L"");
     EXPECT_EQ(ReadSetting(L"uid"), L"nochannel");
     EXPECT_EQ(ReadSetting(L"filename"), L"");
     // The members that start at other values.
-    EXPECT_EQ(main.m_nStatePromoArea, 1);
-    EXPECT_EQ(main.m_nBlinkPhase, 1);
-    EXPECT_EQ(main.m_bAutoLogin, 1);
-    EXPECT_EQ(main.m_rcTabStrip.left, 109);
-    EXPECT_EQ(main.m_rcTabStrip.top, 22);
-    EXPECT_EQ(main.m_rcTabStrip.bottom, 50);
+    EXPECT_EQ(main.Buttons().PromoAreaRow(), 1);
+    EXPECT_EQ(main.BlinkPhase(), 1);
+    EXPECT_TRUE(main.State().AutoLogin());
+    EXPECT_EQ(main.TabStrip().StripRect().left, 109);
+    EXPECT_EQ(main.TabStrip().StripRect().top, 22);
+    EXPECT_EQ(main.TabStrip().StripRect().bottom, 50);
 }
 
 TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
@@ -135,20 +138,23 @@ TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
     EXPECT_LE(ColourDistance(shot.Pixel(500, H - 10), SkinPixel(bottom.get(), 15, 17)), 2);
 
     // Title buttons: white glyphs on the band, each within its rectangle.
-    for (const RECT& button : {main.m_rcMin, main.m_rcMax, main.m_rcClose, main.m_rcOption}) {
+    for (const RECT& button :
+         {main.Buttons().Rect(MainButton::kMin), main.Buttons().Rect(MainButton::kMax),
+          main.Buttons().Rect(MainButton::kClose), main.Buttons().Rect(MainButton::kOption)}) {
         ScreenShot face(ScreenRect(button));
         EXPECT_GT(CountPixelsNear(face, 0xFFFFFF, 40), 8) << button.left;
     }
-    EXPECT_EQ(main.m_rcClose.right, W - 6);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kClose).right, W - 6);
 
     // Toolbar: activation and refresh faces stand out from the band.
     const COLORREF band = SkinPixel(shade.get(), 0, 21);
-    for (const RECT& button : {main.m_rcActivate, main.m_rcRefresh}) {
+    for (const RECT& button :
+         {main.Buttons().Rect(MainButton::kActivate), main.Buttons().Rect(MainButton::kRefresh)}) {
         ScreenShot face(ScreenRect(button));
         EXPECT_GT(face.Width() * face.Height() - CountPixelsNear(face, band, 6), 200) << button.left;
     }
-    EXPECT_EQ(main.m_rcActivate.left, 102);
-    EXPECT_EQ(main.m_rcRefresh.left, 175);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kActivate).left, 102);
+    EXPECT_EQ(main.Buttons().Rect(MainButton::kRefresh).left, 175);
 
     // The version text at the bottom left, nothing like it further right.
     ScreenShot version(RECT{window.left + 10, window.top + H - 20, window.left + 160, window.top + H - 4});
@@ -160,7 +166,7 @@ TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
 TEST_F(MainWndTest, FirstRunShowsOnlyTheGuideUntilItIsClicked) {
     WriteSetting(L"num", L"0");
     CMainWnd& main = CreateMain();
-    EXPECT_EQ(main.m_nNum, 0);
+    EXPECT_EQ(main.State().Num(), 0);
     main.ShowWindow(SW_SHOW);
     auto guide = LoadSkin(L"guide.jpg");
     ASSERT_NE(guide, nullptr);
@@ -177,13 +183,13 @@ TEST_F(MainWndTest, FirstRunShowsOnlyTheGuideUntilItIsClicked) {
     SaveScreen(L"mainwnd_guide.png");
 
     // Buttons do not react during the guide.
-    Xdotool("mousemove " + Centre(main.m_rcClose));
-    WaitUntil([&] { return main.m_nStateClose != 0; }, 500);
-    EXPECT_EQ(main.m_nStateClose, 0);
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kClose)));
+    WaitUntil([&] { return main.Buttons().State(MainButton::kClose) != 0; }, 500);
+    EXPECT_EQ(main.Buttons().State(MainButton::kClose), 0);
 
     // A click anywhere ends the first run.
     Xdotool("mousemove " + At(600, 400) + " click 1");
-    ASSERT_TRUE(WaitUntil([&] { return main.m_nNum == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return main.State().Num() == 1; }));
     EXPECT_EQ(ReadSetting(L"num"), L"1");
     EXPECT_TRUE(WaitUntil([&] { return ScreenShot(window).Pixel(500, 400) == 0xFFFFFF; }));
 }
@@ -201,7 +207,7 @@ TEST_F(MainWndTest, CloseTypeZeroHidesToTheTrayAndExitEndsTheClient) {
     EXPECT_TRUE(WaitUntil([&] { return main.IsWindowVisible() != FALSE; }));
 
     // "退出" ends it whatever the close type; the settings reach the file.
-    main.m_bAutoStart = 1;
+    main.State().SetAutoStart(true);
     main.PostMessage(WM_COMMAND, ID_TRAY_EXIT);
     ASSERT_TRUE(WaitUntil([&] { return !main.IsWindow(); }));
     EXPECT_FALSE(TrayIconExists(main));
@@ -212,7 +218,7 @@ TEST_F(MainWndTest, CloseTypeZeroHidesToTheTrayAndExitEndsTheClient) {
 TEST_F(MainWndTest, OtherCloseTypeExitsAndIsSaved) {
     WriteSetting(L"CloseType", L"1");
     CMainWnd& main = CreateMain();
-    EXPECT_EQ(main.m_nCloseType, 1);
+    EXPECT_EQ(main.State().CloseType(), 1);
     ShowMain();
     main.SendMessage(WM_CLOSE);
     EXPECT_FALSE(main.IsWindow());
@@ -298,4 +304,31 @@ TEST_F(MainWndTest, EnterIsConsumedAndMinimiseGoesThroughTheWindow) {
     MSG minimise = {Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0};
     EXPECT_TRUE(main.PreTranslateMessage(&minimise));
     EXPECT_TRUE(main.IsIconic());
+}
+
+TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheGlobalGoesWithTheWindow) {
+    // Wine always says the network is up: the seam says otherwise.
+    bool alive = false;
+    ClientSeams seams = RecordingSeams();
+    seams.isNetworkAlive = [&] { return alive; };
+    auto main = std::make_unique<CMainWnd>(seams);
+    ASSERT_TRUE(main->Create());
+    EXPECT_EQ(g_pMainWnd, main.get());
+    EXPECT_FALSE(main->State().IsOnline());
+    alive = true;
+    EXPECT_TRUE(main->State().CheckNetwork());
+    EXPECT_TRUE(main->State().IsOnline());
+
+    // The settings box reads the state it is given, not a global.
+    IClientHost& host = *main;
+    EXPECT_EQ(&host.State(), &main->State());
+    EXPECT_EQ(host.SkinFolder(), ProgramDir() + L"skins\\web\\");
+    EXPECT_NE(host.DialogTitleLabels(), nullptr);
+
+    main->DestroyWindow();
+    main.reset();
+    EXPECT_EQ(g_pMainWnd, nullptr);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
 }

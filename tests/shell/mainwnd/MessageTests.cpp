@@ -5,19 +5,21 @@
 #include <functional>
 #include <thread>
 
-#include "tests/support/Harness.h"
 #include "framework/Handles.h"
 #include "shell/AutoStart.h"
 #include "shell/Message.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/Harness.h"
 
 using namespace harness;
 
 namespace {
 
 // The visible dialog of this process, if any.
-HWND FindBox() { return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId()); }
+HWND FindBox() {
+    return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
+}
 
 // A user at the box: a helper thread that waits for the box and acts on it
 // with the real mouse and keyboard while the test's thread runs the box's
@@ -95,7 +97,7 @@ protected:
     // Runs the settings box with a user script; returns DoModal's result.
     INT_PTR RunSettingsBox(std::function<void(HWND)> script) {
         BoxUser user(std::move(script));
-        CMessage box;
+        CMessage box(*m_main, m_main->State());
         box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
         INT_PTR result = box.DoModal();
         user.Join();
@@ -152,7 +154,7 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
         mainIgnoredClicks = FindBox() == box && main.IsWindowVisible();
         Click(box, kCancel);
     });
-    ASSERT_TRUE(Xdotool("mousemove " + Centre(main.m_rcOption) + " click 1"));
+    ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kOption)) + " click 1"));
     ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
     user.Join();
     EXPECT_FALSE(user.Forced());
@@ -171,14 +173,14 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
     // Close type 0: the tray choice is checked, the exit choice is not (like auto start).
     EXPECT_EQ(exitVsAuto, 0);
     EXPECT_GT(trayVsAuto, 10);
-    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.State().CloseType(), 0);
 }
 
 TEST_F(MessageBoxTest, OkChangesAutoStartOnlyWhenTheBoxChanged) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    main.m_strRunKeyName = L"VelTestSettingsBox";
-    ASSERT_EQ(main.m_bAutoStart, 0);
+    main.State().SetRunKeyName(L"VelTestSettingsBox");
+    ASSERT_FALSE(main.State().AutoStart());
 
     // Ticked and unticked again: no call, nothing written.
     EXPECT_EQ(RunSettingsBox([](HWND box) {
@@ -187,7 +189,7 @@ TEST_F(MessageBoxTest, OkChangesAutoStartOnlyWhenTheBoxChanged) {
                   Click(box, kOk);
               }),
               IDOK);
-    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_FALSE(main.State().AutoStart());
     EXPECT_FALSE(RunValueExists());
 
     // Ticked once: the Run value is written per user.
@@ -195,8 +197,8 @@ TEST_F(MessageBoxTest, OkChangesAutoStartOnlyWhenTheBoxChanged) {
         Click(box, kAutoStartBox);
         Click(box, kOk);
     });
-    EXPECT_EQ(main.m_bAutoStart, 1);
-    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_TRUE(main.State().AutoStart());
+    EXPECT_EQ(main.State().CloseType(), 0);
     CString name;
     ASSERT_TRUE(FindRunValue(m_exe, name));
     EXPECT_EQ(name, L"VelTestSettingsBox");
@@ -206,21 +208,21 @@ TEST_F(MessageBoxTest, OkChangesAutoStartOnlyWhenTheBoxChanged) {
         Click(box, kAutoStartBox);
         Click(box, kOk);
     });
-    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_FALSE(main.State().AutoStart());
     EXPECT_FALSE(RunValueExists());
 }
 
 TEST_F(MessageBoxTest, TheCloseChoicesAreAPair) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    ASSERT_EQ(main.m_nCloseType, 0);
+    ASSERT_EQ(main.State().CloseType(), 0);
 
     // A click on the unchecked member checks it.
     RunSettingsBox([](HWND box) {
         Click(box, kExitChoice);
         Click(box, kOk);
     });
-    EXPECT_EQ(main.m_nCloseType, 1);
+    EXPECT_EQ(main.State().CloseType(), 1);
 
     // A click on the checked member moves the check to the other one; Enter,
     // with the mouse resting on a choice, takes the checked states.
@@ -229,7 +231,7 @@ TEST_F(MessageBoxTest, TheCloseChoicesAreAPair) {
         Click(box, kExitChoice);
         Xdotool("mousemove " + BoxPoint(box, kTrayChoice.x, kTrayChoice.y) + " " + keyboard + "key Return");
     });
-    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.State().CloseType(), 0);
 
     // Clicking the same member twice comes back to the start; exactly one stays checked.
     RunSettingsBox([](HWND box) {
@@ -237,13 +239,13 @@ TEST_F(MessageBoxTest, TheCloseChoicesAreAPair) {
         Click(box, kTrayChoice);
         Click(box, kOk);
     });
-    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.State().CloseType(), 0);
 }
 
 TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    main.m_strRunKeyName = L"VelTestSettingsBox";
+    main.State().SetRunKeyName(L"VelTestSettingsBox");
 
     EXPECT_EQ(RunSettingsBox([](HWND box) {
                   Click(box, kExitChoice);
@@ -251,8 +253,8 @@ TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
                   Click(box, kCancel);
               }),
               IDCANCEL);
-    EXPECT_EQ(main.m_nCloseType, 0);
-    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_EQ(main.State().CloseType(), 0);
+    EXPECT_FALSE(main.State().AutoStart());
 
     bool stayedOpen = false;
     EXPECT_EQ(RunSettingsBox([&](HWND box) {
@@ -266,18 +268,18 @@ TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
               }),
               IDCANCEL);
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.State().CloseType(), 0);
     EXPECT_FALSE(RunValueExists());
 }
 
 TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    main.m_nCloseType = 1;
-    main.m_bAutoStart = 0;
+    main.State().SetCloseType(1);
+    main.State().SetAutoStart(false);
     const CString link = L"http://127.0.0.1:9/client/";
 
-    CMessage box;
+    CMessage box(main, main.State());
     box.SetMessage(kMessageModeMessage, L"\u6e38\u620f\u6587\u4ef6\u4e0d\u5b58\u5728", kMessageStyleWithLink,
                    link);
     EXPECT_EQ(box.GetLinkRect().left, 40);
@@ -296,15 +298,15 @@ TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
     EXPECT_TRUE(sizeRight);
     ASSERT_EQ(g_shellOpens.size(), 1u);
     EXPECT_EQ(g_shellOpens[0].file, link);
-    EXPECT_EQ(main.m_nCloseType, 1);
-    EXPECT_EQ(main.m_bAutoStart, 0);
+    EXPECT_EQ(main.State().CloseType(), 1);
+    EXPECT_FALSE(main.State().AutoStart());
     EXPECT_FALSE(RunValueExists());
 }
 
 TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    CMessage box;
+    CMessage box(main, main.State());
     box.SetMessage(kMessageModeMessage, L"text", kMessageStyleWithLink, CString());
     const RECT& link = box.GetLinkRect();
     EXPECT_EQ(link.left, -1);
@@ -319,5 +321,5 @@ TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(g_shellOpens.empty());
-    EXPECT_EQ(main.m_nCloseType, 0);
+    EXPECT_EQ(main.State().CloseType(), 0);
 }

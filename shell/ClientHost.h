@@ -1,0 +1,29 @@
+#pragma once
+// What the client's other windows (the message box now; web tabs, pop-ups
+// and dialogs later) may ask of the main window. They get it, with the
+// ClientState, when they are made, instead of reaching for the main window.
+
+#include <windows.h>
+
+#include "framework/CString.h"
+#include "framework/skin/GdiPlus.h"
+
+class ClientState;
+
+class IClientHost {
+public:
+    // Opens (or brings forward) a tab; kind is a TabKind. Returns 1.
+    virtual int OpenTab(const CString& url, int kind, const CString& title, int select) = 0;
+    // The folder every client window loads its pictures from, with a trailing backslash.
+    virtual const CString& SkinFolder() const = 0;
+    // The title labels of the client's dialogs (titlebar.png), loaded once; null when missing.
+    virtual Gdiplus::Image* DialogTitleLabels() const = 0;
+    // Arms a main-window timer (worker threads post instead).
+    virtual void ArmTimer(UINT_PTR id, UINT elapseMs) = 0;
+    virtual ClientState& State() = 0;
+    // The main window, as owner of modal boxes.
+    virtual HWND HostWindow() const = 0;
+
+protected:
+    ~IClientHost() = default;
+};

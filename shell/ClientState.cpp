@@ -1,0 +1,61 @@
+#include "shell/ClientState.h"
+
+#include "shell/AutoStart.h"
+#include "shell/MainSettings.h"
+#include "shell/common/IniFile.h"
+
+ClientState::ClientState(AliveCheck networkAlive) : m_networkAlive(std::move(networkAlive)) {}
+
+void ClientState::SetProgramPaths(const CString& appDir, const CString& exePath) {
+    m_strAppDir = appDir;
+    m_strSkinDir = appDir + L"skins\\web\\";
+    m_strExePath = exePath;
+    m_strIniPath = appDir + L"bin\\Config.ini";
+}
+
+void ClientState::LoadSettings() {
+    MainSettings settings = LoadMainSettings(CIniFile(m_strIniPath));
+    m_nCloseType = settings.closeType;
+    m_nNum = settings.num;
+    m_bTipPc = settings.tipPc;
+    m_bTipFlash = settings.tipFlash;
+    m_strRunKeyName = settings.runKeyName;
+    m_strUserName = settings.userName;
+    m_strSuid = settings.suid;
+    m_strUid = settings.uid;
+}
+
+void ClientState::SaveCloseSettings() const {
+    CIniFile ini(m_strIniPath);
+    ini.WriteInt(L"CloseType", m_nCloseType);
+    ini.WriteInt(L"AutoStart", m_bAutoStart);
+}
+
+void ClientState::CountLaunch() {
+    const int num = ++m_nNum;
+    CIniFile(m_strIniPath).WriteInt(L"num", num);
+}
+
+bool ClientState::DetectAutoStart() {
+    CString name;
+    if (!FindRunValue(m_strExePath, name)) return false;
+    m_strRunKeyName = name;
+    CIniFile(m_strIniPath).WriteString(L"key", name);
+    return true;
+}
+
+void ClientState::EnableAutoStart() {
+    m_bAutoStart = WriteRunValue(m_strRunKeyName, m_strExePath) ? 1 : 0;
+}
+
+void ClientState::DisableAutoStart() {
+    RemoveRunValues(m_strExePath);
+}
+
+bool ClientState::CheckNetwork() {
+    // Without a check the client behaves as online: its requests then fail
+    // on their own, which is what an offline client expects anyway.
+    const bool alive = m_networkAlive ? m_networkAlive() : true;
+    m_bOnline = alive ? 1 : 0;
+    return alive;
+}

@@ -1,0 +1,47 @@
+#include "shell/TrayIcon.h"
+
+#include "framework/Handles.h"
+#include "framework/WinApp.h"
+#include "shell/TrayIconSize.h"
+#include "shell/common/FileUtils.h"
+#include "shell/resource.h"
+
+namespace {
+
+const wchar_t kTrayTip[] = L"nuskGorvo";
+
+}  // namespace
+
+void CTrayIcon::Notify(DWORD message, bool fill, HWND owner, HICON icon) {
+    if (fill) {
+        wchar_t systemDir[MAX_PATH] = {};
+        ::GetSystemDirectoryW(systemDir, MAX_PATH);
+        CString shell32 = CString(systemDir) + L"\\Shell32.dll";
+        m_nid = {};
+        m_nid.cbSize = NotifyIconRecordSize(VersionToUInt64(GetFileVersionString(shell32, L"FileVersion")));
+        m_nid.hWnd = owner;
+        m_nid.uID = IDI_TRAY;
+        m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        m_nid.uCallbackMessage = WM_TRAYNOTIFY;
+        m_nid.hIcon = icon;
+        wcsncpy_s(m_nid.szTip, kTrayTip, _TRUNCATE);
+    }
+    ::Shell_NotifyIconW(message, &m_nid);
+}
+
+void CTrayIcon::Remove() {
+    ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
+}
+
+void CTrayIcon::ShowMenu(HWND owner) const {
+    UniqueMenu menu(::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    HMENU popup = menu ? ::GetSubMenu(menu.Get(), 0) : nullptr;
+    if (!popup) return;
+    POINT cursor = {};
+    ::GetCursorPos(&cursor);
+    // The menu closes when the user clicks elsewhere only while the owner
+    // is in the foreground.
+    ::SetForegroundWindow(owner);
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y, 0, owner, nullptr);
+    ::PostMessageW(owner, WM_NULL, 0, 0);
+}

@@ -1,0 +1,91 @@
+// The client's state and the main window's skin table, without a window.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "shell/ClientState.h"
+#include "shell/MainSkin.h"
+#include "shell/common/IniFile.h"
+
+TEST(MainSkin, TwentyEightPicturesOneFileEachInLoadingOrder) {
+    std::set<std::wstring> names;
+    for (int index = 0; index < kSkinImageCount; ++index) {
+        const wchar_t* name = SkinFileName(static_cast<SkinImage>(index));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(names.insert(name).second) << "twice: " << static_cast<int>(index);
+    }
+    EXPECT_EQ(names.size(), 28u);
+    EXPECT_STREQ(SkinFileName(SkinImage::kTop), L"top.png");
+    EXPECT_STREQ(SkinFileName(SkinImage::kTabClose), L"closet.png");
+    EXPECT_STREQ(SkinFileName(SkinImage::kFirstTip), L"firstfip.png");
+    EXPECT_STREQ(SkinFileName(SkinImage::kMaxNormal), L"maxnomal.png");
+    EXPECT_STREQ(SkinFileName(SkinImage::kTitleBg), L"tit-bg.png");
+    EXPECT_STREQ(SkinFileName(SkinImage::kTitleBar), L"titlebar.png");
+    EXPECT_STREQ(SkinFileName(SkinImage::kCount), L"");
+}
+
+TEST(MainSkin, MissingFilesLeaveEmptySlots) {
+    CMainSkin skin;
+    skin.LoadImages(L"C:\\no such folder\\");
+    for (int index = 0; index < kSkinImageCount; ++index) {
+        EXPECT_EQ(skin.Image(static_cast<SkinImage>(index)), nullptr) << index;
+    }
+}
+
+TEST(ClientState, NetworkCheckKeepsItsAnswerForReaders) {
+    bool alive = false;
+    ClientState state([&] { return alive; });
+    IOnlineState& online = state;
+    EXPECT_FALSE(online.IsOnline());
+    alive = true;
+    EXPECT_TRUE(online.CheckNetwork());
+    EXPECT_TRUE(online.IsOnline());
+    alive = false;
+    // Reading does not check again.
+    EXPECT_TRUE(online.IsOnline());
+    EXPECT_FALSE(online.CheckNetwork());
+    EXPECT_FALSE(online.IsOnline());
+    // Without a check the client counts as online.
+    ClientState unchecked{ClientState::AliveCheck()};
+    EXPECT_TRUE(unchecked.CheckNetwork());
+}
+
+TEST(ClientState, PathsSettingsAndTheLaunchCounter) {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const CString appDir = CString(temp) + L"vel_clientstate_" +
+                           CString(std::to_wstring(::GetCurrentProcessId()).c_str()) + L"\\";
+    ::CreateDirectoryW(appDir, nullptr);
+    ::CreateDirectoryW(appDir + L"bin", nullptr);
+
+    ClientState state;
+    state.SetProgramPaths(appDir, appDir + L"Velbox.exe");
+    EXPECT_EQ(state.SkinDir(), appDir + L"skins\\web\\");
+    EXPECT_EQ(state.IniPath(), appDir + L"bin\\Config.ini");
+    CIniFile ini(state.IniPath());
+    ini.WriteInt(L"num", 4);
+    ini.WriteInt(L"CloseType", 1);
+    ini.WriteString(L"uid", L"channel");
+    state.LoadSettings();
+    EXPECT_EQ(state.Num(), 4);
+    EXPECT_EQ(state.CloseType(), 1);
+    EXPECT_EQ(state.Uid(), L"channel");
+    EXPECT_TRUE(state.TipPc());
+    EXPECT_TRUE(state.AutoLogin());
+
+    state.CountLaunch();
+    EXPECT_EQ(state.Num(), 5);
+    EXPECT_EQ(ini.ReadInt(L"num", 0), 5);
+
+    state.SetCloseType(0);
+    state.SetAutoStart(true);
+    state.SaveCloseSettings();
+    EXPECT_EQ(ini.ReadInt(L"CloseType", -1), 0);
+    EXPECT_EQ(ini.ReadInt(L"AutoStart", -1), 1);
+
+    ::DeleteFileW(state.IniPath());
+    ::RemoveDirectoryW(appDir + L"bin");
+    ::RemoveDirectoryW(appDir);
+}
