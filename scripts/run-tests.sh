@@ -36,7 +36,7 @@ ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@" || status=$?
 
 # Tests must leave no program of ours running in this build's prefix.
 leftovers=""
-for pid in $(pgrep -f '(Velbox|Velstage|Velpatch|Velalarm|_standin|_tests)\.exe' || true); do
+for pid in $(pgrep -f '(Velbox|Velstage|Velpatch|Velalarm|standin|_tests)\.exe' || true); do
   [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = "Z" ] && continue
   { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
   leftovers="$leftovers $(ps -o args= -p "$pid")"

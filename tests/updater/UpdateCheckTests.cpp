@@ -5,6 +5,7 @@
 
 #include "shell/common/PendingUpdate.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LoopbackPortal.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/FileDigest.h"
@@ -62,7 +63,7 @@ class UpdateCheckTest : public testing::TestWithParam<Case> {};
 
 TEST_P(UpdateCheckTest, Outcome) {
     const Case& c = GetParam();
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     TestFolder folder(L"check");
     CString program = folder.Path() + L"\\";
     ::CreateDirectoryW(program + L"bin", nullptr);
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Manifest, UpdateCheckTest, testing::ValuesIn(kCases),
                          });
 
 TEST(UpdateCheck, AFailedDownloadLeavesTheFilesOfBinAlone) {
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     TestFolder folder(L"check");
     CString program = folder.Path() + L"\\";
     ::CreateDirectoryW(program + L"bin", nullptr);
