@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "shell/common/CopyData.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/Utf8.h"
 
 namespace {
@@ -82,18 +83,6 @@ std::wstring OwnPath() {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     return self;
-}
-
-// The options file lets a test configure a copy that another program starts.
-std::string ReadOptionsFile(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    ::CloseHandle(file);
-    return bytes;
 }
 
 std::vector<std::wstring> SplitArguments(const std::wstring& line) {
@@ -200,7 +189,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     std::wstring self = OwnPath();
     std::wstring line = commandLine ? commandLine : L"";
-    std::wstring fileOptions = Widen(ReadOptionsFile(self + L".options"));
+    std::wstring fileOptions = Widen(ReadBytes(self + L".options"));
     Options options = ParseOptions(SplitArguments(fileOptions + L" " + line));
     g_record = options.record.empty() ? self + L".starts" : options.record;
 
