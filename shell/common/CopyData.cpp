@@ -14,8 +14,9 @@ bool SendCopyData(HWND target, ULONG_PTR command, const wchar_t* text, HWND send
     // A plain SendMessage would wait forever on a receiver that stopped
     // taking messages; the sender is often a window the user is looking at.
     // Not SMTO_BLOCK: a receiver may send a command back while this one waits.
-    LRESULT sent = ::SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                         reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs, &result);
+    LRESULT sent =
+        ::SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                              reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs, &result);
     if (reply) *reply = static_cast<LRESULT>(result);
     return sent != 0;
 }

@@ -7,11 +7,11 @@
 
 #include <windows.h>
 
-constexpr ULONG_PTR CD_PLAYER_CREATED = 1000;      // player to client: "0x<player hwnd>,<game URL>"
-constexpr ULONG_PTR CD_PLAYER_TITLE = 1001;        // player to client: "0x<player hwnd>,<tab title>"
-constexpr ULONG_PTR CD_OPEN_WEB_TAB = 1002;        // player to client: a URL to open in a web tab
-constexpr ULONG_PTR CD_OPEN_GAME = 1003;           // second client start to the running client: "<game>.<server>"
-constexpr ULONG_PTR CD_TOGGLE_MAIN = 1004;         // player to client: "1"
+constexpr ULONG_PTR CD_PLAYER_CREATED = 1000;  // player to client: "0x<player hwnd>,<game URL>"
+constexpr ULONG_PTR CD_PLAYER_TITLE = 1001;    // player to client: "0x<player hwnd>,<tab title>"
+constexpr ULONG_PTR CD_OPEN_WEB_TAB = 1002;    // player to client: a URL to open in a web tab
+constexpr ULONG_PTR CD_OPEN_GAME = 1003;       // second client start to the running client: "<game>.<server>"
+constexpr ULONG_PTR CD_TOGGLE_MAIN = 1004;     // player to client: "1"
 constexpr ULONG_PTR CD_LEAVE_FULLSCREEN = 1005;    // player to client: "1"
 constexpr ULONG_PTR CD_PLAYER_SHORTCUT = 1006;     // client to player: "1"
 constexpr ULONG_PTR CD_PLAYER_NEWBIE_CARD = 1007;  // client to player: "1"

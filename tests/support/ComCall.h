@@ -5,6 +5,7 @@
 // freed with them, and Invoke by DISPID or by name.
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <oaidl.h>
 #include <oleauto.h>
 

@@ -1,6 +1,7 @@
 #include <winsock2.h>
-#include <ws2tcpip.h>
+// After winsock2.h, which must come before windows.h.
 #include <wininet.h>
+#include <ws2tcpip.h>
 
 #include "tests/support/LoopbackPortal.h"
 
@@ -61,11 +62,13 @@ std::string RouteJson(const LoopbackRoute& route) {
 }
 
 std::string PostJson(int port, const wchar_t* path, const std::string& body) {
-    UniqueInternetHandle session(::InternetOpenW(L"vel-tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    UniqueInternetHandle session(
+        ::InternetOpenW(L"vel-tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     UniqueInternetHandle connection(::InternetConnectW(session.Get(), L"127.0.0.1",
                                                        static_cast<INTERNET_PORT>(port), nullptr, nullptr,
                                                        INTERNET_SERVICE_HTTP, 0, 0));
-    UniqueInternetHandle request(::HttpOpenRequestW(connection.Get(), L"POST", path, nullptr, nullptr, nullptr,
+    UniqueInternetHandle request(::HttpOpenRequestW(connection.Get(), L"POST", path, nullptr, nullptr,
+                                                    nullptr,
                                                     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request) return std::string();
     const wchar_t headers[] = L"Content-Type: application/json\r\n";
@@ -76,7 +79,8 @@ std::string PostJson(int port, const wchar_t* path, const std::string& body) {
     std::string reply;
     char buffer[4096];
     DWORD got = 0;
-    while (::InternetReadFile(request.Get(), buffer, sizeof buffer, &got) && got > 0) reply.append(buffer, got);
+    while (::InternetReadFile(request.Get(), buffer, sizeof buffer, &got) && got > 0)
+        reply.append(buffer, got);
     return reply;
 }
 
@@ -132,7 +136,8 @@ LoopbackHost LoopbackPortal::OpenPrivateHost(const wchar_t* role) const {
     LoopbackHost host;
     int controlPort = PortOf(Base(role));
     if (controlPort == 0) return host;
-    std::string reply = PostJson(controlPort, L"/__control/listen", "{\"role\": " + JsonString(Narrow(role)) + "}");
+    std::string reply =
+        PostJson(controlPort, L"/__control/listen", "{\"role\": " + JsonString(Narrow(role)) + "}");
     size_t at = reply.find("\"port\":");
     if (at == std::string::npos) return host;
     host.port = std::atoi(reply.c_str() + at + 7);

@@ -23,6 +23,7 @@
 //   sent|<command>|<1 delivered, 0 not>|<text>
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <cstdio>
@@ -59,8 +60,8 @@ struct Options {
 std::wstring g_record;
 
 void Record(const std::string& line) {
-    HANDLE file = ::CreateFileW(g_record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(g_record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     std::string bytes = line + "\n";
     DWORD written = 0;
@@ -151,7 +152,8 @@ std::wstring Replace(std::wstring text, const std::wstring& from, const std::wst
 }
 
 HWND FindByProperty(const std::wstring& property, HWND own) {
-    for (HWND hwnd = ::GetWindow(::GetDesktopWindow(), GW_CHILD); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
+    for (HWND hwnd = ::GetWindow(::GetDesktopWindow(), GW_CHILD); hwnd;
+         hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
         if (hwnd != own && ::GetPropW(hwnd, property.c_str())) return hwnd;
     }
     return nullptr;
@@ -176,8 +178,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const auto* text = static_cast<const wchar_t*>(data->lpData);
         int length = 0;
         while (text && length < chars && text[length]) ++length;
-        Record("copydata|" + Hex(hwnd) + "|" + std::to_string(data->dwData) + "|" + std::to_string(data->cbData) +
-               "|" + Narrow(text, length));
+        Record("copydata|" + Hex(hwnd) + "|" + std::to_string(data->dwData) + "|" +
+               std::to_string(data->cbData) + "|" + Narrow(text, length));
         return TRUE;
     }
     if (msg == WM_DESTROY && !(::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) ::PostQuitMessage(0);
@@ -220,8 +222,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     if (!options.property.empty()) ::SetPropW(window, options.property.c_str(), reinterpret_cast<HANDLE>(1));
     HWND child = nullptr;
     if (options.parent) {
-        child = ::CreateWindowExW(0, wc.lpszClassName, options.title.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 100, 50,
-                                  options.parent, nullptr, instance, nullptr);
+        child = ::CreateWindowExW(0, wc.lpszClassName, options.title.c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
+                                  100, 50, options.parent, nullptr, instance, nullptr);
     }
     if (options.show) ::ShowWindow(window, SW_SHOW);
     Record("ready|" + Hex(window) + "|" + (child ? Hex(child) : std::string("0")));

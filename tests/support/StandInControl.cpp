@@ -25,7 +25,9 @@ HWND ParseHandle(const std::string& text) {
 
 }  // namespace
 
-CString StandInExe() { return DistFolder() + L"\\..\\tests\\standin.exe"; }
+CString StandInExe() {
+    return DistFolder() + L"\\..\\tests\\standin.exe";
+}
 
 CString HandleText(HWND hwnd) {
     CString text;
@@ -43,7 +45,8 @@ StandInRecord ReadStandInRecord(const CString& recordPath) {
         if (kind == "start") {
             auto f = Fields(line, 5);
             if (f.size() < 5) continue;
-            record.starts.push_back({static_cast<DWORD>(std::stoul(f[1])), f[2] == "1", std::stoi(f[3]), f[4]});
+            record.starts.push_back(
+                {static_cast<DWORD>(std::stoul(f[1])), f[2] == "1", std::stoi(f[3]), f[4]});
         } else if (kind == "ready") {
             auto f = Fields(line, 3);
             if (f.size() < 3) continue;

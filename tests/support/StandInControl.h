@@ -41,8 +41,8 @@ struct StandInRecord {
     std::vector<StandInStart> starts;
     std::vector<StandInCopyData> received;
     std::vector<StandInSend> sent;
-    bool ready = false;        // a ready line was written (the windows exist)
-    HWND window = nullptr;     // of the last ready line
+    bool ready = false;     // a ready line was written (the windows exist)
+    HWND window = nullptr;  // of the last ready line
     HWND child = nullptr;
     bool mutexTaken = false;  // it ended because its mutex was taken
 };

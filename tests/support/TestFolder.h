@@ -76,7 +76,8 @@ private:
 };
 
 inline bool WriteBytes(const wchar_t* path, const std::string& bytes) {
-    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -104,5 +105,9 @@ inline std::string ReadBytes(const wchar_t* path) {
     return bytes;
 }
 
-inline bool WriteBytes(const std::wstring& path, const std::string& bytes) { return WriteBytes(path.c_str(), bytes); }
-inline std::string ReadBytes(const std::wstring& path) { return ReadBytes(path.c_str()); }
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    return WriteBytes(path.c_str(), bytes);
+}
+inline std::string ReadBytes(const std::wstring& path) {
+    return ReadBytes(path.c_str());
+}

@@ -56,7 +56,9 @@ const bool g_installed = [] {
 
 }  // namespace
 
-CWinApp& TestApp() { return *g_sessions->app; }
+CWinApp& TestApp() {
+    return *g_sessions->app;
+}
 
 void DrainQuitMessages() {
     MSG msg;

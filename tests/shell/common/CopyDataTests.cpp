@@ -138,7 +138,8 @@ TEST(CopyData, HungReceiverCannotHoldTheSenderPastItsTimeOut) {
 
 TEST(CopyData, NoWindowIsNoDelivery) {
     EXPECT_FALSE(SendCopyData(nullptr, CD_OPEN_GAME, L"1.2"));
-    HWND gone = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND gone =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ::DestroyWindow(gone);
     EXPECT_FALSE(SendCopyData(gone, CD_OPEN_GAME, L"1.2"));
 }
