@@ -15,7 +15,8 @@
 //   --send-timeout <ms>    how long a send may wait for its receiver
 //   --hang                 once up (and the sends done), take no more messages until ended
 //   --exit                 end once the sends are done
-// Record lines (UTF-8, fields split by "|", free text last):
+// Record lines (UTF-8, fields split by "|", free text last; the start line and
+// the ready or mutex-taken line are written in one append):
 //   start|<process id>|<1 when STARTF_USESHOWWINDOW is set>|<wShowWindow>|<command line after the name>
 //   mutex-taken|<name>
 //   ready|<window>|<child or 0>
@@ -199,14 +200,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     startup.cb = sizeof startup;
     ::GetStartupInfoW(&startup);
     bool usesShow = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0;
-    Record("start|" + std::to_string(::GetCurrentProcessId()) + "|" + (usesShow ? "1" : "0") + "|" +
-           std::to_string(startup.wShowWindow) + "|" + Narrow(line));
+    // Written together with the next line in one append: a test that has seen
+    // the start has seen all that start-up writes.
+    std::string startLine = "start|" + std::to_string(::GetCurrentProcessId()) + "|" +
+                            (usesShow ? "1" : "0") + "|" + std::to_string(startup.wShowWindow) + "|" +
+                            Narrow(line);
 
     HANDLE mutex = nullptr;
     if (!options.mutex.empty()) {
         mutex = ::CreateMutexW(nullptr, TRUE, options.mutex.c_str());
         if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-            Record("mutex-taken|" + Narrow(options.mutex));
+            Record(startLine + "\n" + "mutex-taken|" + Narrow(options.mutex));
             return 2;
         }
     }
@@ -226,7 +230,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
                                   100, 50, options.parent, nullptr, instance, nullptr);
     }
     if (options.show) ::ShowWindow(window, SW_SHOW);
-    Record("ready|" + Hex(window) + "|" + (child ? Hex(child) : std::string("0")));
+    Record(startLine + "\n" + "ready|" + Hex(window) + "|" + (child ? Hex(child) : std::string("0")));
 
     for (const Send& send : options.sends) {
         std::wstring text = Replace(send.text, L"{window}", Widen(Hex(window)));
