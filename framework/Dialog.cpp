@@ -31,24 +31,6 @@ bool ReturnsResultDirectly(UINT msg) {
     }
 }
 
-// One message through the application's pump, or through a plain loop when
-// no application object exists (test programs).
-BOOL PumpOneMessage() {
-    if (CWinApp* app = AfxGetApp()) return app->PumpMessage();
-    MSG msg;
-    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) return FALSE;
-    bool consumed = false;
-    for (HWND hwnd = msg.hwnd; hwnd && !consumed; hwnd = ::GetParent(hwnd)) {
-        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) consumed = wnd->PreTranslateMessage(&msg) != FALSE;
-    }
-    if (!consumed) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    return TRUE;
-}
-
 }  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {}
@@ -77,7 +59,10 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 }
 
 INT_PTR CDialog::DoModal() {
-    if (m_hWnd) return -1;
+    // The modal loop is the application's pump: every program (and every
+    // window test) has an application object.
+    CWinApp* app = AfxGetApp();
+    if (m_hWnd || !app) return -1;
     HWND owner = ResolveOwner();
     bool ownerDisabled = false;
     if (owner && ::IsWindowEnabled(owner)) {
@@ -92,10 +77,9 @@ INT_PTR CDialog::DoModal() {
         // OnInitDialog may already have ended the dialog.
         if (!m_bEndRequested && ::IsWindow(hwnd)) ::ShowWindow(hwnd, SW_SHOWNORMAL);
         while (!m_bEndRequested && ::IsWindow(hwnd)) {
-            if (!PumpOneMessage()) {
+            if (!app->PumpMessage()) {
                 // Leave WM_QUIT for the outer loop.
-                CWinApp* app = AfxGetApp();
-                ::PostQuitMessage(app ? app->m_nExitCode : 0);
+                ::PostQuitMessage(app->m_nExitCode);
                 break;
             }
         }

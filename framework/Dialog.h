@@ -12,7 +12,8 @@ public:
     ~CDialog() override;
 
     // Runs the dialog modally; returns the code given to EndDialog
-    // (IDOK, IDCANCEL, ...) or -1 when the dialog could not be created.
+    // (IDOK, IDCANCEL, ...) or -1 when the dialog could not be created or
+    // there is no application object to pump its messages.
     virtual INT_PTR DoModal();
     // Creates the dialog modeless; it shows itself when its template says so.
     virtual BOOL Create(UINT templateId = 0, CWnd* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "shell/MainWnd.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/SingleInstance.h"
+#include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
 
 CString g_strServerId;
@@ -97,11 +98,7 @@ BOOL CGameClient::CheckSingleInstance() {
 void CGameClient::ForwardCommandLine(HWND target) {
     CString text;
     if (!GetForwardedGameText(CString(m_lpCmdLine), text)) return;
-    COPYDATASTRUCT data = {};
-    data.dwData = CD_OPEN_GAME;
-    data.cbData = static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t));
-    data.lpData = const_cast<wchar_t*>(text.GetString());
-    ::SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    if (!SendCopyData(target, CD_OPEN_GAME, text)) WriteLog(L"the running client did not take the game over");
 }
 
 int CGameClient::ExitInstance() {

@@ -47,4 +47,3 @@ extern CString g_strGameId;
 // Names the running client and a second start agree on.
 extern const wchar_t kClientMutexName[];
 extern const wchar_t kClientWindowProperty[];
-constexpr ULONG_PTR CD_OPEN_GAME = 1003;

@@ -10,6 +10,7 @@
 #include "framework/Dialog.h"
 #include "framework/WinApp.h"
 #include "tests/framework/test_resources.h"
+#include "tests/support/WindowTestEnvironment.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
         PumpPending(m_app);
     }
 
-    CWinApp m_app;
+    CWinApp& m_app = harness::TestApp();
     Events m_events;
     RecordingWnd m_main{L"main", m_events};
 };

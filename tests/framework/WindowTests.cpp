@@ -7,6 +7,7 @@
 
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
+#include "tests/support/WindowTestEnvironment.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(Window, ForeignWindowsAreNotBound) {
 }
 
 TEST(Window, DestroyingTheMainWindowEndsTheLoop) {
-    CWinApp app;
+    CWinApp& app = harness::TestApp();
     ProbeWnd wnd;
     ASSERT_TRUE(wnd.Create());
     app.m_pMainWnd = &wnd;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "framework/skin/GdiPlus.h"
+#include "shell/common/CopyData.h"
+#include "tests/support/LoopbackPortal.h"
 
 namespace harness {
 
@@ -30,13 +32,6 @@ void CopyTree(const CString& from, const CString& to) {
         }
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);
-}
-
-CString UnixToWinePath(const CString& unixPath) {
-    if (unixPath.IsEmpty() || unixPath[0] != L'/') return unixPath;
-    CString path = L"Z:" + unixPath;
-    path.Replace(L"/", L"\\");
-    return path;
 }
 
 }  // namespace
@@ -69,8 +64,8 @@ ProgramFolder::ProgramFolder() {
 }
 
 void ProgramFolder::UseLoopbackHosts() const {
-    for (const auto& [role, base] : LoopbackHosts()) {
-        ::WritePrivateProfileStringW(L"hosts", role, base, ConfigIni());
+    for (const auto& [role, base] : SharedLoopbackPortal().Hosts()) {
+        ::WritePrivateProfileStringW(L"hosts", role.c_str(), base.c_str(), ConfigIni());
     }
 }
 
@@ -227,15 +222,8 @@ WindowState GetWindowState(HWND hwnd) {
     return state;
 }
 
-LRESULT SendCopyData(HWND target, ULONG_PTR command, const CString& text, HWND sender) {
-    COPYDATASTRUCT data = {};
-    data.dwData = command;
-    data.cbData = static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t));
-    data.lpData = const_cast<wchar_t*>(text.GetString());
-    DWORD_PTR result = 0;
-    ::SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data),
-                          SMTO_ABORTIFHUNG, 10000, &result);
-    return static_cast<LRESULT>(result);
+bool SendCopyData(HWND target, ULONG_PTR command, const CString& text, HWND sender, UINT timeoutMs) {
+    return ::SendCopyData(target, command, text, sender, timeoutMs);
 }
 
 ScreenShot::ScreenShot()
@@ -302,66 +290,6 @@ int ColourDistance(COLORREF a, COLORREF b) {
         distance = std::max(distance, d < 0 ? -d : d);
     }
     return distance;
-}
-
-CString LoopbackFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableW(L"VEL_LOOPBACK_DIR", buffer, MAX_PATH)) return CString();
-    return UnixToWinePath(buffer);
-}
-
-std::vector<std::pair<CString, CString>> LoopbackHosts() {
-    std::vector<std::pair<CString, CString>> hosts;
-    CString folder = LoopbackFolder();
-    if (folder.IsEmpty()) return hosts;
-    for (const wchar_t* role : {L"portal", L"client", L"pay", L"stats", L"update", L"ads", L"forum"}) {
-        wchar_t value[260] = {};
-        ::GetPrivateProfileStringW(L"hosts", role, L"", value, 260, folder + L"\\hosts.ini");
-        if (value[0]) hosts.emplace_back(CString(role), CString(value));
-    }
-    return hosts;
-}
-
-CString LoopbackBase(const wchar_t* role) {
-    for (const auto& [name, base] : LoopbackHosts()) {
-        if (name == role) return base;
-    }
-    return CString();
-}
-
-std::string ReadFileBytes(const wchar_t* path) { return ReadBytes(path); }
-
-std::vector<std::string> LoopbackRequests() {
-    std::vector<std::string> lines;
-    CString folder = LoopbackFolder();
-    if (folder.IsEmpty()) return lines;
-    std::string log = ReadBytes(folder + L"\\requests.log");
-    size_t start = 0;
-    for (size_t at; (at = log.find('\n', start)) != std::string::npos; start = at + 1) {
-        if (at > start) lines.push_back(log.substr(start, at - start));
-    }
-    return lines;
-}
-
-std::vector<std::string> LoopbackRequestsFor(const std::string& targetPart) {
-    std::vector<std::string> matching;
-    for (const auto& line : LoopbackRequests()) {
-        if (line.find(targetPart) != std::string::npos) matching.push_back(line);
-    }
-    return matching;
-}
-
-void AddLoopbackRoute(const std::string& routeJson) {
-    CString folder = LoopbackFolder();
-    if (folder.IsEmpty()) return;
-    static LONG counter = 0;
-    CString name;
-    name.Format(L"%s\\routes.d\\t%lu_%ld_%lu.json", folder.GetString(), ::GetCurrentProcessId(),
-                ::InterlockedIncrement(&counter), ::GetTickCount());
-    // Written under another name first so the server never reads half a file.
-    CString partial = name + L".part";
-    WriteBytes(partial, routeJson);
-    ::MoveFileExW(partial, name, MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace harness

@@ -1,7 +1,7 @@
 #pragma once
 // Process-level test helpers: a program folder of the tests' own, programs
-// started from it under Wine, their windows, copy-data, the screen, and the
-// loopback portal's state.
+// started from it under Wine, their windows, copy-data and the screen. The
+// loopback portal is LoopbackPortal's, the stand-in program StandInControl's.
 
 #include <windows.h>
 
@@ -30,7 +30,7 @@ public:
     const CString& Path() const { return m_folder.Path(); }  // no trailing backslash
     CString operator/(const wchar_t* name) const { return m_folder / name; }
     CString ConfigIni() const { return m_folder / L"bin\\Config.ini"; }
-    // Copies the loopback portal's [hosts] section into bin\Config.ini.
+    // Copies the loopback portal's host roles into bin\Config.ini.
     void UseLoopbackHosts() const;
 
 private:
@@ -94,8 +94,10 @@ struct WindowState {
 };
 WindowState GetWindowState(HWND hwnd);
 
-// Sends a copy-data command with UTF-16 text (terminator included).
-LRESULT SendCopyData(HWND target, ULONG_PTR command, const CString& text, HWND sender = nullptr);
+// Sends a copy-data command through the programs' own sender; true when the
+// receiver handled it within the time-out.
+bool SendCopyData(HWND target, ULONG_PTR command, const CString& text, HWND sender = nullptr,
+                  UINT timeoutMs = 10000);
 
 // The screen as 32-bit pixels, read back from the display.
 class ScreenShot {
@@ -116,19 +118,7 @@ private:
 // Channel distance between two 0xRRGGBB colours (largest of the three).
 int ColourDistance(COLORREF a, COLORREF b);
 
-// The loopback portal: its state folder (empty when it does not run).
-CString LoopbackFolder();
-// The [hosts] section it serves, as key=value lines.
-std::vector<std::pair<CString, CString>> LoopbackHosts();
-CString LoopbackBase(const wchar_t* role);
-// Requests it received, one JSON text each (raw lines of requests.log).
-std::vector<std::string> LoopbackRequests();
-// Requests whose target (path and query) contains the text.
-std::vector<std::string> LoopbackRequestsFor(const std::string& targetPart);
-// Adds a canned reply (a route as JSON text) under a unique file name.
-void AddLoopbackRoute(const std::string& routeJson);
-
 // Reads a whole file as bytes; empty when missing.
-std::string ReadFileBytes(const wchar_t* path);
+inline std::string ReadFileBytes(const wchar_t* path) { return ReadBytes(path); }
 
 }  // namespace harness

@@ -1,14 +1,16 @@
 #include <winsock2.h>
+// After winsock2.h, which must come before windows.h.
+#include <wininet.h>
 #include <ws2tcpip.h>
 
 #include "tests/support/LoopbackPortal.h"
 
-#include <fstream>
 #include <sstream>
 
-namespace {
+#include "framework/InternetHandle.h"
+#include "tests/support/TestFolder.h"
 
-std::string Base64(const std::string& bytes) {
+std::string EncodeBase64(const std::string& bytes) {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t i = 0;
@@ -28,6 +30,8 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
+namespace {
+
 // Enough JSON string escaping for paths, header names and values.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -38,25 +42,54 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+std::string RouteJson(const LoopbackRoute& route) {
+    std::ostringstream json;
+    json << "{\"role\": " << JsonString(Narrow(route.role)) << ", \"path\": " << JsonString(route.path)
+         << ", \"status\": " << route.status << ", \"body_base64\": " << JsonString(EncodeBase64(route.body));
+    if (route.port > 0) json << ", \"port\": " << route.port;
+    if (route.delaySeconds > 0) json << ", \"delay\": " << route.delaySeconds;
+    if (route.truncateAfter >= 0) json << ", \"truncate\": " << route.truncateAfter;
+    if (!route.headers.empty()) {
+        json << ", \"headers\": {";
+        for (size_t i = 0; i < route.headers.size(); ++i) {
+            json << (i ? ", " : "") << JsonString(route.headers[i].first) << ": "
+                 << JsonString(route.headers[i].second);
+        }
+        json << "}";
+    }
+    json << "}";
+    return json.str();
+}
+
+std::string PostJson(int port, const wchar_t* path, const std::string& body) {
+    UniqueInternetHandle session(
+        ::InternetOpenW(L"vel-tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    UniqueInternetHandle connection(::InternetConnectW(session.Get(), L"127.0.0.1",
+                                                       static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+                                                       INTERNET_SERVICE_HTTP, 0, 0));
+    UniqueInternetHandle request(::HttpOpenRequestW(connection.Get(), L"POST", path, nullptr, nullptr,
+                                                    nullptr,
+                                                    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    if (!request) return std::string();
+    const wchar_t headers[] = L"Content-Type: application/json\r\n";
+    if (!::HttpSendRequestW(request.Get(), headers, static_cast<DWORD>(-1), const_cast<char*>(body.data()),
+                            static_cast<DWORD>(body.size()))) {
+        return std::string();
+    }
+    std::string reply;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::InternetReadFile(request.Get(), buffer, sizeof buffer, &got) && got > 0)
+        reply.append(buffer, got);
+    return reply;
+}
+
+int PortOf(const std::wstring& base) {
+    size_t colon = base.rfind(L':');
+    return colon == std::wstring::npos ? 0 : _wtoi(base.c_str() + colon + 1);
+}
+
 }  // namespace
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n) - 1);
-    return out;
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
-    out.resize(static_cast<size_t>(n) - 1);
-    return out;
-}
 
 LoopbackPortal::LoopbackPortal() {
     wchar_t unixDir[MAX_PATH] = {};
@@ -71,6 +104,7 @@ LoopbackPortal::LoopbackPortal() {
     }
     if (::GetFileAttributesW((m_dir + L"\\hosts.ini").c_str()) == INVALID_FILE_ATTRIBUTES) {
         m_problem = "the loopback server's hosts.ini is missing in " + Narrow(m_dir);
+        m_dir.clear();
     }
 }
 
@@ -79,34 +113,44 @@ LoopbackPortal::~LoopbackPortal() {
 }
 
 std::wstring LoopbackPortal::Base(const wchar_t* role) const {
+    if (m_dir.empty()) return std::wstring();
     wchar_t base[256] = {};
     ::GetPrivateProfileStringW(L"hosts", role, L"", base, 256, (m_dir + L"\\hosts.ini").c_str());
     return base;
 }
 
-void LoopbackPortal::SetRoute(const std::wstring& name, const LoopbackRoute& route) {
-    std::ostringstream json;
-    json << "{\"role\": " << JsonString(Narrow(route.role)) << ", \"path\": " << JsonString(route.path)
-         << ", \"status\": " << route.status << ", \"body_base64\": " << JsonString(Base64(route.body));
-    if (route.delaySeconds > 0) json << ", \"delay\": " << route.delaySeconds;
-    if (route.truncateAfter >= 0) json << ", \"truncate\": " << route.truncateAfter;
-    if (!route.headers.empty()) {
-        json << ", \"headers\": {";
-        for (size_t i = 0; i < route.headers.size(); ++i) {
-            json << (i ? ", " : "") << JsonString(route.headers[i].first) << ": "
-                 << JsonString(route.headers[i].second);
-        }
-        json << "}";
+std::vector<std::pair<std::wstring, std::wstring>> LoopbackPortal::Hosts() const {
+    std::vector<std::pair<std::wstring, std::wstring>> hosts;
+    if (m_dir.empty()) return hosts;
+    // Without a key the profile function lists the section's keys, each ended by a NUL.
+    wchar_t keys[4096] = {};
+    ::GetPrivateProfileStringW(L"hosts", nullptr, L"", keys, 4096, (m_dir + L"\\hosts.ini").c_str());
+    for (const wchar_t* key = keys; *key; key += wcslen(key) + 1) {
+        std::wstring base = Base(key);
+        if (!base.empty()) hosts.emplace_back(key, base);
     }
-    json << "}";
+    return hosts;
+}
 
+LoopbackHost LoopbackPortal::OpenPrivateHost(const wchar_t* role) const {
+    LoopbackHost host;
+    int controlPort = PortOf(Base(role));
+    if (controlPort == 0) return host;
+    std::string reply =
+        PostJson(controlPort, L"/__control/listen", "{\"role\": " + JsonString(Narrow(role)) + "}");
+    size_t at = reply.find("\"port\":");
+    if (at == std::string::npos) return host;
+    host.port = std::atoi(reply.c_str() + at + 7);
+    host.base = L"http://127.0.0.1:" + std::to_wstring(host.port);
+    return host;
+}
+
+void LoopbackPortal::SetRoute(const std::wstring& name, const LoopbackRoute& route) {
+    if (m_dir.empty()) return;
     // The server reads routes.d/*.json at every request: the file appears whole.
     std::wstring file = m_dir + L"\\routes.d\\" + name + L".json";
     std::wstring temp = file + L".tmp";
-    {
-        std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
-        out << json.str();
-    }
+    WriteBytes(temp.c_str(), RouteJson(route));
     ::MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
     for (const auto& known : m_routeFiles) {
         if (known == file) return;
@@ -114,15 +158,41 @@ void LoopbackPortal::SetRoute(const std::wstring& name, const LoopbackRoute& rou
     m_routeFiles.push_back(file);
 }
 
-std::vector<std::string> LoopbackPortal::RequestsFor(const std::string& path) const {
+void LoopbackPortal::AddRoute(const LoopbackRoute& route) {
+    static LONG counter = 0;
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    SetRoute(L"t" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                 std::to_wstring(::InterlockedIncrement(&counter)) + L"_" + std::to_wstring(now.QuadPart),
+             route);
+}
+
+std::vector<std::string> LoopbackPortal::Requests() const {
+    std::vector<std::string> lines;
+    if (m_dir.empty()) return lines;
+    std::string log = ReadBytes((m_dir + L"\\requests.log").c_str());
+    size_t start = 0;
+    for (size_t at; (at = log.find('\n', start)) != std::string::npos; start = at + 1) {
+        if (at > start) lines.push_back(log.substr(start, at - start));
+    }
+    return lines;
+}
+
+std::vector<std::string> LoopbackPortal::RequestsFor(const std::string& path, int port) const {
     std::vector<std::string> found;
-    std::ifstream log((m_dir + L"\\requests.log").c_str(), std::ios::binary);
-    std::string needle = "\"path\": " + JsonString(path) + ",";
-    std::string line;
-    while (std::getline(log, line)) {
-        if (line.find(needle) != std::string::npos) found.push_back(line);
+    std::string pathField = "\"path\": " + JsonString(path) + ",";
+    std::string portField = "\"port\": " + std::to_string(port) + ",";
+    for (const auto& line : Requests()) {
+        if (line.find(pathField) == std::string::npos) continue;
+        if (port > 0 && line.find(portField) == std::string::npos) continue;
+        found.push_back(line);
     }
     return found;
+}
+
+LoopbackPortal& SharedLoopbackPortal() {
+    static LoopbackPortal portal;
+    return portal;
 }
 
 int UnusedLoopbackPort() {

@@ -6,6 +6,7 @@
 #include "shell/common/PendingUpdate.h"
 #include "shell/net/WebDownload.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LoopbackPortal.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/FileDigest.h"
@@ -63,7 +64,7 @@ class UpdateCheckTest : public testing::TestWithParam<Case> {};
 
 TEST_P(UpdateCheckTest, Outcome) {
     const Case& c = GetParam();
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     TestFolder folder(L"check");
     CString program = folder.Path() + L"\\";
     ::CreateDirectoryW(program + L"bin", nullptr);
@@ -159,7 +160,7 @@ struct CheckFolder {
 }  // namespace
 
 TEST(UpdateCheck, LinksNamingTheSystemsOwnFilesInBinAreRefused) {
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     CheckFolder check;
     ASSERT_TRUE(check.Prepare());
     ASSERT_TRUE(WriteBytes(check.program + L"bin\\clock.ini", "[clock]\r\ncount=1\r\n"));
@@ -183,7 +184,7 @@ TEST(UpdateCheck, LinksNamingTheSystemsOwnFilesInBinAreRefused) {
 }
 
 TEST(UpdateCheck, ATransferCutShortIsNeverTakenForTheWholeFile) {
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     CheckFolder check;
     ASSERT_TRUE(check.Prepare());
     std::string archive = MakeZip({{"Velbox.exe", std::string(40000, 'n')}});
@@ -209,7 +210,7 @@ TEST(UpdateCheck, ATransferCutShortIsNeverTakenForTheWholeFile) {
 }
 
 TEST(UpdateCheck, ADownloadEndsAtItsWholeTimeLimit) {
-    ASSERT_FALSE(harness::LoopbackFolder().IsEmpty()) << "the loopback portal must run";
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     CheckFolder check;
     ASSERT_TRUE(check.Prepare());
     // Large enough that reading it takes many pieces, each of which looks

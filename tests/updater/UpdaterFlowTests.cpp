@@ -22,14 +22,12 @@ namespace {
 class UpdaterFlowTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &m_input, nullptr), Gdiplus::Ok);
         for (const wchar_t* name : {L"Velbox.exe", L"Velstage.exe", L"Velalarm.exe"}) {
             ASSERT_TRUE(::CopyFileW(StandInProgram(), m_folder / name, FALSE));
         }
     }
     void TearDown() override {
         m_wnd.reset();
-        Gdiplus::GdiplusShutdown(m_token);
         for (const wchar_t* name : {L"Velbox.exe", L"Velstage.exe", L"Velalarm.exe"}) {
             EndOurProgram(Dir(), name, 10000);
         }
@@ -72,8 +70,6 @@ protected:
     }
 
     ProgramFolder m_folder;
-    ULONG_PTR m_token = 0;
-    Gdiplus::GdiplusStartupInput m_input;
     std::unique_ptr<CMainWnd> m_wnd;
     int m_errorsShown = 0;
     int m_questionsAsked = 0;

@@ -1,14 +1,14 @@
 #include "tests/updater/UpdaterTestSupport.h"
 
-#include <wininet.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <functional>
 
 #include "framework/Handles.h"
-#include "framework/InternetHandle.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LoopbackPortal.h"
+#include "tests/support/StandInControl.h"
 #include "updater/ProcessControl.h"
 
 namespace updater_test {
@@ -23,34 +23,6 @@ void Put16(std::string& out, unsigned value) {
 void Put32(std::string& out, unsigned long value) {
     Put16(out, value & 0xFFFF);
     Put16(out, (value >> 16) & 0xFFFF);
-}
-
-std::string PostJson(int port, const wchar_t* path, const std::string& body) {
-    UniqueInternetHandle session(
-        ::InternetOpenW(L"updater-tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    UniqueInternetHandle connection(::InternetConnectW(session.Get(), L"127.0.0.1",
-                                                       static_cast<INTERNET_PORT>(port), nullptr, nullptr,
-                                                       INTERNET_SERVICE_HTTP, 0, 0));
-    UniqueInternetHandle request(::HttpOpenRequestW(connection.Get(), L"POST", path, nullptr, nullptr,
-                                                    nullptr,
-                                                    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!request) return std::string();
-    const wchar_t headers[] = L"Content-Type: application/json\r\n";
-    if (!::HttpSendRequestW(request.Get(), headers, static_cast<DWORD>(-1), const_cast<char*>(body.data()),
-                            static_cast<DWORD>(body.size()))) {
-        return std::string();
-    }
-    std::string reply;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::InternetReadFile(request.Get(), buffer, sizeof buffer, &got) && got > 0)
-        reply.append(buffer, got);
-    return reply;
-}
-
-int PortOf(const CString& base) {
-    int colon = base.ReverseFind(L':');
-    return colon < 0 ? 0 : _wtoi(base.Mid(colon + 1));
 }
 
 void Snapshot(const CString& root, const std::wstring& relative, const std::vector<std::wstring>& skip,
@@ -139,72 +111,41 @@ std::string MakeZip(const std::vector<ZipItem>& items) {
     return archive;
 }
 
-std::string Base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[(v >> 18) & 63];
-        out += kDigits[(v >> 12) & 63];
-        out += kDigits[(v >> 6) & 63];
-        out += kDigits[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kDigits[(v >> 18) & 63];
-        out += kDigits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
+std::string Base64(const std::string& bytes) { return EncodeBase64(bytes); }
 
-std::string Utf8(const wchar_t* text) {
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 1 ? n - 1 : 0, '\0');
-    if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const wchar_t* text) { return Narrow(text); }
 
 PrivateHost OpenPrivateHost(const wchar_t* role) {
+    LoopbackHost opened = SharedLoopbackPortal().OpenPrivateHost(role);
     PrivateHost host;
-    int controlPort = PortOf(harness::LoopbackBase(role));
-    if (controlPort == 0) return host;
-    std::string reply = PostJson(controlPort, L"/__control/listen", "{\"role\": \"" + Utf8(role) + "\"}");
-    size_t at = reply.find("\"port\":");
-    if (at == std::string::npos) return host;
-    host.port = std::atoi(reply.c_str() + at + 7);
-    host.base.Format(L"http://127.0.0.1:%d", host.port);
+    host.port = opened.port;
+    host.base = opened.base;
     return host;
 }
 
 void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std::string& body, int status) {
-    harness::AddLoopbackRoute("{\"path\": \"" + path + "\", \"port\": " + std::to_string(host.port) +
-                              ", \"status\": " + std::to_string(status) + ", \"body_base64\": \"" +
-                              Base64(body) +
-                              "\", \"headers\": {\"Content-Type\": \"application/octet-stream\"}}");
+    LoopbackRoute route;
+    route.path = path;
+    route.port = host.port;
+    route.status = status;
+    route.body = body;
+    route.headers = {{"Content-Type", "application/octet-stream"}};
+    SharedLoopbackPortal().AddRoute(route);
 }
 
 void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, const std::string& body,
                               int sendBytes) {
-    harness::AddLoopbackRoute("{\"path\": \"" + path + "\", \"port\": " + std::to_string(host.port) +
-                              ", \"status\": 200, \"truncate\": " + std::to_string(sendBytes) +
-                              ", \"body_base64\": \"" + Base64(body) +
-                              "\", \"headers\": {\"Content-Type\": \"application/octet-stream\"}}");
+    LoopbackRoute route;
+    route.path = path;
+    route.port = host.port;
+    route.body = body;
+    route.truncateAfter = sendBytes;
+    route.headers = {{"Content-Type", "application/octet-stream"}};
+    SharedLoopbackPortal().AddRoute(route);
 }
 
 int CountPrivateRequests(const PrivateHost& host, const std::string& path) {
-    int count = 0;
-    std::string port = "\"port\": " + std::to_string(host.port) + ",";
-    std::string target = "\"path\": \"" + path + "\"";
-    for (const std::string& line : harness::LoopbackRequests()) {
-        if (line.find(port) != std::string::npos && line.find(target) != std::string::npos) ++count;
-    }
-    return count;
+    return static_cast<int>(SharedLoopbackPortal().RequestsFor(path, host.port).size());
 }
 
 TreeSnapshot SnapshotTree(const CString& root, const std::vector<std::wstring>& skip) {
@@ -229,24 +170,12 @@ std::string TreeDifferences(const TreeSnapshot& before, const TreeSnapshot& afte
     return differences;
 }
 
-CString StandInProgram() {
-    return harness::DistFolder() + L"\\..\\tests\\program_standin.exe";
-}
+CString StandInProgram() { return harness::StandInExe(); }
 
 std::vector<StartRecord> ReadStarts(const CString& programPath) {
     std::vector<StartRecord> records;
-    std::string text = harness::ReadFileBytes(programPath + L".starts");
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = text.substr(start, end - start);
-        size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
-        if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
-        StartRecord record;
-        record.processId = static_cast<DWORD>(std::stoul(line.substr(0, a)));
-        record.usesShowWindow = line.substr(a + 1, b - a - 1) == "1";
-        record.showWindow = std::stoi(line.substr(b + 1, c - b - 1));
-        record.commandLine = line.substr(c + 1);
-        records.push_back(record);
+    for (const harness::StandInStart& start : harness::ReadStandInRecord(programPath + L".starts").starts) {
+        records.push_back({start.processId, start.usesShowWindow, start.showWindow, start.commandLine});
     }
     return records;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the updater's tests: release archives made on the spot, a
-// private update host on the loopback portal, snapshots of a folder tree and
-// the start records of the program stand-in.
+// private update host on the loopback portal (through LoopbackPortal),
+// snapshots of a folder tree and the start records of the stand-in program
+// (through StandInControl) copied under the programs' names.
 
 #include <windows.h>
 
@@ -48,7 +49,8 @@ TreeSnapshot SnapshotTree(const CString& root, const std::vector<std::wstring>& 
 // The paths that differ between two snapshots, one per line; empty when none.
 std::string TreeDifferences(const TreeSnapshot& before, const TreeSnapshot& after);
 
-// The program stand-in (tests folder) and its start records.
+// The stand-in program (tests folder); a copy records its starts in
+// "<its path>.starts" unless its options say otherwise.
 CString StandInProgram();
 struct StartRecord {
     DWORD processId = 0;

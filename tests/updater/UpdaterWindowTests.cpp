@@ -33,7 +33,6 @@ COLORREF Rgb(COLORREF screen) {
 class UpdaterWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &m_input, nullptr), Gdiplus::Ok);
         UpdaterSeams seams;
         seams.isOnline = [] { return true; };
         seams.showUpdateError = [](HWND) {};
@@ -50,7 +49,6 @@ protected:
         m_wnd.reset();
         m_fill.reset();
         m_track.reset();
-        Gdiplus::GdiplusShutdown(m_token);
     }
 
     // The window's pixels once the given progress has been painted.
@@ -85,8 +83,6 @@ protected:
     }
 
     TestFolder m_folder{L"window"};
-    ULONG_PTR m_token = 0;
-    Gdiplus::GdiplusStartupInput m_input;
     std::unique_ptr<CMainWnd> m_wnd;
     std::unique_ptr<Gdiplus::Image> m_fill, m_track;
 };

@@ -4,59 +4,47 @@
 
 #include <string>
 
+#include "shell/common/CopyData.h"
 #include "tests/support/Harness.h"
+#include "tests/support/StandInControl.h"
 
 // After windows.h, which it needs.
 #include <sddl.h>
 
 using namespace harness;
 
-namespace {
-
-// The running client is played by a stand-in that records what it receives.
-class ClientStandIn {
-public:
-    ClientStandIn() {
-        m_record = m_folder / L"record.txt";
-        CString exe = harness::DistFolder() + L"\\..\\tests\\client_standin.exe";
-        m_process = Process::Start(exe, L"\"" + m_record + L"\"");
-        EXPECT_TRUE(WaitUntil([&] { return ::GetFileAttributesW(m_record + L".ready") != INVALID_FILE_ATTRIBUTES; }));
-    }
-    std::string Record() const { return ReadFileBytes(m_record); }
-    DWORD Id() const { return m_process.Id(); }
-
-private:
-    TestFolder m_folder{L"standin"};
-    CString m_record;
-    Process m_process;
-};
-
-}  // namespace
+// The running client is played by the stand-in, which records what it receives.
+const wchar_t kRunningClient[] = L"--mutex nuskGorvo --property Plaxa --show";
 
 TEST(SingleInstance, SecondStartForwardsTheGameAsCommand1003) {
-    ClientStandIn running;
+    StandIn running(kRunningClient);
+    ASSERT_TRUE(running.IsUp());
     ProgramFolder folder;
     struct Case {
         const wchar_t* arguments;
-        const char* received;  // "<command>|<text>|<bytes>" lines
+        const char* text;  // what arrives as command 1003; null: nothing arrives
     } cases[] = {
-        {L"app ss.123.45", "1003|123.45|14\n"},
-        {L"ss.123.45", ""},  // the marker must stand after the first character
-        {L"app yy.7.8", "1003|7.8|8\n"},
-        {L"app ss.123.45 extra", "1003|123.45 extra|26\n"},
-        {L"app zz.", ""},
-        {L"Auto", ""},
-        {L"", ""},
+        {L"app ss.123.45", "123.45"},
+        {L"ss.123.45", nullptr},  // the marker must stand after the first character
+        {L"app yy.7.8", "7.8"},
+        {L"app ss.123.45 extra", "123.45 extra"},
+        {L"app zz.", nullptr},
+        {L"Auto", nullptr},
+        {L"", nullptr},
     };
-    std::string expected;
+    std::vector<StandInCopyData> expected;
     for (const auto& c : cases) {
         Process second = Process::Start(folder / L"Velbox.exe", c.arguments);
         ASSERT_TRUE(second.IsValid());
-        EXPECT_TRUE(second.WaitForExit(10000)) << "second start did not end: " << CString(c.arguments).str().size();
+        EXPECT_TRUE(second.WaitForExit(10000)) << "second start did not end: " << Narrow(c.arguments);
         // It never shows a window of its own.
         EXPECT_TRUE(TopLevelWindows(second.Id()).empty());
-        expected += c.received;
-        EXPECT_EQ(running.Record(), expected) << "after arguments #" << (&c - cases);
+        if (c.text) {
+            // The text with its terminator, two bytes a character.
+            DWORD bytes = static_cast<DWORD>((strlen(c.text) + 1) * 2);
+            expected.push_back({nullptr, CD_OPEN_GAME, bytes, c.text});
+        }
+        EXPECT_EQ(running.Record().received, expected) << "after arguments #" << (&c - cases);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "framework/skin/GdiPlusSession.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
+#include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
 
@@ -11,25 +12,12 @@ std::vector<ShellOpenCall> g_shellOpens;
 
 namespace {
 
-// The application object the framework's dialogs and pre-translate chain look for.
-CWinApp g_testApp;
-GdiplusSession* g_gdiplus = nullptr;
-
 bool RecordShellOpen(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory, int show) {
     g_shellOpens.push_back({file, parameters ? parameters : L"", directory ? directory : L"", show});
     return true;
 }
 
 }  // namespace
-
-void MainWndTest::SetUpTestSuite() {
-    g_gdiplus = new GdiplusSession;
-}
-
-void MainWndTest::TearDownTestSuite() {
-    delete g_gdiplus;
-    g_gdiplus = nullptr;
-}
 
 void MainWndTest::SetUp() {
     ::CreateDirectoryW(ProgramDir() + L"bin", nullptr);
@@ -81,7 +69,7 @@ ClientSeams MainWndTest::RecordingSeams() {
 CMainWnd& MainWndTest::CreateMain() {
     m_main = std::make_unique<CMainWnd>(RecordingSeams());
     EXPECT_TRUE(m_main->Create());
-    g_testApp.m_pMainWnd = m_main.get();
+    TestApp().m_pMainWnd = m_main.get();
     return *m_main;
 }
 
@@ -102,14 +90,10 @@ void MainWndTest::ShowMain() {
 void MainWndTest::DestroyMain() {
     if (m_main && m_main->IsWindow()) m_main->DestroyWindow();
     m_main.reset();
-    g_testApp.m_pMainWnd = nullptr;
+    TestApp().m_pMainWnd = nullptr;
     // The window object clears the global when it goes.
     EXPECT_EQ(g_pMainWnd, nullptr);
-    // Destroying the application's main window asks the loop to end; this
-    // process has no loop to end.
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DrainQuitMessages();
 }
 
 RECT MainWndTest::WindowRect() const {

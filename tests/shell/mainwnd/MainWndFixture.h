@@ -24,8 +24,6 @@ extern std::vector<ShellOpenCall> g_shellOpens;
 
 class MainWndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 

@@ -13,6 +13,7 @@
 
 #include "framework/Handles.h"
 #include "shell/common/Md5.h"
+#include "tests/support/Utf8.h"
 
 namespace {
 
@@ -68,10 +69,6 @@ private:
     std::wstring m_path;
     std::vector<std::wstring> m_files;
 };
-
-std::wstring Widen(const char* ascii) {
-    return std::wstring(ascii, ascii + strlen(ascii));
-}
 
 struct RfcCase {
     const char* text;

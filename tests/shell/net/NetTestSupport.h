@@ -1,6 +1,6 @@
 #pragma once
 // A fixture for tests against the loopback portal: unique URL paths per
-// test and a private folder for downloaded files.
+// test and a scratch folder for downloaded files.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/TestFolder.h"
 
 class LoopbackTest : public ::testing::Test {
 protected:
@@ -21,16 +22,6 @@ protected:
         ::QueryPerformanceCounter(&now);
         m_prefix = "/net-tests/" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart) +
                    "/" + info->test_suite_name() + "/" + info->name() + "/";
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"vel_net_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                   Widen(info->name());
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
-    }
-
-    void TearDown() override {
-        for (const auto& name : FilesInFolder()) ::DeleteFileW((m_folder + L"\\" + name).c_str());
-        ::RemoveDirectoryW(m_folder.c_str());
     }
 
     // A path of this test on the server.
@@ -49,42 +40,12 @@ protected:
     }
     size_t RequestCount(const std::string& name) const { return m_portal.RequestsFor(PathOf(name)).size(); }
 
-    std::wstring FileInFolder(const wchar_t* name) const { return m_folder + L"\\" + name; }
-    std::vector<std::wstring> FilesInFolder() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW data;
-        HANDLE find = ::FindFirstFileW((m_folder + L"\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-        } while (::FindNextFileW(find, &data));
-        ::FindClose(find);
-        return names;
-    }
-
-    static std::string ReadWholeFile(const std::wstring& path) {
-        std::string bytes;
-        HANDLE file =
-            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return "<missing>";
-        char chunk[4096];
-        DWORD read = 0;
-        while (::ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) bytes.append(chunk, read);
-        ::CloseHandle(file);
-        return bytes;
-    }
-    static void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        DWORD written = 0;
-        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        ::CloseHandle(file);
-    }
+    std::wstring FileInFolder(const wchar_t* name) const { return (m_folder / name).str(); }
+    std::vector<std::wstring> FilesInFolder() const { return m_folder.FileNames(); }
 
     LoopbackPortal m_portal;
     std::string m_prefix;
-    std::wstring m_folder;
+    TestFolder m_folder{L"net"};
 };
 
 // A reply body of every byte value, longer than one read of the helpers.

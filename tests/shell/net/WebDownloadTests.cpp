@@ -65,26 +65,26 @@ TEST_F(DownloadToFileTest, WritesTheWholeBodyOverAnExistingFile) {
     std::string body = BinaryBody(12000);
     Serve("blob.bin", Reply(200, body));
     std::wstring target = FileInFolder(L"blob.bin");
-    WriteWholeFile(target, "old content");
+    ASSERT_TRUE(WriteBytes(target, "old content"));
 
     EXPECT_EQ(1, DownloadToFile(UrlOf("blob.bin").c_str(), target.c_str(), false));
-    EXPECT_EQ(body, ReadWholeFile(target));
+    EXPECT_EQ(body, ReadBytes(target));
     EXPECT_EQ(std::vector<std::wstring>{L"blob.bin"}, FilesInFolder());
 }
 
 TEST_F(DownloadToFileTest, SkipFlagWithAnExistingFileMakesNoRequest) {
     Serve("skip.bin", Reply(200, "new"));
     std::wstring target = FileInFolder(L"skip.bin");
-    WriteWholeFile(target, "old");
+    ASSERT_TRUE(WriteBytes(target, "old"));
 
     EXPECT_EQ(1, DownloadToFile(UrlOf("skip.bin").c_str(), target.c_str(), true));
-    EXPECT_EQ("old", ReadWholeFile(target));
+    EXPECT_EQ("old", ReadBytes(target));
     EXPECT_EQ(0u, RequestCount("skip.bin"));
 
     // Without the file the flag does not stop the download.
     ::DeleteFileW(target.c_str());
     EXPECT_EQ(1, DownloadToFile(UrlOf("skip.bin").c_str(), target.c_str(), true));
-    EXPECT_EQ("new", ReadWholeFile(target));
+    EXPECT_EQ("new", ReadBytes(target));
     EXPECT_EQ(1u, RequestCount("skip.bin"));
 }
 
@@ -111,9 +111,9 @@ TEST_F(DownloadToFileTest, FailuresLeaveTheTargetAsItWas) {
     std::wstring target = FileInFolder(L"keep.bin");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteWholeFile(target, "previous download");
+        ASSERT_TRUE(WriteBytes(target, "previous download"));
         EXPECT_EQ(0, DownloadToFile(c.url.c_str(), target.c_str(), false));
-        EXPECT_EQ("previous download", ReadWholeFile(target));
+        EXPECT_EQ("previous download", ReadBytes(target));
         EXPECT_EQ(std::vector<std::wstring>{L"keep.bin"}, FilesInFolder());
     }
 
@@ -152,12 +152,12 @@ TEST_F(FetchToCacheTest, EveryCallReturnsAFreshCopy) {
     Serve("list.ini", Reply(200, "[url]\r\nversion=1\r\n"));
     CString first = FetchToCache(url.c_str(), &online);
     ASSERT_FALSE(first.IsEmpty());
-    EXPECT_EQ("[url]\r\nversion=1\r\n", ReadWholeFile(first.str()));
+    EXPECT_EQ("[url]\r\nversion=1\r\n", ReadBytes(first.str()));
 
     Serve("list.ini", Reply(200, "[url]\r\nversion=2\r\n"));
     CString second = FetchToCache(url.c_str(), &online);
     ASSERT_FALSE(second.IsEmpty());
-    EXPECT_EQ("[url]\r\nversion=2\r\n", ReadWholeFile(second.str()));
+    EXPECT_EQ("[url]\r\nversion=2\r\n", ReadBytes(second.str()));
     if (second != first) {
         EXPECT_FALSE(FileExists(first)) << "the old copy's file is removed";
     }
@@ -179,7 +179,7 @@ TEST_F(FetchToCacheTest, ACopyHeldOpenIsNotReturnedAsTheNewOne) {
     ::CloseHandle(reader);
     ASSERT_FALSE(second.IsEmpty());
     EXPECT_NE(first, second);
-    EXPECT_EQ("new", ReadWholeFile(second.str()));
+    EXPECT_EQ("new", ReadBytes(second.str()));
     EXPECT_EQ(2u, RequestCount("held.ini"));
 }
 

@@ -36,23 +36,17 @@ FileTimes TimesOf(const CString& path) {
 
 void ExpectSameContent(const CString& expected, const CString& actual) {
     std::string want, got;
-    ASSERT_TRUE(ReadWholeFile(expected, want)) << Narrow(expected);
-    ASSERT_TRUE(ReadWholeFile(actual, got)) << Narrow(actual);
+    ASSERT_TRUE(ReadBytes(expected, want)) << Narrow(expected);
+    ASSERT_TRUE(ReadBytes(actual, got)) << Narrow(actual);
     EXPECT_TRUE(want == got) << Narrow(actual) << " differs from " << Narrow(expected);
-}
-
-std::string Content(const CString& path) {
-    std::string content;
-    ReadWholeFile(path, content);
-    return content;
 }
 
 }  // namespace
 
 TEST(UnzipTask, ExtractsInfoZipTreeAsItWasZipped) {
-    WorkFolder work(L"ExtractsInfoZipTreeAsItWasZipped");
+    TestFolder work(L"zip");
     CUnzipTask job;
-    ASSERT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"infozip_tree.zip")), 1);
+    ASSERT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"infozip_tree.zip")), 1);
     EXPECT_EQ(job.m_handle, nullptr);
 
     // Times first: reading a file may move its access time.
@@ -62,10 +56,10 @@ TEST(UnzipTask, ExtractsInfoZipTreeAsItWasZipped) {
 
     const CString source = FixturePath(L"src\\infozip\\");
     std::vector<CString> expected = ListTree(source);
-    EXPECT_EQ(ListTree(work.Path()), expected);
+    EXPECT_EQ(ListTree(work.Dir()), expected);
     for (const CString& relative : expected) {
         if (relative[relative.GetLength() - 1] != L'\\')
-            ExpectSameContent(source + relative, work.Path() + relative);
+            ExpectSameContent(source + relative, work.Dir() + relative);
     }
     EXPECT_TRUE(IsFile(work / kChineseFile));
     EXPECT_TRUE(IsFolder(work / L"empty_dir"));
@@ -74,7 +68,7 @@ TEST(UnzipTask, ExtractsInfoZipTreeAsItWasZipped) {
 }
 
 TEST(UnzipTask, ExtractsPythonTreeWithFoldersAttributesAndTimes) {
-    WorkFolder work(L"ExtractsPythonTreeWithFoldersAttributesAndTimes");
+    TestFolder work(L"zip");
     // The target folder is made when missing, with its parents.
     const CString target = work / L"new\\deeper\\";
     CUnzipTask job;
@@ -114,29 +108,29 @@ TEST(UnzipTask, ExtractsPythonTreeWithFoldersAttributesAndTimes) {
         kChineseFile,
     };
     EXPECT_EQ(ListTree(target), expected);
-    EXPECT_EQ(Content(target + L"a\\b\\c.txt"), "nested c\n");
-    EXPECT_EQ(Content(target + kChineseFile), "\xE4\xB8\xAD\xE6\x96\x87\xE5\x86\x85\xE5\xAE\xB9\n");
-    EXPECT_EQ(Content(target + L"a\\b\\d\\e.txt").size(), 300000u);
-    EXPECT_EQ(Content(target + L"random_stored.bin").size(), 200000u);
-    EXPECT_EQ(Content(target + L"empty.txt"), "");
+    EXPECT_EQ(ReadBytes(target + L"a\\b\\c.txt"), "nested c\n");
+    EXPECT_EQ(ReadBytes(target + kChineseFile), "\xE4\xB8\xAD\xE6\x96\x87\xE5\x86\x85\xE5\xAE\xB9\n");
+    EXPECT_EQ(ReadBytes(target + L"a\\b\\d\\e.txt").size(), 300000u);
+    EXPECT_EQ(ReadBytes(target + L"random_stored.bin").size(), 200000u);
+    EXPECT_EQ(ReadBytes(target + L"empty.txt"), "");
     EXPECT_EQ(Attributes(target + L"readonly_dos.txt") & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
 }
 
 TEST(UnzipTask, ExtractsIntoAFolderWithChineseName) {
-    WorkFolder work(L"ExtractsIntoAFolderWithChineseName");
+    TestFolder work(L"zip");
     const CString target = work / L"\x76EE\x6807";  // 目标, without a trailing separator
     CUnzipTask job;
     ASSERT_EQ(CUnzipTask::ExtractAll(target, job, FixturePath(L"stop.zip")), 1);
-    EXPECT_EQ(Content(target + L"\\d.txt"), "new d.txt\n");
+    EXPECT_EQ(ReadBytes(target + L"\\d.txt"), "new d.txt\n");
 }
 
 // A read-only file stays as it is when the same archive is extracted again:
 // that entry fails, the others are written, and the walk still reports 1.
 TEST(UnzipTask, ReadOnlyFileIsNotReplacedOnTheNextExtraction) {
-    WorkFolder work(L"ReadOnlyFileIsNotReplacedOnTheNextExtraction");
+    TestFolder work(L"zip");
     CUnzipTask job;
-    ASSERT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"python_tree.zip")), 1);
+    ASSERT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"python_tree.zip")), 1);
     ASSERT_NE(Attributes(work / L"readonly_dos.txt") & FILE_ATTRIBUTE_READONLY, 0u);
     ::DeleteFileW(work / L"top.txt");
     {
@@ -146,14 +140,14 @@ TEST(UnzipTask, ReadOnlyFileIsNotReplacedOnTheNextExtraction) {
         ::WriteFile(changed.Get(), "changed", 7, &written, nullptr);
     }
 
-    EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"python_tree.zip")), 1);
-    EXPECT_EQ(Content(work / L"top.txt"), "top\n");
-    EXPECT_EQ(Content(work / L"a\\b\\c.txt"), "nested c\n");
-    EXPECT_EQ(Content(work / L"readonly_dos.txt"), "read only\n");
+    EXPECT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"python_tree.zip")), 1);
+    EXPECT_EQ(ReadBytes(work / L"top.txt"), "top\n");
+    EXPECT_EQ(ReadBytes(work / L"a\\b\\c.txt"), "nested c\n");
+    EXPECT_EQ(ReadBytes(work / L"readonly_dos.txt"), "read only\n");
 
     ZipReaderHandle* handle = OpenZipReader(FixturePath(L"python_tree.zip"));
     ASSERT_TRUE(handle);
-    ASSERT_EQ(SetZipBaseFolder(handle, work.Path()), kZipOk);
+    ASSERT_EQ(SetZipBaseFolder(handle, work.Dir()), kZipOk);
     stZipEntry entry;
     int count = GetZipEntry(entry, handle, -1) == kZipOk ? entry.index : 0;
     for (int i = 0; i < count; ++i) {
@@ -166,27 +160,27 @@ TEST(UnzipTask, ReadOnlyFileIsNotReplacedOnTheNextExtraction) {
 }
 
 TEST(UnzipTask, WalkDoesNotStartWithoutArchiveOrFolder) {
-    WorkFolder work(L"WalkDoesNotStartWithoutArchiveOrFolder");
+    TestFolder work(L"zip");
     CUnzipTask job;
     // No archive: the target folder is not made.
     EXPECT_EQ(CUnzipTask::ExtractAll(work / L"target", job, FixturePath(L"missing.zip")), 0);
     EXPECT_FALSE(IsFolder(work / L"target"));
     EXPECT_EQ(CUnzipTask::ExtractAll(L"", job, FixturePath(L"stop.zip")), 0);
-    EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, L""), 0);
-    EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"not_a_zip.zip")), 0);
-    EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"truncated.zip")), 0);
-    EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"src")), 0);
+    EXPECT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, L""), 0);
+    EXPECT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"not_a_zip.zip")), 0);
+    EXPECT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"truncated.zip")), 0);
+    EXPECT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"src")), 0);
     EXPECT_EQ(job.m_handle, nullptr);
-    EXPECT_TRUE(ListTree(work.Path()).empty());
+    EXPECT_TRUE(ListTree(work.Dir()).empty());
 }
 
 // Damaged entries do not stop the client's walk, and leave nothing behind.
 TEST(UnzipTask, DamagedEntriesAreSkipped) {
-    WorkFolder work(L"DamagedEntriesAreSkipped");
+    TestFolder work(L"zip");
     CUnzipTask job;
-    EXPECT_EQ(CUnzipTask::ExtractAll(work.Path(), job, FixturePath(L"crc_mismatch.zip")), 1);
+    EXPECT_EQ(CUnzipTask::ExtractAll(work.Dir(), job, FixturePath(L"crc_mismatch.zip")), 1);
     EXPECT_EQ(job.m_result, kZipDataError);  // the last entry's result
-    EXPECT_EQ(ListTree(work.Path()), std::vector<CString>{L"good.txt"});
+    EXPECT_EQ(ListTree(work.Dir()), std::vector<CString>{L"good.txt"});
 }
 
 // Nothing an archive names may land outside the folder it is extracted into.
@@ -252,13 +246,13 @@ TEST(UnzipTask, HostileNamesStayInsideTheTarget) {
         if (o.relative && o.relative[wcslen(o.relative) - 1] == L'\\') {
             EXPECT_TRUE(IsFolder(target + o.relative)) << o.raw;
         } else if (o.relative) {
-            EXPECT_EQ(Content(target + o.relative), o.raw) << o.raw;
+            EXPECT_EQ(ReadBytes(target + o.relative), o.raw) << o.raw;
         }
     }
     CloseZipReader(handle);
 
     // The sandbox drive path, kept below the target without its drive.
-    EXPECT_EQ(Content(target + sandbox.Mid(3) + L"drive_sandbox.txt"),
+    EXPECT_EQ(ReadBytes(target + sandbox.Mid(3) + L"drive_sandbox.txt"),
               Narrow(sandbox.Left(sandbox.GetLength() - 1)) + "\\drive_sandbox.txt");
     // Nothing but the target folder stands in the sandbox, and no device
     // name or parent step below it.
@@ -271,14 +265,14 @@ TEST(UnzipTask, HostileNamesStayInsideTheTarget) {
         EXPECT_EQ(path.Find(L"dot_dir"), -1) << Narrow(path);
         EXPECT_EQ(path.Find(L"space_dir"), -1) << Narrow(path);
     }
-    RemoveTree(sandbox);
+    RemoveFolderTree(sandbox);
 }
 
 // The updater's walk: progress after each entry, and a stop at the first
 // entry that cannot be written, leaving earlier entries written and later
 // ones untouched.
 TEST(UnzipTask, StopOnFailureStopsAtAFileHeldOpen) {
-    WorkFolder work(L"StopOnFailureStopsAtAFileHeldOpen");
+    TestFolder work(L"zip");
     for (const wchar_t* name : {L"c.txt", L"d.txt"}) {
         UniqueHandle old(::CreateFileW(work / name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
@@ -292,7 +286,7 @@ TEST(UnzipTask, StopOnFailureStopsAtAFileHeldOpen) {
             ::CreateFileW(work / L"c.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held);
         EXPECT_EQ(CUnzipTask::ExtractAllStopOnFailure(
-                      work.Path(), job, FixturePath(L"stop.zip"),
+                      work.Dir(), job, FixturePath(L"stop.zip"),
                       [&](int done, int total) { reports.emplace_back(done, total); }),
                   0);
     }
@@ -301,39 +295,39 @@ TEST(UnzipTask, StopOnFailureStopsAtAFileHeldOpen) {
     EXPECT_EQ(job.m_handle, nullptr);
     std::vector<std::pair<int, int>> expectedReports = {{0, 4}, {1, 4}, {2, 4}};
     EXPECT_EQ(reports, expectedReports);
-    EXPECT_EQ(Content(work / L"a.txt"), "new a.txt\n");
-    EXPECT_EQ(Content(work / L"b.txt"), "new b.txt\n");
-    EXPECT_EQ(Content(work / L"c.txt"), "old\n");
-    EXPECT_EQ(Content(work / L"d.txt"), "old\n");
+    EXPECT_EQ(ReadBytes(work / L"a.txt"), "new a.txt\n");
+    EXPECT_EQ(ReadBytes(work / L"b.txt"), "new b.txt\n");
+    EXPECT_EQ(ReadBytes(work / L"c.txt"), "old\n");
+    EXPECT_EQ(ReadBytes(work / L"d.txt"), "old\n");
 }
 
 TEST(UnzipTask, StopOnFailureReportsEveryEntry) {
-    WorkFolder work(L"StopOnFailureReportsEveryEntry");
+    TestFolder work(L"zip");
     std::vector<std::pair<int, int>> reports;
     CUnzipTask job;
     EXPECT_EQ(
-        CUnzipTask::ExtractAllStopOnFailure(work.Path(), job, FixturePath(L"stop.zip"),
+        CUnzipTask::ExtractAllStopOnFailure(work.Dir(), job, FixturePath(L"stop.zip"),
                                             [&](int done, int total) { reports.emplace_back(done, total); }),
         1);
     std::vector<std::pair<int, int>> expectedReports = {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
     EXPECT_EQ(reports, expectedReports);
-    EXPECT_EQ(Content(work / L"d.txt"), "new d.txt\n");
+    EXPECT_EQ(ReadBytes(work / L"d.txt"), "new d.txt\n");
     // A damaged entry stops the walk as well; no progress callback is needed.
     EXPECT_EQ(
-        CUnzipTask::ExtractAllStopOnFailure(work.Path(), job, FixturePath(L"crc_mismatch.zip"), nullptr), 0);
+        CUnzipTask::ExtractAllStopOnFailure(work.Dir(), job, FixturePath(L"crc_mismatch.zip"), nullptr), 0);
     EXPECT_EQ(job.m_result, kZipDataError);
     EXPECT_EQ(job.m_entry.index, 1);
-    EXPECT_EQ(CUnzipTask::ExtractAllStopOnFailure(work.Path(), job, FixturePath(L"missing.zip"), nullptr), 0);
+    EXPECT_EQ(CUnzipTask::ExtractAllStopOnFailure(work.Dir(), job, FixturePath(L"missing.zip"), nullptr), 0);
 }
 
 TEST(ZipFolders, MakeFoldersParentsFirst) {
-    WorkFolder work(L"MakeFoldersParentsFirst");
+    TestFolder work(L"zip");
     EnsureFolderChain(work / L"base\\", L"a/b\\c/");
     EXPECT_TRUE(IsFolder(work / L"base\\a\\b\\c"));
     EnsureFolderChain(nullptr, work / L"base\\x");
     EXPECT_TRUE(IsFolder(work / L"base\\x"));
 
-    EXPECT_TRUE(FolderExists(work.Path()));
+    EXPECT_TRUE(FolderExists(work.Dir()));
     EXPECT_TRUE(FolderExists(work / L"base"));
     EXPECT_FALSE(FolderExists(work / L"none"));
     EXPECT_FALSE(FolderExists(L""));

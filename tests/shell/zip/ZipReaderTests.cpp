@@ -293,13 +293,13 @@ TEST(ZipReader, ReadsArchivesBehindAStub) {
         EXPECT_EQ(AsNumber(other.accessTime), AsNumber(entry.accessTime)) << Narrow(name);
         EXPECT_EQ(AsNumber(other.creationTime), AsNumber(entry.creationTime)) << Narrow(name);
     }
-    WorkFolder work(L"ReadsArchivesBehindAStub");
-    ASSERT_EQ(SetZipBaseFolder(stubbed.Get(), work.Path()), kZipOk);
+    TestFolder work(L"zip");
+    ASSERT_EQ(SetZipBaseFolder(stubbed.Get(), work.Dir()), kZipOk);
     int index = stubbed.IndexOf(L"random_deflated.bin");
     ASSERT_GE(index, 0);
     EXPECT_EQ(UnzipZipEntry(stubbed.Get(), index, L"random_deflated.bin"), kZipOk);
     std::string content;
-    ASSERT_TRUE(ReadWholeFile(work / L"random_deflated.bin", content));
+    ASSERT_TRUE(ReadBytes(work / L"random_deflated.bin", content));
     EXPECT_EQ(content.size(), 200000u);
 }
 
@@ -322,11 +322,11 @@ TEST(ZipReader, DamagedEncryptedAndUnsupportedEntries) {
         {L"unsupported.zip", L"bzip2.txt", kZipOk, kZipDataError},
         {L"unsupported.zip", L"lzma.txt", kZipOk, kZipDataError},
     };
-    WorkFolder work(L"DamagedEncryptedAndUnsupportedEntries");
+    TestFolder work(L"zip");
     for (const auto& c : cases) {
         Archive archive(c.archive);
         ASSERT_TRUE(archive.Get()) << Narrow(c.archive);
-        ASSERT_EQ(SetZipBaseFolder(archive.Get(), work.Path()), kZipOk);
+        ASSERT_EQ(SetZipBaseFolder(archive.Get(), work.Dir()), kZipOk);
         int index = archive.IndexOf(c.entry);
         ASSERT_GE(index, 0) << Narrow(c.entry);
         stZipEntry entry;
@@ -339,8 +339,8 @@ TEST(ZipReader, DamagedEncryptedAndUnsupportedEntries) {
 TEST(ZipReader, LocalHeaderThatDisagreesWithTheDirectory) {
     Archive archive(L"header_mismatch.zip");
     ASSERT_TRUE(archive.Get());
-    WorkFolder work(L"LocalHeaderThatDisagreesWithTheDirectory");
-    ASSERT_EQ(SetZipBaseFolder(archive.Get(), work.Path()), kZipOk);
+    TestFolder work(L"zip");
+    ASSERT_EQ(SetZipBaseFolder(archive.Get(), work.Dir()), kZipOk);
     stZipEntry entry;
     EXPECT_EQ(GetZipEntry(entry, archive.Get(), 0), kZipOk);
     EXPECT_EQ(UnzipZipEntry(archive.Get(), 0, entry.name), kZipOk);

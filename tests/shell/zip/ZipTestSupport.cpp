@@ -37,39 +37,9 @@ CString FixturePath(const wchar_t* name) {
 CString MakeWorkFolder(const wchar_t* name) {
     ::CreateDirectoryW(L"zip_work", nullptr);
     CString folder = FullPath(CString(L"zip_work\\") + name) + L"\\";
-    RemoveTree(folder);
+    RemoveFolderTree(folder);
     ::CreateDirectoryW(folder, nullptr);
     return folder;
-}
-
-void RemoveTree(const CString& folder) {
-    CString root = folder;
-    if (!root.IsEmpty() && root[root.GetLength() - 1] != L'\\') root += L'\\';
-    std::vector<CString> entries;
-    ListInto(root, CString(), entries);
-    // Deepest first, so that folders are empty when their turn comes.
-    std::sort(entries.begin(), entries.end(), [](const CString& a, const CString& b) { return b < a; });
-    for (const CString& entry : entries) {
-        CString path = root + entry;
-        ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-        if (entry[entry.GetLength() - 1] == L'\\') {
-            ::RemoveDirectoryW(path);
-        } else {
-            ::DeleteFileW(path);
-        }
-    }
-    ::RemoveDirectoryW(root);
-}
-
-bool ReadWholeFile(const CString& path, std::string& content) {
-    content.clear();
-    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    char buffer[65536];
-    DWORD got = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
-        content.append(buffer, got);
-    return true;
 }
 
 std::vector<CString> ListTree(const CString& folder) {
@@ -105,12 +75,4 @@ FILETIME UnixTimeAsFileTime(long long unixTime) {
 
 ULONGLONG AsNumber(const FILETIME& time) {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-std::string Narrow(const CString& text) {
-    int length = ::WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length), '\0');
-    if (length > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), &out[0], length, nullptr, nullptr);
-    return out;
 }

@@ -1,0 +1,145 @@
+// The copy-data sender: the receiver gets exactly the text with its
+// terminator, and a receiver that stopped taking messages cannot hold the
+// sender past its time-out.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "shell/common/CopyData.h"
+
+namespace {
+
+struct Received {
+    ULONG_PTR command = 0;
+    DWORD cbData = 0;
+    std::wstring text;  // every character the data holds, terminator included
+    HWND sender = nullptr;
+    int count = 0;
+};
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COPYDATA) {
+        auto* received = reinterpret_cast<Received*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        // A send that timed out may still come through later, when its data is gone.
+        if (!received) return 0;
+        auto* data = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+        received->command = data->dwData;
+        received->cbData = data->cbData;
+        received->text.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+        received->sender = reinterpret_cast<HWND>(wParam);
+        ++received->count;
+        return 77;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A window on a thread of its own, which takes messages until told to stop
+// (pumping = false: it stops right after the window is made).
+class ReceiverThread {
+public:
+    explicit ReceiverThread(bool pumping) {
+        m_ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread([this, pumping] { Run(pumping); });
+        ::WaitForSingleObject(m_ready, 10000);
+    }
+    ~ReceiverThread() {
+        ::SetEvent(m_release);
+        if (m_window) ::PostMessageW(m_window, WM_CLOSE, 0, 0);
+        m_thread.join();
+        ::CloseHandle(m_ready);
+        ::CloseHandle(m_release);
+    }
+    HWND Window() const { return m_window; }
+    const Received& Got() const { return m_received; }
+
+private:
+    void Run(bool pumping) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = RecordingProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"CopyDataReceiver";
+        ::RegisterClassW(&wc);
+        HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      wc.hInstance, nullptr);
+        if (pumping) ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_received));
+        m_window = hwnd;
+        ::SetEvent(m_ready);
+        // A hung receiver: the thread waits without looking at its queue.
+        if (!pumping) ::WaitForSingleObject(m_release, INFINITE);
+        for (;;) {
+            DWORD woke = ::MsgWaitForMultipleObjects(1, &m_release, FALSE, INFINITE, QS_ALLINPUT);
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            if (woke == WAIT_OBJECT_0) break;
+        }
+        ::DestroyWindow(hwnd);
+    }
+
+    HANDLE m_ready = nullptr;
+    HANDLE m_release = nullptr;
+    HWND m_window = nullptr;
+    Received m_received;
+    std::thread m_thread;
+};
+
+double MillisecondsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    return (now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
+}
+
+}  // namespace
+
+TEST(CopyData, ReceiverGetsTheTextWithItsTerminator) {
+    ReceiverThread receiver(true);
+    ASSERT_NE(receiver.Window(), nullptr);
+    struct Case {
+        ULONG_PTR command;
+        const wchar_t* text;
+    } cases[] = {
+        {CD_OPEN_GAME, L"123.45"},
+        {CD_PLAYER_CREATED, L"0x1a2b,http://127.0.0.1/游戏?a=1"},
+        {CD_PLAYER_REFRESH, L"1"},
+        {CD_OPEN_WEB_TAB, L""},
+    };
+    HWND sender = reinterpret_cast<HWND>(0x1234);
+    for (const Case& c : cases) {
+        int before = receiver.Got().count;
+        LRESULT reply = 0;
+        EXPECT_TRUE(SendCopyData(receiver.Window(), c.command, c.text, sender, kCopyDataTimeoutMs, &reply));
+        const Received& got = receiver.Got();
+        EXPECT_EQ(got.count, before + 1);
+        EXPECT_EQ(got.command, c.command);
+        std::wstring expected = std::wstring(c.text) + L'\0';
+        EXPECT_EQ(got.cbData, expected.size() * 2) << "(characters + 1) * 2";
+        EXPECT_EQ(got.text, expected);
+        EXPECT_EQ(got.sender, sender);
+        EXPECT_EQ(reply, 77);
+    }
+}
+
+TEST(CopyData, HungReceiverCannotHoldTheSenderPastItsTimeOut) {
+    ReceiverThread hung(false);
+    ASSERT_NE(hung.Window(), nullptr);
+    for (UINT timeoutMs : {200u, 800u}) {
+        LARGE_INTEGER start;
+        ::QueryPerformanceCounter(&start);
+        EXPECT_FALSE(SendCopyData(hung.Window(), CD_PLAYER_MUTE, L"1", nullptr, timeoutMs));
+        double spent = MillisecondsSince(start);
+        EXPECT_LT(spent, timeoutMs + 1500.0) << "the sender waited past its time-out";
+    }
+}
+
+TEST(CopyData, NoWindowIsNoDelivery) {
+    EXPECT_FALSE(SendCopyData(nullptr, CD_OPEN_GAME, L"1.2"));
+    HWND gone =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ::DestroyWindow(gone);
+    EXPECT_FALSE(SendCopyData(gone, CD_OPEN_GAME, L"1.2"));
+}
