@@ -2,7 +2,7 @@
 
 #include <objidl.h>
 
-#include "framework/Handles.h"
+#include "framework/ComPtr.h"
 
 namespace {
 

@@ -84,7 +84,7 @@ void StartLog() {
 
 void WriteLog(const wchar_t* text) {
     if (!g_log.enabled || g_log.path.IsEmpty()) return;
-    GuardedCall([&] {
+    GuardedCall("WriteLog", [&] {
         UniqueHandle file = OpenLogForAppend();
         if (!file) return;
         CString line;

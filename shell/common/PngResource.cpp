@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "framework/Handles.h"
+#include "framework/ComPtr.h"
 
 bool LoadPngResource(UINT resourceId, std::unique_ptr<Gdiplus::Image>& image, HMODULE module) {
     image.reset();
