@@ -5,7 +5,7 @@
 
 #include <windowsx.h>
 
-#include "framework/GdiPlusFont.h"
+#include "framework/skin/GdiPlusFont.h"
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
 #include "shell/AutoStart.h"

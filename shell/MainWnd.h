@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/GdiPlusImage.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "framework/Wnd.h"
 #include "shell/MainWndLayout.h"
 #include "shell/TabItem.h"

@@ -1,8 +1,8 @@
 // The main window's skin pictures, the layout of its painted buttons and
 // its painting: everything outside the child windows is drawn here.
 
-#include "framework/BufferedPaint.h"
-#include "framework/GdiPlusImage.h"
+#include "framework/skin/BufferedPaint.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "shell/MainWnd.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <windowsx.h>
 
-#include "framework/BufferedPaint.h"
-#include "framework/SkinFrame.h"
+#include "framework/skin/BufferedPaint.h"
+#include "framework/skin/SkinFrame.h"
 #include "shell/AutoStart.h"
 #include "shell/MainWnd.h"
 #include "shell/MainWndLayout.h"

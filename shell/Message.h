@@ -5,8 +5,8 @@
 // It reads and writes the main window's settings members through g_pMainWnd.
 
 #include "framework/Dialog.h"
-#include "framework/GdiPlusFont.h"
-#include "framework/GdiPlusImage.h"
+#include "framework/skin/GdiPlusFont.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "shell/resource.h"
 
 enum MessageMode {

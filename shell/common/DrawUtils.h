@@ -1,7 +1,7 @@
 #pragma once
 // Rectangle helpers of the GDI+ painters.
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 
 // (left, top, right - left, bottom - top) as floats.
 Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom);

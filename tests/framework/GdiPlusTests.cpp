@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "framework/GdiPlusFont.h"
-#include "framework/GdiPlusImage.h"
-#include "framework/GdiPlusSession.h"
-#include "framework/SkinFrame.h"
+#include "framework/skin/GdiPlusFont.h"
+#include "framework/skin/GdiPlusImage.h"
+#include "framework/skin/GdiPlusSession.h"
+#include "framework/skin/SkinFrame.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

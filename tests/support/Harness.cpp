@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 
 namespace harness {
 

@@ -1,6 +1,6 @@
 #include "tests/shell/mainwnd/MainWndFixture.h"
 
-#include "framework/GdiPlusSession.h"
+#include "framework/skin/GdiPlusSession.h"
 #include "framework/WinApp.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/CString.h"
-#include "framework/GdiPlusImage.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "shell/MainWnd.h"
 #include "tests/support/Harness.h"
 #include "tests/support/XInput.h"

@@ -1,6 +1,6 @@
-#include "framework/SkinFrame.h"
+#include "framework/skin/SkinFrame.h"
 
-#include "framework/GdiPlusImage.h"
+#include "framework/skin/GdiPlusImage.h"
 
 std::array<SkinFramePiece, 8> GetSkinFramePieces(int w, int h) {
     using Gdiplus::Rect;

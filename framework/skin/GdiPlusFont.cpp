@@ -1,4 +1,4 @@
-#include "framework/GdiPlusFont.h"
+#include "framework/skin/GdiPlusFont.h"
 
 const wchar_t kFaceYaHei[] = L"\u5fae\u8f6f\u96c5\u9ed1";
 const wchar_t kFaceSimSun[] = L"\u5b8b\u4f53";

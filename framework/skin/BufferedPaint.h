@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 #include "framework/Handles.h"
 
 class BufferedPaint {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 
 using ImagePtr = std::unique_ptr<Gdiplus::Image>;
 

@@ -1,4 +1,4 @@
-#include "framework/GdiPlusSession.h"
+#include "framework/skin/GdiPlusSession.h"
 
 GdiplusSession::GdiplusSession() {
     Gdiplus::GdiplusStartupInput input;

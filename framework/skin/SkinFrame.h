@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 
 struct SkinFramePiece {
     Gdiplus::Rect dest;    // x, y, width, height in the window

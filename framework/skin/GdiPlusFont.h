@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 
 struct SkinFont {
     std::unique_ptr<Gdiplus::FontFamily> family;

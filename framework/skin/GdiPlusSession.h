@@ -3,7 +3,7 @@
 // is gone: the application object (or a test's environment) holds one
 // session for the life of the program.
 
-#include "framework/GdiPlus.h"
+#include "framework/skin/GdiPlus.h"
 
 class GdiplusSession {
 public:

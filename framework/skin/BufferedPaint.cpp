@@ -1,4 +1,4 @@
-#include "framework/BufferedPaint.h"
+#include "framework/skin/BufferedPaint.h"
 
 BufferedPaint::BufferedPaint(HWND hwnd, int width, int height)
     : m_hwnd(hwnd),

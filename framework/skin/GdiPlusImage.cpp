@@ -1,4 +1,4 @@
-#include "framework/GdiPlusImage.h"
+#include "framework/skin/GdiPlusImage.h"
 
 #include <objidl.h>
 
