@@ -1,7 +1,5 @@
 #include "updater/VelpatchApp.h"
 
-#include <ole2.h>
-
 #include "shell/common/FileUtils.h"
 #include "updater/CommandLine.h"
 #include "updater/InstallTransaction.h"
@@ -14,11 +12,8 @@ BOOL Velpatch::InitInstance() {
     UpdaterCommand command = ParseUpdaterCommandLine(m_lpCmdLine);
     if (command.mode == UpdaterMode::kNone) return FALSE;
 
-    m_oleInitialized = SUCCEEDED(::OleInitialize(nullptr));
-    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr) != Gdiplus::Ok) {
-        m_gdiplusToken = 0;
-        return FALSE;
-    }
+    m_oleSession.emplace();
+    if (!m_gdiplusSession.emplace().IsStarted()) return FALSE;
 
     CString programDir = GetModuleDir();
     // What an earlier installation moved aside is no longer in use.
@@ -42,9 +37,5 @@ int Velpatch::ExitInstance() {
     m_pMainWnd = nullptr;
     // Images and windows go before GDI+ does.
     m_mainWnd.reset();
-    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_gdiplusToken = 0;
-    if (m_oleInitialized) ::OleUninitialize();
-    m_oleInitialized = false;
     return CWinApp::ExitInstance();
 }
