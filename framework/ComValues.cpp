@@ -80,7 +80,9 @@ ComVariant::ComVariant(const VARIANT& value) : ComVariant() {
     if (FAILED(::VariantCopy(&m_value, const_cast<VARIANT*>(&value)))) ::VariantInit(&m_value);
 }
 
-ComVariant::ComVariant(ComVariant&& other) noexcept : m_value(other.m_value) { ::VariantInit(&other.m_value); }
+ComVariant::ComVariant(ComVariant&& other) noexcept : m_value(other.m_value) {
+    ::VariantInit(&other.m_value);
+}
 
 ComVariant& ComVariant::operator=(const ComVariant& other) {
     if (this != &other) {

@@ -61,10 +61,11 @@ check framework \
   "framework/ is below every program: it must not include shell/, portal/, player/, updater/ or alarm/." \
   'shell/*' 'portal/*' 'player/*' 'updater/*' 'alarm/*'
 
+helpers_rule="the shared helpers (shell/common, shell/net, shell/zip) must not include a client window"
+helpers_rule+=" (a file directly in shell/, or under portal/) nor another program's files:"
+helpers_rule+=" pass what they need as a parameter or a small interface."
 for helpers in shell/common shell/net shell/zip; do
-  check "$helpers" \
-    "the shared helpers (shell/common, shell/net, shell/zip) must not include a client window (a file directly in shell/, or under portal/) nor another program's files; pass what they need as a parameter or a small interface." \
-    'shell/+([!/])' 'portal/*' 'player/*' 'updater/*' 'alarm/*'
+  check "$helpers" "$helpers_rule" 'shell/+([!/])' 'portal/*' 'player/*' 'updater/*' 'alarm/*'
 done
 
 if [ "$offences" -gt 0 ]; then

@@ -96,7 +96,9 @@ namespace {
 
 std::vector<std::string> g_reports;
 
-void RecordReport(const char* where, const char* what) { g_reports.push_back(std::string(where) + ": " + what); }
+void RecordReport(const char* where, const char* what) {
+    g_reports.push_back(std::string(where) + ": " + what);
+}
 
 // Points the guard's reporter at g_reports for one test.
 class ReportingGuard {
