@@ -149,12 +149,12 @@ INT_PTR CALLBACK CDialog::StaticDialogProc(HWND hwnd, UINT msg, WPARAM wParam, L
     if (!dialog) return FALSE;
     if (msg == WM_NCDESTROY) {
         // The object may delete itself here; touch nothing of it afterwards.
-        CWnd::DispatchToObject(dialog, hwnd, msg, wParam, lParam);
+        CWnd::DispatchToObject(dialog, hwnd, msg, wParam, lParam, "dialog procedure");
         return FALSE;
     }
     bool savedFlag = dialog->m_bLeftToDialogManager;
     dialog->m_bLeftToDialogManager = false;
-    LRESULT result = CWnd::DispatchToObject(dialog, hwnd, msg, wParam, lParam);
+    LRESULT result = CWnd::DispatchToObject(dialog, hwnd, msg, wParam, lParam, "dialog procedure");
     bool leftToManager = dialog->m_bLeftToDialogManager;
     dialog->m_bLeftToDialogManager = savedFlag;
     if (leftToManager) return FALSE;

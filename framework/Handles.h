@@ -1,10 +1,10 @@
 #pragma once
 // Owners for the handles the programs open: kernel handles, registry keys,
-// find handles, GDI objects and COM interface pointers. Each closes what it
-// holds exactly once and can hand it over (move) or give it up (Release).
+// find handles and GDI objects (COM interface pointers: ComPtr.h). Each
+// closes what it holds exactly once and can hand it over (move) or give it
+// up (Release).
 
 #include <windows.h>
-#include <unknwn.h>
 
 #include <utility>
 
@@ -139,51 +139,4 @@ public:
 private:
     HDC m_dc;
     HGDIOBJ m_previous;
-};
-
-// Owning COM interface pointer.
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(T* p) : m_ptr(p) {
-        if (m_ptr) m_ptr->AddRef();
-    }
-    ComPtr(const ComPtr& other) : ComPtr(other.m_ptr) {}
-    ComPtr(ComPtr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
-    ~ComPtr() { Reset(); }
-    ComPtr& operator=(ComPtr other) noexcept {
-        std::swap(m_ptr, other.m_ptr);
-        return *this;
-    }
-
-    T* Get() const { return m_ptr; }
-    T* operator->() const { return m_ptr; }
-    explicit operator bool() const { return m_ptr != nullptr; }
-    void Reset() {
-        if (m_ptr) {
-            T* p = m_ptr;
-            m_ptr = nullptr;
-            p->Release();
-        }
-    }
-    // For APIs that hand out an interface with a reference already taken.
-    T** Put() {
-        Reset();
-        return &m_ptr;
-    }
-    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-    T* Detach() {
-        T* p = m_ptr;
-        m_ptr = nullptr;
-        return p;
-    }
-    template <typename U>
-    HRESULT As(ComPtr<U>& out) const {
-        if (!m_ptr) return E_POINTER;
-        return m_ptr->QueryInterface(__uuidof(U), out.PutVoid());
-    }
-
-private:
-    T* m_ptr = nullptr;
 };

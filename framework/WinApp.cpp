@@ -52,7 +52,8 @@ BOOL CWinApp::PumpMessage() {
         if (got == 0) m_nExitCode = static_cast<int>(msg.wParam);
         return FALSE;
     }
-    BOOL consumed = GuardedCall<BOOL>(FALSE, [&] { return PreTranslateMessage(&msg); });
+    BOOL consumed =
+        GuardedCall<BOOL>("PreTranslateMessage", FALSE, [&] { return PreTranslateMessage(&msg); });
     if (!consumed) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -72,7 +73,7 @@ int AfxWinMain(HINSTANCE instance, const wchar_t* commandLine, int showCommand) 
     app->m_hInstance = instance;
     app->m_lpCmdLine = commandLine ? commandLine : L"";
     app->m_nCmdShow = showCommand;
-    BOOL running = GuardedCall<BOOL>(FALSE, [&] { return app->InitInstance(); });
-    if (!running) return GuardedCall<int>(-1, [&] { return app->ExitInstance(); });
-    return GuardedCall<int>(-1, [&] { return app->Run(); });
+    BOOL running = GuardedCall<BOOL>("InitInstance", FALSE, [&] { return app->InitInstance(); });
+    if (!running) return GuardedCall<int>("ExitInstance", -1, [&] { return app->ExitInstance(); });
+    return GuardedCall<int>("message loop", -1, [&] { return app->Run(); });
 }

@@ -127,16 +127,17 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
 }
 
-LRESULT CWnd::DispatchToObject(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::DispatchToObject(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                               const char* where) {
     CurrentMessage saved = wnd->m_current;
     wnd->m_current = {msg, wParam, lParam};
-    LRESULT result = GuardedCall<LRESULT>(0, [&] { return wnd->WindowProc(msg, wParam, lParam); });
+    LRESULT result = GuardedCall<LRESULT>(where, 0, [&] { return wnd->WindowProc(msg, wParam, lParam); });
     if (msg == WM_NCDESTROY) {
         // The window is gone: unbind, then let the object decide its own fate.
         if (wnd->m_hWnd == hwnd) wnd->Detach();
         // Destroying the main window ends the message loop.
         if (AfxGetMainWnd() == wnd) ::PostQuitMessage(0);
-        GuardedCall([&] { wnd->PostNcDestroy(); });
+        GuardedCall("PostNcDestroy", [&] { wnd->PostNcDestroy(); });
         return result;
     }
     wnd->m_current = saved;

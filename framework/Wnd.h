@@ -89,8 +89,10 @@ protected:
 
     static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // Runs one message through the object, keeping m_current right across
-    // nested messages and handling the unbinding at WM_NCDESTROY.
-    static LRESULT DispatchToObject(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // nested messages and handling the unbinding at WM_NCDESTROY. `where`
+    // labels what the exception guard reports.
+    static LRESULT DispatchToObject(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                    const char* where = "window procedure");
 
     friend class CDialog;
 };

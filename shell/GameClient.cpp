@@ -1,10 +1,9 @@
 #include "shell/GameClient.h"
 
-#include <ole2.h>
-
 #include <cstdlib>
 #include <memory>
 
+#include "framework/Guard.h"
 #include "shell/MainWnd.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/SingleInstance.h"
@@ -32,11 +31,13 @@ BOOL CGameClient::InitInstance() {
     InitLogPath();
     StartLog();
 
-    m_oleStarted = SUCCEEDED(::OleInitialize(nullptr));
+    // What the exception guards swallow goes to the log from here on.
+    SetGuardReporter(&LogSwallowedException);
+
+    m_oleSession.emplace();
     SetRegistryKey(L"nuskGame");
 
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
+    m_gdiplusSession.emplace();
 
     CString line(m_lpCmdLine);
     line.Trim();
@@ -103,22 +104,19 @@ void CGameClient::ForwardCommandLine(HWND target) {
 
 int CGameClient::ExitInstance() {
     // The main window object goes first: should its window still exist, its
-    // images must be freed while GDI+ is running.
+    // images must be freed while GDI+ is running, and its COM objects while
+    // OLE is.
     if (m_pMainWnd) {
         delete m_pMainWnd;
         m_pMainWnd = nullptr;
     }
-    if (m_gdiplusToken) {
-        Gdiplus::GdiplusShutdown(m_gdiplusToken);
-        m_gdiplusToken = 0;
-    }
+    // The sessions end here, in the reverse order of their start, while the
+    // program is still whole (not at static destruction).
+    m_gdiplusSession.reset();
     if (m_hMutex) {
         ::CloseHandle(m_hMutex);
         m_hMutex = nullptr;
     }
-    if (m_oleStarted) {
-        ::OleUninitialize();
-        m_oleStarted = false;
-    }
+    m_oleSession.reset();
     return CWinApp::ExitInstance();
 }

@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "framework/CString.h"
+#include "framework/OleSession.h"
 #include "framework/WinApp.h"
+#include "framework/skin/GdiPlusSession.h"
 #include "shell/CommandLine.h"
 
 class CMainWnd;
@@ -29,9 +33,11 @@ protected:
     // Acts on the command line once the main window exists.
     void DispatchCommandLine(const CString& trimmedLine);
 
-    ULONG_PTR m_gdiplusToken = 0;
+    // Started in InitInstance in this order and ended by the destructor in
+    // the reverse one, after ExitInstance has deleted the main window.
+    std::optional<OleSession> m_oleSession;
+    std::optional<GdiplusSession> m_gdiplusSession;
     HANDLE m_hMutex = nullptr;
-    bool m_oleStarted = false;
 };
 
 // Unhandled exceptions end the process at once, without a report dialog.

@@ -242,7 +242,8 @@ void CMainWnd::InstallPendingUpdate() {
     HWND hwnd = m_hWnd;
     CString programDir = m_strAppDir;
     m_installThread = std::thread([this, hwnd, programDir, archive] {
-        InstallOutcome outcome = GuardedCall(InstallOutcome::kUnpackFailed, [&] {
+        // The whole thread body but the post, which cannot throw.
+        InstallOutcome outcome = GuardedCall("install thread", InstallOutcome::kUnpackFailed, [&] {
             return InstallArchive(
                 programDir, archive,
                 [this, hwnd](int done, int total) {

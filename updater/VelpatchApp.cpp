@@ -1,7 +1,5 @@
 #include "updater/VelpatchApp.h"
 
-#include <ole2.h>
-
 #include "shell/common/FileUtils.h"
 #include "updater/CommandLine.h"
 #include "updater/InstallTransaction.h"
@@ -36,11 +34,8 @@ BOOL Velpatch::InitInstance() {
         return FALSE;
     }
 
-    m_oleInitialized = SUCCEEDED(::OleInitialize(nullptr));
-    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr) != Gdiplus::Ok) {
-        m_gdiplusToken = 0;
-        return FALSE;
-    }
+    m_oleSession.emplace();
+    if (!m_gdiplusSession.emplace().IsStarted()) return FALSE;
 
     m_mainWnd = std::make_unique<CMainWnd>(std::move(seams), programDir);
     if (!m_mainWnd->IsWindow()) return FALSE;
@@ -60,10 +55,10 @@ int Velpatch::ExitInstance() {
     m_pMainWnd = nullptr;
     // Images and windows go before GDI+ does.
     m_mainWnd.reset();
-    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_gdiplusToken = 0;
-    if (m_oleInitialized) ::OleUninitialize();
-    m_oleInitialized = false;
+    // The sessions end here, in the reverse order of their start, while
+    // the program is still whole (not at static destruction).
+    m_gdiplusSession.reset();
+    m_oleSession.reset();
     m_lock.reset();
     return CWinApp::ExitInstance();
 }

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "framework/Handles.h"
+#include "framework/ComPtr.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/ComValues.h"
 #include "framework/Guard.h"
 #include "framework/Handles.h"
 
@@ -24,14 +25,21 @@ CString CurrentDateTimeText() {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     DATE date = 0;
-    BSTR text = nullptr;
+    ComBstr text;
     if (!::SystemTimeToVariantTime(&now, &date) ||
-        FAILED(::VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text)) || !text) {
+        FAILED(::VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, text.Put())) || !text.Get()) {
         return CString(L"Invalid DateTime");
     }
-    CString result(text);
-    ::SysFreeString(text);
-    return result;
+    return CString(text.Get());
+}
+
+CString FromAnsi(const char* text) {
+    if (!text || !*text) return CString();
+    int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 1) return CString();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    if (!::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length)) return CString();
+    return CString(wide.c_str());
 }
 
 std::string ToLogBytes(const CString& text) {
@@ -84,7 +92,7 @@ void StartLog() {
 
 void WriteLog(const wchar_t* text) {
     if (!g_log.enabled || g_log.path.IsEmpty()) return;
-    GuardedCall([&] {
+    GuardedCall("WriteLog", [&] {
         UniqueHandle file = OpenLogForAppend();
         if (!file) return;
         CString line;
@@ -101,4 +109,12 @@ void WriteLogBanner(const wchar_t* name) {
     CString banner;
     banner.Format(L"%s Log Trace", name ? name : L"");
     WriteLog(banner);
+}
+
+void LogSwallowedException(const char* where, const char* what) {
+    CString line(L"exception in ");
+    line += FromAnsi(where);
+    line += L": ";
+    line += FromAnsi(what);
+    WriteLog(line);
 }

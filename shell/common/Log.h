@@ -23,3 +23,6 @@ void ClearLog();
 void WriteLog(const wchar_t* text);
 // Writes "<name> Log Trace".
 void WriteLogBanner(const wchar_t* name);
+// The exception guard's reporter for the client (SetGuardReporter): writes
+// "exception in <where>: <what>", the narrow texts read in the ANSI code page.
+void LogSwallowedException(const char* where, const char* what);

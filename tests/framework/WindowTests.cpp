@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "framework/Dialog.h"
+#include "framework/Guard.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
+#include "tests/framework/test_resources.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 namespace {
@@ -89,13 +93,63 @@ TEST(Window, ObjectDestroyedFirstTakesItsWindowAlong) {
     EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+namespace {
+
+std::vector<std::string> g_reports;
+
+void RecordReport(const char* where, const char* what) {
+    g_reports.push_back(std::string(where) + ": " + what);
+}
+
+// Points the guard's reporter at g_reports for one test.
+class ReportingGuard {
+public:
+    ReportingGuard() : m_previous(SetGuardReporter(&RecordReport)) { g_reports.clear(); }
+    ~ReportingGuard() { SetGuardReporter(m_previous); }
+
+private:
+    GuardReporter m_previous;
+};
+
+}  // namespace
+
 TEST(Window, ExceptionInHandlerDoesNotCrossTheWindowProcedure) {
+    ReportingGuard reporting;
     ProbeWnd wnd;
     ASSERT_TRUE(wnd.Create());
     wnd.throwOnApp = true;
     EXPECT_EQ(wnd.SendMessage(WM_APP), 0);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"window procedure: handler failed"});
     // The window goes on working.
     EXPECT_EQ(wnd.SendMessage(WM_APP + 1), 1234);
+    EXPECT_EQ(g_reports.size(), 1u);
+}
+
+namespace {
+
+class ThrowingDialog : public CDialog {
+public:
+    ThrowingDialog() : CDialog(IDD_TEST_EMPTY) {}
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_APP) throw 3;
+        if (msg == WM_APP + 1) return 77;
+        return CDialog::WindowProc(msg, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+TEST(Window, ExceptionInDialogHandlerIsReportedAndTheDialogGoesOn) {
+    ReportingGuard reporting;
+    ThrowingDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_TEST_EMPTY));
+    dialog.SendMessage(WM_APP);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"dialog procedure: unknown exception"});
+    EXPECT_EQ(dialog.SendMessage(WM_APP + 1), 77);
+    EXPECT_EQ(g_reports.size(), 1u);
+    dialog.DestroyWindow();
 }
 
 TEST(Window, ForeignWindowsAreNotBound) {

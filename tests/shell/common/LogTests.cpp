@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/Guard.h"
 #include "shell/common/Log.h"
 #include "tests/support/TestFolder.h"
 
@@ -121,4 +123,16 @@ TEST_F(LogTest, ClearLogEmptiesTheFile) {
     ClearLog();
     EXPECT_TRUE(ReadBytes(g_log.path).empty());
     EXPECT_NE(::GetFileAttributesW(g_log.path), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LogTest, SwallowedExceptionsAreLoggedOnceEach) {
+    StartLog();
+    GuardReporter previous = SetGuardReporter(&LogSwallowedException);
+    GuardedCall("window procedure", [] { throw std::runtime_error("disk full"); });
+    GuardedCall("install thread", [] { throw 5; });
+    SetGuardReporter(previous);
+    auto lines = SplitCrLfLines(ReadBytes(g_log.path));
+    ASSERT_EQ(lines.size(), 4u);
+    ExpectLine(lines[2], "exception in window procedure: disk full");
+    ExpectLine(lines[3], "exception in install thread: unknown exception");
 }
