@@ -1,9 +1,10 @@
 // Where the main window meets the portal: the session start, player
 // processes and their copy-data commands, the pending update, the per-user
 // base-info file, partner boxes, the games panel and the activity pop-up.
-// These arrive with the portal's own code; until then they do nothing.
+// Most arrive with the portal's own code; until then they do nothing.
 
 #include "shell/MainWnd.h"
+#include "shell/UpdaterStart.h"
 
 void CMainWnd::StartSession(const CString&, const CString&, BOOL) {}
 
@@ -15,7 +16,15 @@ bool CMainWnd::OnShowWindow(BOOL, UINT) {
     return false;
 }
 
-void CMainWnd::LaunchPendingUpdate() {}
+void CMainWnd::LaunchPendingUpdate() {
+    // An installation cut short comes first: the updater puts the folder
+    // right (and installs the release again) before anything else runs.
+    UpdaterStart start = DecideUpdaterStartFor(m_state.AppDir(), m_state.IniPath());
+    if (start.launch) {
+        m_seams.launchProcess(m_state.AppDir() + L"Velpatch.exe", start.argument, m_state.AppDir());
+        return;
+    }
+}
 
 void CMainWnd::SetUserBaseInfo() {}
 

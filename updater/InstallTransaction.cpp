@@ -209,12 +209,20 @@ bool Retry(const InstallSeams& seams, const std::function<bool()>& attempt) {
     }
 }
 
-// Puts one file back over whatever stands at target now.
-bool MoveBack(const InstallSeams& seams, const CString& from, const CString& to) {
+// Puts one file back over whatever stands at target now. A running
+// program's file (the client a user started over a half-replaced folder, the
+// updater itself) cannot be replaced, only renamed: when the replacing move
+// fails, what stands there is first moved to displaced, in the staging
+// folder, which goes with it.
+bool MoveBack(const InstallSeams& seams, const CString& from, const CString& to, const CString& displaced) {
     DWORD attributes = ::GetFileAttributesW(to);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         ::SetFileAttributesW(to, attributes & ~FILE_ATTRIBUTE_READONLY);
-    return seams.moveFile(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (seams.moveFile(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (displaced.IsEmpty() || !Exists(to) || IsFolder(to)) return false;
+    MakeFolders(ParentOf(displaced));
+    if (!seams.moveFile(to, displaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+    return seams.moveFile(from, to, MOVEFILE_WRITE_THROUGH);
 }
 
 // Undoes the steps in reverse order. Each step looks at the files as they
@@ -241,7 +249,7 @@ bool UndoSteps(const CString& programDir, const JournalRecord& record, const Ins
                 }
                 CString staged = record.stageDir + step->relative;
                 MakeFolders(ParentOf(staged));
-                complete &= Retry(seams, [&] { return MoveBack(seams, target, staged); });
+                complete &= Retry(seams, [&] { return MoveBack(seams, target, staged, CString()); });
                 break;
             }
             case JournalStep::kMovedAside: {
@@ -251,7 +259,8 @@ bool UndoSteps(const CString& programDir, const JournalRecord& record, const Ins
                 }
                 CString aside = record.asideDir + step->relative;
                 if (!Exists(aside)) break;  // never moved, or back already
-                complete &= Retry(seams, [&] { return MoveBack(seams, aside, target); });
+                CString displaced = record.stageDir.IsEmpty() ? CString() : record.stageDir + step->relative;
+                complete &= Retry(seams, [&] { return MoveBack(seams, aside, target, displaced); });
                 break;
             }
             case JournalStep::kMadeFolder:

@@ -216,13 +216,16 @@ TEST_F(InstallTest, AFailedUndoStepIsRetriedThenKeptAndReportedAndTheNextStartFi
     RecordPendingUpdate(m_program + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
     TreeSnapshot before = Snapshot();
 
-    // A scanner holds the new a.txt for as long as the undo keeps trying.
+    // A scanner holds the new a.txt for as long as the undo keeps trying:
+    // it can be neither replaced nor renamed.
     InstallSeams seams = InstallSeams::Real();
     int attemptsOnA = 0;
     std::vector<DWORD> pauses;
+    const CString a = m_program + L"a.txt";
     seams.moveFile = [&](const wchar_t* from, const wchar_t* to, DWORD flags) {
-        if ((flags & MOVEFILE_REPLACE_EXISTING) && CString(to) == m_program + L"a.txt") {
-            ++attemptsOnA;
+        const bool newAHeld = ReadBytes(a) == "a 2";
+        if (newAHeld && ((flags & MOVEFILE_REPLACE_EXISTING) && CString(to) == a)) ++attemptsOnA;
+        if (newAHeld && (CString(to) == a || CString(from) == a)) {
             ::SetLastError(ERROR_SHARING_VIOLATION);
             return false;
         }
@@ -258,5 +261,35 @@ TEST_F(InstallTest, AFailedUndoStepIsRetriedThenKeptAndReportedAndTheNextStartFi
     // The next start, once the file is free: exactly the old release, the
     // archive and the keys kept.
     EXPECT_EQ(RecoverInstall(m_program), RecoveryOutcome::kRolledBack);
+    EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+}
+
+TEST_F(InstallTest, ARunningProgramsNewFileIsMovedOutOfTheWayForTheOldOne) {
+    Write(L"Velbox.exe", "client 1");
+    Write(L"m.txt", "m 1");
+    CString archive = WriteArchive({{"Velbox.exe", "client 2"}, {"m.txt", "m 2"}});
+    RecordPendingUpdate(m_program + L"bin\\Config.ini", L"release.zip", L"1.2.0.0");
+    TreeSnapshot before = Snapshot();
+
+    // The new client runs (started over the half-replaced folder): its file
+    // can be renamed but not replaced. The replacement fails at m.txt, so
+    // the client's file must go back.
+    InstallSeams seams = InstallSeams::Real();
+    const CString client = m_program + L"Velbox.exe";
+    seams.moveFile = [&](const wchar_t* from, const wchar_t* to, DWORD flags) {
+        if ((flags & MOVEFILE_REPLACE_EXISTING) && CString(to) == client && ReadBytes(client) == "client 2") {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return ::MoveFileExW(from, to, flags) != FALSE;
+    };
+    seams.pause = [](DWORD) {};
+    {
+        UniqueHandle held = Lock(L"m.txt");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(InstallArchive(m_program, archive, nullptr, nullptr, seams), InstallOutcome::kReplaceFailed);
+    }
+    EXPECT_EQ(Read(L"Velbox.exe"), "client 1");
+    EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kNone);
     EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
 }

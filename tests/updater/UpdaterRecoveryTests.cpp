@@ -12,6 +12,7 @@
 #include "tests/support/LoopbackPortal.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/InstallTransaction.h"
+#include "updater/ProcessControl.h"
 
 using namespace harness;
 using namespace updater_test;
@@ -56,8 +57,6 @@ const KillPoint kKillPoints[] = {
     {"after the committed mark", kAfterCommit},
 };
 
-class KillPointTest : public testing::TestWithParam<KillPoint> {};
-
 }  // namespace
 
 // The child process of the kill-point tests (never run on its own).
@@ -77,71 +76,122 @@ TEST(DISABLED_InstallKillPoint, InstallsUntilItStops) {
     if (stop == kAfterCommit) StopHere(signal);
 }
 
-TEST_P(KillPointTest, TheNextStartLeavesAWholeFolder) {
-    const KillPoint& point = GetParam();
-    ProgramFolder folder;
-    CString program = folder.Path() + L"\\";
-    // Check mode finds no host: the next start does its recovery and nothing else.
-    ::WritePrivateProfileStringW(L"hosts", L"update", L"http://127.0.0.1:1", folder.ConfigIni());
-    ASSERT_TRUE(WriteBytes(folder / L"a.txt", "a 1"));
-    ASSERT_TRUE(WriteBytes(folder / L"m.txt", "m 1"));
-    ::CreateDirectoryW(folder / L"sub", nullptr);
-    ASSERT_TRUE(WriteBytes(folder / L"sub\\z.txt", "z 1"));
-    std::string newClient = ReadFileBytes(folder / L"Velbox.exe") + "release 1.2";
-    CString archive = folder / L"bin\\release.zip";
-    ASSERT_TRUE(WriteBytes(archive, MakeZip({{"Velbox.exe", newClient},
-                                             {"a.txt", "a 2"},
-                                             {"games/", ""},
-                                             {"games/new.txt", "new"},
-                                             {"m.txt", "m 2"},
-                                             {"sub/z.txt", "z 2"}})));
-    RecordPendingUpdate(folder.ConfigIni(), L"release.zip", L"1.2.0.0");
-    TreeSnapshot before = SnapshotTree(folder.Path());
+namespace {
 
-    CString signal = folder / L"stopped.signal";
-    ::SetEnvironmentVariableW(kProgramVar, program);
-    ::SetEnvironmentVariableW(kArchiveVar, archive);
-    ::SetEnvironmentVariableW(kStopVar, CString(Widen(point.stopBefore).c_str()));
-    ::SetEnvironmentVariableW(kSignalVar, signal);
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    Process child = Process::Start(self,
-                                   L"--gtest_also_run_disabled_tests "
-                                   L"--gtest_filter=DISABLED_InstallKillPoint.InstallsUntilItStops");
-    for (const wchar_t* name : {kProgramVar, kArchiveVar, kStopVar, kSignalVar}) {
-        ::SetEnvironmentVariableW(name, nullptr);
+// A program folder with a recorded release, and an installation of it
+// killed at the test's kill point.
+class KillPointTest : public testing::TestWithParam<KillPoint> {
+protected:
+    void SetUp() override {
+        // Check mode finds no host: a start in that mode does its recovery
+        // and nothing else.
+        ::WritePrivateProfileStringW(L"hosts", L"update", L"http://127.0.0.1:1", m_folder.ConfigIni());
+        ASSERT_TRUE(WriteBytes(m_folder / L"a.txt", "a 1"));
+        ASSERT_TRUE(WriteBytes(m_folder / L"m.txt", "m 1"));
+        ::CreateDirectoryW(m_folder / L"sub", nullptr);
+        ASSERT_TRUE(WriteBytes(m_folder / L"sub\\z.txt", "z 1"));
+        m_newClient = ReadFileBytes(m_folder / L"Velbox.exe") + "release 1.2";
+        m_archive = m_folder / L"bin\\release.zip";
+        ASSERT_TRUE(WriteBytes(m_archive, MakeZip({{"Velbox.exe", m_newClient},
+                                                   {"a.txt", "a 2"},
+                                                   {"games/", ""},
+                                                   {"games/new.txt", "new"},
+                                                   {"m.txt", "m 2"},
+                                                   {"sub/z.txt", "z 2"}})));
+        RecordPendingUpdate(m_folder.ConfigIni(), L"release.zip", L"1.2.0.0");
+        m_before = SnapshotTree(m_folder.Path());
     }
-    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(signal) == "stopped"; }, 30000))
-        << "the installation never reached its kill point";
-    child.Kill();
-    ASSERT_TRUE(child.WaitForExit());
-    ::DeleteFileW(signal);
-    bool committed = std::string(point.stopBefore) == kAfterCommit;
-    EXPECT_EQ(ReadInstallJournalState(program),
-              committed ? JournalState::kCommitted : JournalState::kUncommitted);
-    EXPECT_TRUE(InstallNeedsRecovery(program)) << "a client starting now must start the updater";
+
+    void TearDown() override {
+        // What a start of the updater restarted.
+        EndOurProgram(Program(), L"Velbox.exe", 10000);
+        EndOurProgram(Program(), L"Velpatch.exe", 10000);
+    }
+
+    CString Program() const { return m_folder.Path() + L"\\"; }
+    bool Committed() const { return std::string(GetParam().stopBefore) == kAfterCommit; }
+
+    // Runs the installation in a child process up to the kill point and ends it there.
+    void InstallAndKill() {
+        CString signal = m_folder / L"stopped.signal";
+        ::SetEnvironmentVariableW(kProgramVar, Program());
+        ::SetEnvironmentVariableW(kArchiveVar, m_archive);
+        ::SetEnvironmentVariableW(kStopVar, CString(Widen(GetParam().stopBefore).c_str()));
+        ::SetEnvironmentVariableW(kSignalVar, signal);
+        wchar_t self[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        Process child = Process::Start(self,
+                                       L"--gtest_also_run_disabled_tests "
+                                       L"--gtest_filter=DISABLED_InstallKillPoint.InstallsUntilItStops");
+        for (const wchar_t* name : {kProgramVar, kArchiveVar, kStopVar, kSignalVar}) {
+            ::SetEnvironmentVariableW(name, nullptr);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(signal) == "stopped"; }, 30000))
+            << "the installation never reached its kill point";
+        child.Kill();
+        ASSERT_TRUE(child.WaitForExit());
+        ::DeleteFileW(signal);
+        EXPECT_EQ(ReadInstallJournalState(Program()),
+                  Committed() ? JournalState::kCommitted : JournalState::kUncommitted);
+        EXPECT_TRUE(InstallNeedsRecovery(Program())) << "a client starting now must start the updater";
+    }
+
+    // The folder is the new release, whole, and nothing is pending. A
+    // client that ran there adds its log.
+    void ExpectTheNewRelease(const std::vector<std::wstring>& skip = {}) const {
+        EXPECT_EQ(TreeDifferences(m_before, SnapshotTree(m_folder.Path(), skip)),
+                  "changed: Velbox.exe\nchanged: a.txt\nchanged: bin\\Config.ini\ngone: bin\\release.zip\n"
+                  "changed: m.txt\nchanged: sub\\z.txt\nadded: games\\\nadded: games\\new.txt\n");
+        EXPECT_TRUE(ReadFileBytes(m_folder / L"Velbox.exe") == m_newClient) << "newClient not in place";
+        EXPECT_EQ(ReadFileBytes(m_folder / L"m.txt"), "m 2");
+        EXPECT_EQ(ReadFileBytes(m_folder / L"games\\new.txt"), "new");
+        EXPECT_TRUE(ReadPendingUpdate(m_folder.ConfigIni()).archiveName.IsEmpty());
+    }
+
+    ProgramFolder m_folder;
+    std::string m_newClient;
+    CString m_archive;
+    TreeSnapshot m_before;
+};
+
+}  // namespace
+
+TEST_P(KillPointTest, TheNextStartLeavesAWholeFolder) {
+    ASSERT_NO_FATAL_FAILURE(InstallAndKill());
 
     // The next start, in any mode, holds the lock and repairs before its
     // window exists.
-    Process next = Process::Start(folder / L"Velpatch.exe", L"update");
+    Process next = Process::Start(m_folder / L"Velpatch.exe", L"update");
     ASSERT_TRUE(WaitUntil([&] { return !TopLevelWindows(next.Id()).empty() || !next.IsRunning(); }, 30000));
     next.Kill();
     ASSERT_TRUE(next.WaitForExit());
 
-    TreeSnapshot after = SnapshotTree(folder.Path());
-    if (!committed) {
-        EXPECT_EQ(TreeDifferences(before, after), "");
-        EXPECT_EQ(ReadPendingUpdate(folder.ConfigIni()).archiveName, L"release.zip");
+    if (!Committed()) {
+        EXPECT_EQ(TreeDifferences(m_before, SnapshotTree(m_folder.Path())), "");
+        EXPECT_EQ(ReadPendingUpdate(m_folder.ConfigIni()).archiveName, L"release.zip");
     } else {
-        EXPECT_EQ(TreeDifferences(before, after),
-                  "changed: Velbox.exe\nchanged: a.txt\nchanged: bin\\Config.ini\ngone: bin\\release.zip\n"
-                  "changed: m.txt\nchanged: sub\\z.txt\nadded: games\\\nadded: games\\new.txt\n");
-        EXPECT_TRUE(ReadFileBytes(folder / L"Velbox.exe") == newClient) << "newClient not in place";
-        EXPECT_EQ(ReadFileBytes(folder / L"m.txt"), "m 2");
-        EXPECT_EQ(ReadFileBytes(folder / L"games\\new.txt"), "new");
-        EXPECT_TRUE(ReadPendingUpdate(folder.ConfigIni()).archiveName.IsEmpty());
+        ExpectTheNewRelease();
     }
-    EXPECT_FALSE(InstallNeedsRecovery(program));
+    EXPECT_FALSE(InstallNeedsRecovery(Program()));
+}
+
+TEST_P(KillPointTest, AClientStartedAfterTheKillLeadsToTheWholeNewRelease) {
+    if (std::string(GetParam().stopBefore) == "place Velbox.exe") {
+        GTEST_SKIP() << "the client's own file is moved aside: there is no client to start";
+    }
+    ASSERT_NO_FATAL_FAILURE(InstallAndKill());
+
+    // The client starts the updater, which repairs the folder; after an
+    // installation cut short it also ends the client, installs the recorded
+    // release again and starts the client anew.
+    Process client = Process::Start(m_folder / L"Velbox.exe");
+    ASSERT_TRUE(WaitUntil([&] { return ReadInstallJournalState(Program()) == JournalState::kNone; }, 60000))
+        << "the folder was never put right";
+    ASSERT_TRUE(WaitUntil([&] { return !IsUpdaterAtWork(Program()) && (Committed() || !client.IsRunning()); },
+                          60000))
+        << "the updater never finished";
+    ExpectTheNewRelease({L"bin\\Log.dat"});
+    EXPECT_FALSE(InstallNeedsRecovery(Program()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Install, KillPointTest, testing::ValuesIn(kKillPoints),
