@@ -123,24 +123,29 @@ PrivateHost OpenPrivateHost(const wchar_t* role) {
     return host;
 }
 
-void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std::string& body, int status) {
+namespace {
+
+LoopbackRoute PrivateRoute(const PrivateHost& host, const std::string& path, const std::string& body) {
     LoopbackRoute route;
     route.path = path;
     route.port = host.port;
-    route.status = status;
     route.body = body;
     route.headers = {{"Content-Type", "application/octet-stream"}};
+    return route;
+}
+
+}  // namespace
+
+void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std::string& body, int status) {
+    LoopbackRoute route = PrivateRoute(host, path, body);
+    route.status = status;
     SharedLoopbackPortal().AddRoute(route);
 }
 
 void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, const std::string& body,
                               int sendBytes) {
-    LoopbackRoute route;
-    route.path = path;
-    route.port = host.port;
-    route.body = body;
+    LoopbackRoute route = PrivateRoute(host, path, body);
     route.truncateAfter = sendBytes;
-    route.headers = {{"Content-Type", "application/octet-stream"}};
     SharedLoopbackPortal().AddRoute(route);
 }
 
