@@ -63,9 +63,9 @@ RECT InParent(HWND child) {
     RECT r = InParent(child);
     if (r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at (" << r.left << ", " << r.top << ") " << r.right - r.left << " x "
-                                         << r.bottom - r.top << ", expected (" << x << ", " << y << ") " << width
-                                         << " x " << height;
+    return ::testing::AssertionFailure()
+           << "at (" << r.left << ", " << r.top << ") " << r.right - r.left << " x " << r.bottom - r.top
+           << ", expected (" << x << ", " << y << ") " << width << " x " << height;
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -89,8 +89,9 @@ TEST_F(MainWndTest, DestroyClosesEveryTabsWindowInStripOrder) {
     HWND separate = ::CreateWindowExW(0, TabWindowClass(), L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
                                       ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(page && player && separate);
-    main.TabStrip().SetTabs({Tab(109, kTabWebPage, L"centre", 1, page), Tab(219, kTabPlayer, L"game", 0, player),
-                             Tab(329, kTabWebPage, L"", 0, nullptr), Tab(439, kTabWebPage, L"x", 0, separate)});
+    main.TabStrip().SetTabs({Tab(109, kTabWebPage, L"centre", 1, page),
+                             Tab(219, kTabPlayer, L"game", 0, player), Tab(329, kTabWebPage, L"", 0, nullptr),
+                             Tab(439, kTabWebPage, L"x", 0, separate)});
 
     main.DestroyWindow();
     EXPECT_EQ(g_closed, (std::vector<HWND>{page, player, separate}));
@@ -142,13 +143,16 @@ TEST_F(MainWndTest, FullScreenDrawsNeitherTheFrameNorTheToolbar) {
     ASSERT_TRUE(WaitUntil([&] { return ColourDistance(band(), SkinPixel(top.get(), 15, 10)) > 30; }));
     SaveScreen(L"mainwnd_fullscreen.png");
     auto area = [&](int left, int topY, int right, int bottom) {
-        return ScreenShot(RECT{window.left + left, window.top + topY, window.left + right, window.top + bottom});
+        return ScreenShot(
+            RECT{window.left + left, window.top + topY, window.left + right, window.top + bottom});
     };
-    // No title band, logo or title buttons; no toolbar; no side lines; no bottom band.
-    EXPECT_TRUE(IsUniform(area(0, 0, W, 50)));
+    // No title band, logo or title buttons; no toolbar; no side lines; no
+    // bottom band. (The top rows and the rounded corners stay out: Wine's
+    // tray window may reach over the window's first row.)
+    EXPECT_TRUE(IsUniform(area(0, 4, W, 50)));
     EXPECT_TRUE(IsUniform(area(0, 50, W, 86)));
     EXPECT_TRUE(IsUniform(area(0, 86, W, H - 27)));
-    EXPECT_TRUE(IsUniform(area(200, H - 27, W, H)));
+    EXPECT_TRUE(IsUniform(area(200, H - 27, W - 4, H - 4)));
     // The version text is still there.
     EXPECT_GT(CountPixelsNear(area(10, H - 20, 160, H - 4), 0x87E5FF, 40), 15);
 
@@ -276,7 +280,9 @@ TEST_F(MainWndTest, TheMuteIconFollowsTheSelectedPlayersSound) {
                   CountDifferences(ScreenShot(ScreenRect(mute)), soundOffFace.get()),
               40);
 
-    auto shows = [&](Gdiplus::Bitmap* face) { return CountDifferences(ScreenShot(ScreenRect(mute)), face) == 0; };
+    auto shows = [&](Gdiplus::Bitmap* face) {
+        return CountDifferences(ScreenShot(ScreenRect(mute)), face) == 0;
+    };
     EXPECT_TRUE(WaitUntil([&] { return shows(soundOnFace.get()); })) << "sound on";
     SaveScreen(L"mainwnd_sound_on.png");
 
