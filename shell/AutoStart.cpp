@@ -89,6 +89,20 @@ bool WriteRunValue(const CString& valueName, const CString& exePath) {
                             bytes) == ERROR_SUCCESS;
 }
 
+CString DescribeRunValuesLeft(const RunValueRemoval& removal) {
+    if (removal.AllRemoved()) return CString();
+    // Two lines: the message box's text is narrow.
+    for (const RunValueLeft& left : removal.left) {
+        // A machine-wide value of an earlier version and a standard user.
+        if (left.error == ERROR_ACCESS_DENIED) {
+            return L"\u65e0\u6cd5\u53d6\u6d88\u5f00\u673a\u542f\u52a8\uff1a\n"
+                   L"\u9700\u8981\u7ba1\u7406\u5458\u6743\u9650";  // "无法取消开机启动：需要管理员权限"
+        }
+    }
+    return L"\u65e0\u6cd5\u53d6\u6d88\u5f00\u673a\u542f\u52a8\uff1a\n"
+           L"\u542f\u52a8\u9879\u65e0\u6cd5\u5220\u9664";  // "无法取消开机启动：启动项无法删除"
+}
+
 RunValueRemoval RemoveRunValues(const CString& exePath, const wchar_t* runKeyPath) {
     RunValueRemoval removal;
     for (HKEY root : kSearchOrder) {

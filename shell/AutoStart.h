@@ -37,6 +37,10 @@ struct RunValueRemoval {
     bool AllRemoved() const { return left.empty(); }
 };
 
+// What the user is told when values stayed: short, in the system's words.
+// Empty when all were removed.
+CString DescribeRunValuesLeft(const RunValueRemoval& removal);
+
 // Deletes every value, per user and per machine, that starts exePath, and
 // says which of them could not be deleted. runKeyPath is the Run key below
 // each hive (a test points it at a key of its own).

@@ -61,6 +61,10 @@ ClientSeams ClientSeams::Real() {
     };
     seams.tickCount = [] { return ::GetTickCount64(); };
     seams.macAddress = &FirstAdapterMac;
+    seams.notifyIcon = [](DWORD message, NOTIFYICONDATAW& record) {
+        return ::Shell_NotifyIconW(message, &record) != FALSE;
+    };
+    seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
     return seams;
 }
 
@@ -73,4 +77,6 @@ void ClientSeams::FillGapsWithReal() {
     if (!localTime) localTime = real.localTime;
     if (!tickCount) tickCount = real.tickCount;
     if (!macAddress) macAddress = real.macAddress;
+    if (!notifyIcon) notifyIcon = real.notifyIcon;
+    if (!removeRunValues) removeRunValues = real.removeRunValues;
 }

@@ -1,14 +1,17 @@
 #pragma once
 // What differs between a user's machine and a test, for the client: the
-// network-alive check, the shell, starting programs, modal message boxes,
-// the clock and the machine's identity. The application object wires the
+// network-alive check, the shell and its tray, starting programs, modal
+// message boxes, the clock, the machine's identity and the Run values. The application object wires the
 // real ones (Real()) where it makes the main window; tests put in recorders.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <functional>
 
 #include "framework/CString.h"
+#include "shell/AutoStart.h"
 
 struct ClientSeams {
     // Whether the system says the network is up (Wine always says so).
@@ -26,6 +29,10 @@ struct ClientSeams {
     std::function<ULONGLONG()> tickCount;
     // The first network adapter's MAC address as 12 upper-case hex digits; empty when none.
     std::function<CString()> macAddress;
+    // Passes a tray icon record to the shell (NIM_ADD, NIM_MODIFY, NIM_DELETE); true when it took it.
+    std::function<bool(DWORD message, NOTIFYICONDATAW& record)> notifyIcon;
+    // Removes the Run values that start the program, saying which stayed.
+    std::function<RunValueRemoval(const CString& exePath)> removeRunValues;
 
     static ClientSeams Real();
     // Any seam left empty gets the real one.

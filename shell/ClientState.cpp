@@ -4,7 +4,8 @@
 #include "shell/MainSettings.h"
 #include "shell/common/IniFile.h"
 
-ClientState::ClientState(AliveCheck networkAlive) : m_networkAlive(std::move(networkAlive)) {}
+ClientState::ClientState(AliveCheck networkAlive, RunValueRemover removeRunValues)
+    : m_networkAlive(std::move(networkAlive)), m_removeRunValues(std::move(removeRunValues)) {}
 
 void ClientState::SetProgramPaths(const CString& appDir, const CString& exePath) {
     m_strAppDir = appDir;
@@ -48,8 +49,12 @@ void ClientState::EnableAutoStart() {
     m_bAutoStart = WriteRunValue(m_strRunKeyName, m_strExePath) ? 1 : 0;
 }
 
-void ClientState::DisableAutoStart() {
-    RemoveRunValues(m_strExePath);
+RunValueRemoval ClientState::DisableAutoStart() {
+    RunValueRemoval removal =
+        m_removeRunValues ? m_removeRunValues(m_strExePath) : RemoveRunValues(m_strExePath);
+    // A value left behind still starts the client at log-on.
+    m_bAutoStart = removal.AllRemoved() ? 0 : 1;
+    return removal;
 }
 
 bool ClientState::CheckNetwork() {

@@ -10,28 +10,35 @@
 #include <functional>
 
 #include "framework/CString.h"
+#include "shell/AutoStart.h"
 #include "shell/net/OnlineState.h"
 
 class ClientState final : public IOnlineState {
 public:
     using AliveCheck = std::function<bool()>;
+    using RunValueRemover = std::function<RunValueRemoval(const CString& exePath)>;
 
-    // networkAlive answers CheckNetwork (the system's check by default).
-    explicit ClientState(AliveCheck networkAlive = &IsSystemNetworkAlive);
+    // networkAlive answers CheckNetwork (the system's check by default);
+    // removeRunValues turns auto start off (RemoveRunValues by default).
+    explicit ClientState(AliveCheck networkAlive = &IsSystemNetworkAlive,
+                         RunValueRemover removeRunValues = RunValueRemover());
 
     // Paths from the program's own: appDir with its trailing backslash.
     void SetProgramPaths(const CString& appDir, const CString& exePath);
     // Reads the settings keys (and derives the channel pair when "uid" is empty).
     void LoadSettings();
-    // "CloseType" and "AutoStart", as the window writes them when it ends.
+    // "CloseType" and "AutoStart": written when the settings box changes
+    // them, when the session ends and when the window is destroyed.
     void SaveCloseSettings() const;
     // Counts one launch more and stores the counter as "num".
     void CountLaunch();
 
     // The Run value: found at start, written or removed from the settings box.
+    // Each sets the auto-start flag to what the registry says afterwards: a
+    // value that could not be removed keeps auto start on.
     bool DetectAutoStart();
     void EnableAutoStart();
-    void DisableAutoStart();
+    RunValueRemoval DisableAutoStart();
 
     // IOnlineState: the network check, and its kept answer.
     bool CheckNetwork() override;
@@ -66,6 +73,7 @@ public:
 
 private:
     AliveCheck m_networkAlive;
+    RunValueRemover m_removeRunValues;
 
     CString m_strAppDir;
     CString m_strSkinDir;

@@ -8,6 +8,8 @@ class CFullDlg;
 class CFullScreenMode {
 public:
     bool IsOn() const { return m_bFullScreen != 0; }
+    // Only the mode: moving the window in and out is the owner's part.
+    void SetOn(bool on) { m_bFullScreen = on ? 1 : 0; }
     // In full screen the mouse at the very top edge brings the bar back
     // only while it is fully slid out.
     bool ShouldSlideBarIn(bool mouseAtTopEdge) const { return IsOn() && mouseAtTopEdge && m_nFullBarPos < 0; }

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "framework/Guard.h"
-#include "shell/MainWnd.h"
 #include "framework/skin/GdiPlus.h"
+#include "shell/MainWnd.h"
 #include "shell/SingleInstance.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
@@ -16,7 +16,9 @@ CString g_strGameId;
 const wchar_t kClientMutexName[] = L"nuskGorvo";
 const wchar_t kClientWindowProperty[] = L"Plaxa";
 
-LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS*) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
 
 void InvalidParameterHandler(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, uintptr_t) {}
 
@@ -81,14 +83,16 @@ BOOL CGameClient::CheckSingleInstance() {
     for (HWND hwnd = ::GetWindow(::GetDesktopWindow(), GW_CHILD); hwnd && ::IsWindow(hwnd);
          hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
         if (!::GetPropW(hwnd, kClientWindowProperty)) continue;
+        // The running client's window belongs to another process: showing
+        // it synchronously would wait for that process, and a hung client
+        // would hang this start too. It repaints itself once shown.
         if (::IsIconic(hwnd)) {
-            ::ShowWindow(hwnd, SW_RESTORE);
+            ::ShowWindowAsync(hwnd, SW_RESTORE);
             ::SetForegroundWindow(hwnd);
-            ::UpdateWindow(hwnd);
             ForwardCommandLine(hwnd);
         } else {
             ForwardCommandLine(hwnd);
-            ::ShowWindow(hwnd, SW_SHOW);
+            ::ShowWindowAsync(hwnd, SW_SHOW);
             ::SetForegroundWindow(hwnd);
         }
         break;

@@ -24,7 +24,9 @@ ClientSeams Completed(ClientSeams seams) {
 }  // namespace
 
 CMainWnd::CMainWnd(ClientSeams seams)
-    : m_seams(Completed(std::move(seams))), m_state(m_seams.isNetworkAlive) {}
+    : m_seams(Completed(std::move(seams))),
+      m_state(m_seams.isNetworkAlive, m_seams.removeRunValues),
+      m_tray(m_seams.notifyIcon) {}
 
 CMainWnd::~CMainWnd() {
     if (g_pMainWnd == this) g_pMainWnd = nullptr;
@@ -41,6 +43,11 @@ bool CMainWnd::Create() {
 }
 
 LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A registered message: no case label can name it.
+    if (msg == CTrayIcon::TaskbarCreatedMessage()) {
+        OnTaskbarCreated();
+        return 0;
+    }
     switch (msg) {
         case WM_CREATE:
             if (Default() == -1) return -1;
@@ -66,7 +73,10 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             return OnDestroy() ? 0 : Default();
         case WM_TIMER:
-            return OnTimer(wParam) ? 0 : Default();
+            return (OnTrayRetryTimer(wParam) || OnTimer(wParam)) ? 0 : Default();
+        case WM_ENDSESSION:
+            OnEndSession(static_cast<BOOL>(wParam));
+            return 0;
         case WM_COMMAND:
             return OnCommand(LOWORD(wParam)) ? 0 : Default();
         case WM_TRAYNOTIFY:
@@ -160,8 +170,25 @@ void CMainWnd::LoadSettings() {
 }
 
 BOOL CMainWnd::SetTrayIcon(DWORD message, int fill) {
-    m_tray.Notify(message, fill == 1, m_hWnd, m_hIconTray);
+    const bool taken = m_tray.Notify(message, fill == 1, m_hWnd, m_hIconTray);
+    // At log-on the tray may not exist yet; without the icon the client
+    // would be reachable only by F10.
+    if (message == NIM_ADD && !taken) SetTimer(IDT_TRAY_RETRY, kTrayRetryMs);
     return 1;
+}
+
+void CMainWnd::OnTaskbarCreated() {
+    // A restarted shell has forgotten every icon; one that somehow stayed
+    // would make the add fail, so it goes first.
+    m_tray.Remove();
+    m_tray.ResetRetries();
+    SetTrayIcon(NIM_ADD, 1);
+}
+
+bool CMainWnd::OnTrayRetryTimer(UINT_PTR id) {
+    if (id != IDT_TRAY_RETRY) return false;
+    if (m_tray.RetryAdd()) KillTimer(IDT_TRAY_RETRY);
+    return true;
 }
 
 BOOL CMainWnd::DetectAutoStart() {
@@ -269,6 +296,11 @@ bool CMainWnd::OnDestroy() {
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     return false;
+}
+
+void CMainWnd::OnEndSession(BOOL ending) {
+    // Log-off and shutdown end the process without destroying the window.
+    if (ending) m_state.SaveCloseSettings();
 }
 
 void CMainWnd::OnMove() {

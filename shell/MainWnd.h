@@ -79,6 +79,7 @@ public:
     CTabStrip& TabStrip() { return m_tabStrip; }
     const CTrayIcon& Tray() const { return m_tray; }
     const CFullScreenMode& FullScreen() const { return m_fullScreen; }
+    CFullScreenMode& FullScreen() { return m_fullScreen; }
     const CPartnerBoxes& Partners() const { return m_partners; }
 
     int Width() const { return m_nWidth; }
@@ -148,6 +149,11 @@ protected:
     bool OnDestroy();
     bool OnCommand(UINT id);
     LRESULT OnTrayNotify(UINT iconId, UINT mouseMessage);
+    // The shell's tray came back after a restart; and the retry of a refused add.
+    void OnTaskbarCreated();
+    bool OnTrayRetryTimer(UINT_PTR id);
+    // The session ends (log-off, shutdown): the window may never see WM_DESTROY.
+    void OnEndSession(BOOL ending);
     bool OnHotKey(int id);
     void OnMove();
     BOOL OnCopyData(HWND sender, COPYDATASTRUCT* data);

@@ -187,7 +187,9 @@ bool CMainWnd::OnNcHitTest(POINT screenPoint, LRESULT& hitCode) {
 }
 
 bool CMainWnd::OnNcLButtonDown(int hitCode, POINT screenPoint) {
-    if (m_bMaximized) return true;
+    // The zones still answer the hit test in full screen (the top edge
+    // brings the bar back), but the screen-sized window is not resized.
+    if (m_bMaximized || m_fullScreen.IsOn()) return true;
     const int edge = SizeEdgeForHitCode(hitCode);
     if (edge == 0) return false;
     // The sizing loop runs until the button is released. Default processing

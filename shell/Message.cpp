@@ -48,8 +48,8 @@ Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
 
 }  // namespace
 
-CMessage::CMessage(IClientHost& host, ClientState& state)
-    : CDialog(IDD_MESSAGE, nullptr), m_host(host), m_state(state) {}
+CMessage::CMessage(IClientHost& host, ClientState& state, CWnd* parent)
+    : CDialog(IDD_MESSAGE, parent), m_host(host), m_state(state) {}
 
 CMessage::~CMessage() = default;
 
@@ -298,17 +298,35 @@ void CMessage::OnLButtonUp(POINT point) {
 }
 
 void CMessage::OnOK() {
+    const int closeTypeBefore = m_state.CloseType();
     const bool autoStartBefore = m_state.AutoStart();
     m_state.SetCloseType(IsChecked(m_nStateExit) ? 1 : 0);
-    m_state.SetAutoStart(IsChecked(m_nStateAutoStart));
-    if (m_state.AutoStart() != autoStartBefore) {
-        if (m_state.AutoStart()) {
+    const bool autoStartWanted = IsChecked(m_nStateAutoStart);
+    m_state.SetAutoStart(autoStartWanted);
+    RunValueRemoval removal;
+    if (autoStartWanted != autoStartBefore) {
+        if (autoStartWanted) {
             m_state.EnableAutoStart();
         } else {
-            m_state.DisableAutoStart();
+            removal = m_state.DisableAutoStart();
         }
     }
+    // The client mostly ends by log-off, shutdown or the updater, without a
+    // destroy that would save: the choice is kept now.
+    if (m_state.CloseType() != closeTypeBefore || m_state.AutoStart() != autoStartBefore) {
+        m_state.SaveCloseSettings();
+    }
+    if (!removal.AllRemoved()) ShowAutoStartStaysOn(removal);
     EndDialog(IDOK);
+}
+
+void CMessage::ShowAutoStartStaysOn(const RunValueRemoval& removal) {
+    // The box shows what still starts the client at log-on.
+    m_nStateAutoStart = kChecked;
+    Repaint(m_rcAutoStart);
+    CMessage notice(m_host, m_state, this);
+    notice.SetMessage(kMessageModeMessage, DescribeRunValuesLeft(removal), kMessageStyleTextOnly, CString());
+    notice.DoModal();
 }
 
 void CMessage::OnDestroy() {

@@ -2,12 +2,14 @@
 // The client's small modal box, drawn entirely with GDI+ over an empty
 // dialog template: a message with an optional link line (mode 1), or the
 // settings box (mode 2) with the close button's action and auto start.
-// It reads and writes the client's settings through the ClientState it is given.
+// It reads and writes the client's settings through the ClientState it is
+// given, and keeps what OK changed in the settings file at once.
 
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinButtonSet.h"
+#include "shell/AutoStart.h"
 #include "shell/resource.h"
 
 class ClientState;
@@ -19,6 +21,7 @@ enum MessageMode {
 };
 // Mode 1 layout: the text with a link line below it; any other style: text only.
 constexpr int kMessageStyleWithLink = 1;
+constexpr int kMessageStyleTextOnly = 0;
 
 // Check states of the settings box's choices.
 enum CheckState {
@@ -30,7 +33,8 @@ enum CheckState {
 
 class CMessage : public CDialog {
 public:
-    CMessage(IClientHost& host, ClientState& state);
+    // parent owns the box; without one the application's main window does.
+    CMessage(IClientHost& host, ClientState& state, CWnd* parent = nullptr);
     ~CMessage() override;
 
     // Stores what the box shows; called before DoModal.
@@ -58,6 +62,8 @@ protected:
     void PaintMessage(Gdiplus::Graphics& graphics);
     void PaintButtons(Gdiplus::Graphics& graphics);
     void PaintTitleLabel(Gdiplus::Graphics& graphics);
+    // Says in a message box over this one why auto start stays on.
+    void ShowAutoStartStaysOn(const RunValueRemoval& removal);
     // Clicks on one member of the exit / tray pair.
     void ClickPairMember(int& clicked, int& other);
     void Repaint(const RECT& rect) const;

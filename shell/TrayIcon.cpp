@@ -12,7 +12,15 @@ const wchar_t kTrayTip[] = L"nuskGorvo";
 
 }  // namespace
 
-void CTrayIcon::Notify(DWORD message, bool fill, HWND owner, HICON icon) {
+CTrayIcon::CTrayIcon(ShellNotify notify) : m_notify(std::move(notify)) {
+    if (!m_notify) {
+        m_notify = [](DWORD message, NOTIFYICONDATAW& record) {
+            return ::Shell_NotifyIconW(message, &record) != FALSE;
+        };
+    }
+}
+
+bool CTrayIcon::Notify(DWORD message, bool fill, HWND owner, HICON icon) {
     if (fill) {
         wchar_t systemDir[MAX_PATH] = {};
         ::GetSystemDirectoryW(systemDir, MAX_PATH);
@@ -26,11 +34,26 @@ void CTrayIcon::Notify(DWORD message, bool fill, HWND owner, HICON icon) {
         m_nid.hIcon = icon;
         wcsncpy_s(m_nid.szTip, kTrayTip, _TRUNCATE);
     }
-    ::Shell_NotifyIconW(message, &m_nid);
+    const bool taken = m_notify(message, m_nid);
+    if (message == NIM_ADD && taken) m_bShown = true;
+    if (message == NIM_DELETE) m_bShown = false;
+    return taken;
 }
 
 void CTrayIcon::Remove() {
-    ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
+    m_notify(NIM_DELETE, m_nid);
+    m_bShown = false;
+}
+
+bool CTrayIcon::RetryAdd() {
+    if (m_bShown) return true;
+    ++m_nRetries;
+    return Notify(NIM_ADD, false, nullptr, nullptr) || m_nRetries >= kTrayRetryLimit;
+}
+
+UINT CTrayIcon::TaskbarCreatedMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
 }
 
 void CTrayIcon::ShowMenu(HWND owner) const {

@@ -91,7 +91,8 @@ TEST(SingleInstance, StartWithoutARunningWindowStillEnds) {
 // not open: that is a running client too, not a reason to start a second.
 TEST(SingleInstance, MutexDeniedToThisStartCountsAsRunning) {
     PSECURITY_DESCRIPTOR noAccess = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr));
+    ASSERT_TRUE(
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr));
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), noAccess, FALSE};
     HANDLE mutex = ::CreateMutexW(&attributes, TRUE, L"nuskGorvo");
     ::LocalFree(noAccess);
@@ -107,4 +108,34 @@ TEST(SingleInstance, MutexDeniedToThisStartCountsAsRunning) {
     EXPECT_TRUE(second.WaitForExit(10000));
     EXPECT_TRUE(TopLevelWindows(second.Id()).empty());
     ::CloseHandle(mutex);
+}
+
+// A running client that stopped taking messages must not hang every later
+// start: the hand-over gives up, the start says so in its log and ends.
+TEST(SingleInstance, SecondStartAgainstAHungClientEndsAndLogsTheFailedHandOver) {
+    StandIn hung(L"--mutex nuskGorvo --property Plaxa --hang");
+    ASSERT_TRUE(hung.IsUp());
+    // It is hung: a message to its window is not answered.
+    DWORD_PTR answer = 0;
+    ASSERT_EQ(::SendMessageTimeoutW(hung.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 300, &answer), 0);
+
+    ProgramFolder folder;
+    ::DeleteFileW(folder / L"bin\\Log.dat");
+    LARGE_INTEGER frequency, start, end;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    Process second = Process::Start(folder / L"Velbox.exe", L"app ss.1.2");
+    ASSERT_TRUE(second.IsValid());
+    // The hand-over waits at most its time-out (5 s); a plain send would wait for ever.
+    ASSERT_TRUE(second.WaitForExit(kCopyDataTimeoutMs + 5000))
+        << "the second start hangs with the running client";
+    ::QueryPerformanceCounter(&end);
+    const LONGLONG elapsedMs = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
+    EXPECT_LT(elapsedMs, kCopyDataTimeoutMs + 3000);
+    EXPECT_TRUE(TopLevelWindows(second.Id()).empty());
+
+    const std::string log = ReadFileBytes(folder / L"bin\\Log.dat");
+    EXPECT_NE(log.find("the running client did not take the game over"), std::string::npos) << log;
+    // Nothing reached the hung client.
+    EXPECT_TRUE(hung.Record().received.empty());
 }

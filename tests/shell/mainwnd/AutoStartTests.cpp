@@ -90,9 +90,7 @@ TEST(AutoStart, AValueOfOurNameThatStartsAnotherPathIsOverwritten) {
     RunValues values({exe});
     const CString name = values.Name(L"moved");
     const wchar_t* elsewhere[] = {
-        L"\"C:\\Old Folder\\Velbox.exe\" Auto",
-        L"C:\\other.exe",
-        L"",
+        L"\"C:\\Old Folder\\Velbox.exe\" Auto", L"C:\\other.exe", L"",
         L"\"C:\\Program Files\\Vel Test\\Velbox.exe\" Auto",  // a prefix of our folder's name
     };
     for (const wchar_t* data : elsewhere) {
@@ -203,7 +201,8 @@ public:
 private:
     bool SetSecurity(HKEY root, const wchar_t* sddl) const {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                                    nullptr))
             return false;
         UniqueRegKey key;
         bool done = ::RegOpenKeyExW(root, m_path, 0, WRITE_DAC, key.Put()) == ERROR_SUCCESS &&
@@ -272,4 +271,27 @@ TEST_F(MainWndTest, NoRunValueMeansNoAutoStart) {
     EXPECT_FALSE(main.State().AutoStart());
     EXPECT_EQ(main.State().RunKeyName(), L"tovr");
     EXPECT_EQ(ReadSetting(L"key"), L"<missing>");
+}
+
+// What the settings box says when a value stayed: the reason a standard
+// user meets (an earlier version's machine-wide value), or that it stayed.
+TEST(AutoStart, ValuesLeftAreDescribedForTheUser) {
+    const CString denied =
+        L"\u65e0\u6cd5\u53d6\u6d88\u5f00\u673a\u542f\u52a8\uff1a\n\u9700\u8981\u7ba1\u7406\u5458\u6743\u9650";
+    const CString stayed =
+        L"\u65e0\u6cd5\u53d6\u6d88\u5f00\u673a\u542f\u52a8\uff1a\n\u542f\u52a8\u9879\u65e0\u6cd5\u5220\u9664";
+    struct Case {
+        std::vector<LONG> errors;
+        CString text;
+    } cases[] = {
+        {{}, CString()},
+        {{ERROR_ACCESS_DENIED}, denied},
+        {{ERROR_KEY_DELETED}, stayed},
+        {{ERROR_KEY_DELETED, ERROR_ACCESS_DENIED}, denied},
+    };
+    for (const Case& c : cases) {
+        RunValueRemoval removal;
+        for (LONG error : c.errors) removal.left.push_back({HKEY_LOCAL_MACHINE, L"tovr", error});
+        EXPECT_EQ(DescribeRunValuesLeft(removal), c.text) << c.errors.size();
+    }
 }

@@ -1,4 +1,5 @@
-// The client's state and the main window's skin table, without a window.
+// The client's state, the main window's skin table and its tray icon's
+// retries, without a window.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "shell/ClientState.h"
 #include "shell/MainSkin.h"
+#include "shell/TrayIcon.h"
 #include "shell/common/IniFile.h"
 
 TEST(MainSkin, TwentyEightPicturesOneFileEachInLoadingOrder) {
@@ -88,4 +90,47 @@ TEST(ClientState, PathsSettingsAndTheLaunchCounter) {
     ::DeleteFileW(state.IniPath());
     ::RemoveDirectoryW(appDir + L"bin");
     ::RemoveDirectoryW(appDir);
+}
+
+// A tray that is not there yet at log-on: each timer tick tries once more,
+// until the shell takes the icon or the tries are used up.
+TEST(TrayIcon, RefusedAddsAreRetriedUpToTheLimit) {
+    struct Case {
+        int refusals;     // adds the shell refuses before it takes one
+        int retriesDone;  // RetryAdd calls until it says to stop
+        bool shown;
+    } cases[] = {
+        {0, 0, true},
+        {1, 1, true},
+        {5, 5, true},
+        {kTrayRetryLimit, kTrayRetryLimit, true},
+        {kTrayRetryLimit + 1, kTrayRetryLimit, false},
+        {1000, kTrayRetryLimit, false},
+    };
+    for (const Case& c : cases) {
+        int refusals = c.refusals;
+        int adds = 0;
+        CTrayIcon tray([&](DWORD message, NOTIFYICONDATAW&) {
+            if (message != NIM_ADD) return true;
+            ++adds;
+            return refusals-- <= 0;
+        });
+        const bool first = tray.Notify(NIM_ADD, true, nullptr, nullptr);
+        EXPECT_EQ(first, c.refusals == 0) << c.refusals;
+        int retries = 0;
+        if (!first) {
+            while (!tray.RetryAdd() && retries < 10 * kTrayRetryLimit) ++retries;
+            ++retries;
+        }
+        EXPECT_EQ(retries, c.retriesDone) << c.refusals;
+        EXPECT_EQ(tray.IsShown(), c.shown) << c.refusals;
+        EXPECT_EQ(adds, 1 + c.retriesDone) << c.refusals;
+        // Once shown or given up, a further tick adds nothing.
+        EXPECT_TRUE(tray.RetryAdd() || !c.shown);
+        if (c.shown) EXPECT_EQ(adds, 1 + c.retriesDone);
+
+        // Removed, the icon is no longer shown; a new series starts from zero.
+        tray.Remove();
+        EXPECT_FALSE(tray.IsShown());
+    }
 }

@@ -67,7 +67,11 @@ ClientSeams MainWndTest::RecordingSeams() {
 }
 
 CMainWnd& MainWndTest::CreateMain() {
-    m_main = std::make_unique<CMainWnd>(RecordingSeams());
+    return CreateMain(RecordingSeams());
+}
+
+CMainWnd& MainWndTest::CreateMain(ClientSeams seams) {
+    m_main = std::make_unique<CMainWnd>(std::move(seams));
     EXPECT_TRUE(m_main->Create());
     TestApp().m_pMainWnd = m_main.get();
     return *m_main;

@@ -36,8 +36,9 @@ protected:
 
     // The real seams but the shell, whose calls land in g_shellOpens.
     static ClientSeams RecordingSeams();
-    // Makes and creates the main window with RecordingSeams().
+    // Makes and creates the main window, with RecordingSeams() unless given others.
     CMainWnd& CreateMain();
+    CMainWnd& CreateMain(ClientSeams seams);
     // Shows the window, gives it the keyboard and waits until its skin is on screen.
     void ShowMain();
     void DestroyMain();

@@ -1,7 +1,9 @@
 // The main window's creation, look, settings, tray icon and menu, hot key,
 // close and destroy.
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "shell/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
@@ -331,4 +333,92 @@ TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheGlobalGoesWithTheWindow
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+}
+
+// Log-off and shutdown end the client without a destroy: the close choices
+// are written when the session really ends, not when it only asks.
+TEST_F(MainWndTest, SessionEndWritesTheCloseChoices) {
+    CMainWnd& main = CreateMain();
+    main.State().SetCloseType(1);
+    main.State().SetAutoStart(true);
+    main.SendMessage(WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"<missing>");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"<missing>");
+
+    main.SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"1");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"1");
+    EXPECT_TRUE(main.IsWindow());
+}
+
+namespace {
+
+// The shell's tray, with a number of refusals of the first adds (no tray
+// yet at log-on), recording the codes it was given.
+struct ScriptedTray {
+    int refusals = 0;
+    std::vector<DWORD> calls;
+    int Adds() const { return static_cast<int>(std::count(calls.begin(), calls.end(), DWORD{NIM_ADD})); }
+};
+
+ClientSeams WithTray(ClientSeams seams, ScriptedTray& tray) {
+    seams.notifyIcon = [&tray](DWORD message, NOTIFYICONDATAW& record) {
+        tray.calls.push_back(message);
+        if (message == NIM_ADD && tray.refusals > 0) {
+            --tray.refusals;
+            return false;
+        }
+        return ::Shell_NotifyIconW(message, &record) != FALSE;
+    };
+    return seams;
+}
+
+}  // namespace
+
+TEST_F(MainWndTest, ARefusedTrayAddIsTriedAgainUntilTheIconStands) {
+    ScriptedTray tray;
+    tray.refusals = 2;
+    CMainWnd& main = CreateMain(WithTray(RecordingSeams(), tray));
+    EXPECT_FALSE(main.Tray().IsShown());
+    EXPECT_FALSE(TrayIconExists(main));
+    ASSERT_TRUE(WaitUntil([&] { return main.Tray().IsShown(); }, 10000)) << tray.Adds() << " adds";
+    EXPECT_EQ(tray.Adds(), 3);
+    EXPECT_TRUE(TrayIconExists(main));
+    // Once it stands, no more tries.
+    WaitUntil([&] { return tray.Adds() > 3; }, 2 * kTrayRetryMs + 500);
+    EXPECT_EQ(tray.Adds(), 3);
+    DestroyMain();
+}
+
+// After the shell restarts, its tray has forgotten the icon and says so to
+// every top-level window with its registered message.
+TEST_F(MainWndTest, TheIconComesBackWhenTheShellsTrayIsCreatedAgain) {
+    CMainWnd& main = CreateMain();
+    ASSERT_TRUE(TrayIconExists(main));
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    NOTIFYICONDATAW record = main.Tray().Record();
+    ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &record));
+    ASSERT_FALSE(TrayIconExists(main));
+
+    main.SendMessage(taskbarCreated);
+    EXPECT_TRUE(TrayIconExists(main));
+    EXPECT_TRUE(main.Tray().IsShown());
+
+    // The message while the icon is there (a shell that only rebuilt its
+    // tray window) leaves one icon standing.
+    main.SendMessage(taskbarCreated);
+    EXPECT_TRUE(TrayIconExists(main));
+
+    // A new tray that refuses the first add gets the retries too.
+    ScriptedTray tray;
+    DestroyMain();
+    CMainWnd& again = CreateMain(WithTray(RecordingSeams(), tray));
+    ASSERT_TRUE(again.Tray().IsShown());
+    NOTIFYICONDATAW gone = again.Tray().Record();
+    ::Shell_NotifyIconW(NIM_DELETE, &gone);
+    tray.refusals = 1;
+    again.SendMessage(taskbarCreated);
+    EXPECT_FALSE(again.Tray().IsShown());
+    EXPECT_TRUE(WaitUntil([&] { return again.Tray().IsShown() && TrayIconExists(again); }, 10000));
+    DestroyMain();
 }

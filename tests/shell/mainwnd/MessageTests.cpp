@@ -323,3 +323,127 @@ TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     EXPECT_TRUE(g_shellOpens.empty());
     EXPECT_EQ(main.State().CloseType(), 0);
 }
+
+// The client mostly ends by log-off or the updater, never reaching the
+// window's destroy: what OK changed is in the file before the box is gone.
+TEST_F(MessageBoxTest, OkWritesTheChangedChoicesAtOnce) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    main.State().SetRunKeyName(L"VelTestSettingsBox");
+    ASSERT_EQ(ReadSetting(L"CloseType"), L"<missing>");
+
+    RunSettingsBox([](HWND box) {
+        Click(box, kExitChoice);
+        Click(box, kAutoStartBox);
+        Click(box, kOk);
+    });
+    ASSERT_TRUE(main.IsWindow());
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"1");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"1");
+
+    // Back to the tray: written again, auto start as it stands.
+    RunSettingsBox([](HWND box) {
+        Click(box, kTrayChoice);
+        Click(box, kOk);
+    });
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"0");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"1");
+
+    // OK with nothing changed leaves the file as it is.
+    WriteSetting(L"CloseType", L"5");
+    RunSettingsBox([](HWND box) { Click(box, kOk); });
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"5");
+}
+
+TEST_F(MessageBoxTest, EscClosesTheSettingsBoxAsCancel) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    main.State().SetRunKeyName(L"VelTestSettingsBox");
+    const std::string keyboard = KeyboardToMain();
+    EXPECT_EQ(RunSettingsBox([&](HWND box) {
+                  Click(box, kExitChoice);
+                  Click(box, kAutoStartBox);
+                  Xdotool(keyboard + "key Escape");
+              }),
+              IDCANCEL);
+    EXPECT_EQ(main.State().CloseType(), 0);
+    EXPECT_FALSE(main.State().AutoStart());
+    EXPECT_FALSE(RunValueExists());
+    EXPECT_EQ(ReadSetting(L"CloseType"), L"<missing>");
+    EXPECT_EQ(ReadSetting(L"AutoStart"), L"<missing>");
+    EXPECT_TRUE(main.IsWindow());
+}
+
+namespace {
+
+// A visible dialog of this process of the given width (the message box is
+// 260 wide, the settings box 340).
+HWND FindBoxOfWidth(int width) {
+    for (HWND hwnd : TopLevelWindows(::GetCurrentProcessId())) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(hwnd, cls, 16);
+        RECT r = {};
+        ::GetWindowRect(hwnd, &r);
+        if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd) && r.right - r.left == width) return hwnd;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// An earlier version's machine-wide value that a standard user cannot
+// delete: the box does not pretend auto start is off.
+TEST_F(MessageBoxTest, AutoStartThatCannotBeRemovedStaysOnAndTheUserIsToldWhy) {
+    ClientSeams seams = RecordingSeams();
+    int removals = 0;
+    seams.removeRunValues = [&removals](const CString&) {
+        ++removals;
+        RunValueRemoval removal;
+        removal.left.push_back({HKEY_LOCAL_MACHINE, L"tovr", ERROR_ACCESS_DENIED});
+        return removal;
+    };
+    CMainWnd& main = CreateMain(seams);
+    ShowMain();
+    main.State().SetAutoStart(true);
+
+    HWND notice = nullptr;
+    bool ownedBySettings = false;
+    int noticeTextPixels = 0;
+    bool settingsStillShown = false;
+    RunSettingsBox([&](HWND box) {
+        Click(box, kAutoStartBox);
+        Click(box, kOk);
+        if (!WaitUntil([&] { return (notice = FindBoxOfWidth(260)) != nullptr; })) return;
+        ownedBySettings = ::GetWindow(notice, GW_OWNER) == box;
+        settingsStillShown = ::IsWindowVisible(box) != FALSE;
+        RECT r = {};
+        ::GetWindowRect(notice, &r);
+        WaitUntil([&] { return ScreenShot(r).Pixel(235, 100) == 0xFAFAFA; });
+        SaveScreen(L"autostart_stays_on.png");
+        // The text, dark on the light body, in the text-only layout's box.
+        ScreenShot text(RECT{r.left + 40, r.top + 40, r.left + 230, r.top + 100});
+        noticeTextPixels = CountPixelsNear(text, 0x3A3F36, 80);
+        ClickAt(notice, 260 - 155, 140 - 22);
+        WaitUntil([&] { return !::IsWindowVisible(notice); });
+    });
+    EXPECT_EQ(removals, 1);
+    ASSERT_NE(notice, nullptr) << "no message said why auto start stayed on";
+    EXPECT_TRUE(settingsStillShown);
+    EXPECT_TRUE(ownedBySettings);
+    EXPECT_GT(noticeTextPixels, 30);
+    EXPECT_TRUE(main.State().AutoStart());
+
+    // The box opens ticked again.
+    bool ticked = false;
+    RunSettingsBox([&](HWND box) {
+        RECT r = {};
+        ::GetWindowRect(box, &r);
+        WaitUntil([&] { return ScreenShot(r).Pixel(kFreeSpot.x, kFreeSpot.y) == 0xFAFAFA; });
+        // Close type 0: the tray choice is checked; the auto-start box looks like it.
+        ScreenShot trayBox(RECT{r.left + 40, r.top + 86, r.left + 54, r.top + 100});
+        ScreenShot autoBox(RECT{r.left + 40, r.top + 136, r.left + 54, r.top + 150});
+        ticked = CountChangedPixels(trayBox, autoBox) == 0;
+        Click(box, kCancel);
+    });
+    EXPECT_TRUE(ticked);
+}
