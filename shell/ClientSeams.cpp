@@ -61,6 +61,8 @@ ClientSeams ClientSeams::Real() {
     };
     seams.tickCount = [] { return ::GetTickCount64(); };
     seams.macAddress = &FirstAdapterMac;
+    // The web tab dialog is not part of the client yet: no web tabs open.
+    seams.createWebTab = [](IClientHost&, const WebTabRequest&) -> HWND { return nullptr; };
     return seams;
 }
 
@@ -73,4 +75,5 @@ void ClientSeams::FillGapsWithReal() {
     if (!localTime) localTime = real.localTime;
     if (!tickCount) tickCount = real.tickCount;
     if (!macAddress) macAddress = real.macAddress;
+    if (!createWebTab) createWebTab = real.createWebTab;
 }
