@@ -65,6 +65,8 @@ ClientSeams ClientSeams::Real() {
         return ::Shell_NotifyIconW(message, &record) != FALSE;
     };
     seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
+    // The web tab dialog is not part of the client yet: no web tabs open.
+    seams.createWebTab = [](IClientHost&, const WebTabRequest&) -> HWND { return nullptr; };
     return seams;
 }
 
@@ -79,4 +81,5 @@ void ClientSeams::FillGapsWithReal() {
     if (!macAddress) macAddress = real.macAddress;
     if (!notifyIcon) notifyIcon = real.notifyIcon;
     if (!removeRunValues) removeRunValues = real.removeRunValues;
+    if (!createWebTab) createWebTab = real.createWebTab;
 }

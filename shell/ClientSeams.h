@@ -13,6 +13,16 @@
 #include "framework/CString.h"
 #include "shell/AutoStart.h"
 
+class IClientHost;
+
+// A web tab to make: its page, where it stands in the host's window, and
+// whether its pages' script errors stay silent.
+struct WebTabRequest {
+    CString url;
+    RECT rect = {};
+    bool silent = false;
+};
+
 struct ClientSeams {
     // Whether the system says the network is up (Wine always says so).
     std::function<bool()> isNetworkAlive;
@@ -33,6 +43,9 @@ struct ClientSeams {
     std::function<bool(DWORD message, NOTIFYICONDATAW& record)> notifyIcon;
     // Removes the Run values that start the program, saying which stayed.
     std::function<RunValueRemoval(const CString& exePath)> removeRunValues;
+    // Makes a web tab's window as a child of host's window, navigating to the
+    // request's page; null when it could not be made (the tab is then not added).
+    std::function<HWND(IClientHost& host, const WebTabRequest& request)> createWebTab;
 
     static ClientSeams Real();
     // Any seam left empty gets the real one.

@@ -1,7 +1,7 @@
 #pragma once
 // Full-screen mode of the main window: whether it is on, and the slide of
-// the full-screen bar at the top of the screen. Entering and leaving, and
-// the bar itself, come with the tab actions.
+// the full-screen bar at the top of the screen. The main window enters and
+// leaves (it owns the window's rectangle); the bar comes with its own code.
 
 class CFullDlg;
 
@@ -14,6 +14,17 @@ public:
     // only while it is fully slid out.
     bool ShouldSlideBarIn(bool mouseAtTopEdge) const { return IsOn() && mouseAtTopEdge && m_nFullBarPos < 0; }
     int BarPos() const { return m_nFullBarPos; }
+
+    // The bar starts fully in (55 pixels) and not hovered.
+    void Enter() {
+        m_bFullScreen = 1;
+        m_nFullBarLimit = kBarHeight;
+        m_nFullBarPos = kBarHeight;
+        m_bFullBarHover = 0;
+    }
+    void Leave() { m_bFullScreen = 0; }
+
+    static constexpr int kBarHeight = 55;
 
 private:
     int m_bFullScreen = 0;

@@ -23,3 +23,7 @@ enum MainTimerId : UINT_PTR {
 constexpr UINT kNetworkPollMs = 45000;
 constexpr UINT kActivityCloseMs = 100;
 constexpr UINT kFullBarSlideInMs = 80;
+constexpr UINT kTabRepaintMs = 2000;
+constexpr UINT kActivityDelayMs = 10000;
+constexpr UINT kSignInBlinkMs = 100;
+constexpr UINT kFullBarHideMs = 5000;

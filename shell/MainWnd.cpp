@@ -5,6 +5,7 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/SkinWindow.h"
+#include "shell/TabWindows.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Settings.h"
@@ -287,9 +288,7 @@ bool CMainWnd::OnDestroy() {
     m_state.SaveCloseSettings();
 
     // Player windows end their processes when closed.
-    for (const stTabItem& tab : m_tabStrip.Tabs()) {
-        if (tab.child) ::SendMessageW(tab.child, WM_CLOSE, 0, 0);
-    }
+    for (const stTabItem& tab : m_tabStrip.Tabs()) CloseTabWindow(tab.child);
     m_tabStrip.Clear();
 
     CloseGamesPanel();

@@ -87,6 +87,8 @@ public:
     bool IsMaximized() const { return m_bMaximized != 0; }
     const RECT& TitleBand() const { return m_rcTitleBand; }
     int HotKeyId() const { return m_nHotKeyId; }
+    // Where the tab windows stand, as GetTabContentRect last found it.
+    const RECT& ContentRect() const { return m_rcContent; }
     int BlinkPhase() const { return m_nBlinkPhase; }
 
     // Settings and state shared with the client's other windows.
@@ -120,6 +122,9 @@ public:
     void ClearTabCloseHover();
     void GetTabContentRect();
     void RefreshCurrentTab();
+    // Starts a player for a game URL; its tab arrives when the player reports
+    // back. firstStart is 1 for the game the session start opens.
+    void LaunchPlayer(const CString& url, int firstStart);
 
     // Toolbar actions.
     void ToggleMute();
@@ -209,6 +214,18 @@ protected:
     void MoveActivityPopup();
     // The page title a web tab's dialog holds; empty until its page has one.
     CString GetWebTabPageTitle(HWND child) const;
+    // Reloads a web tab's page.
+    void RefreshWebTab(HWND child);
+    // Shows the games panel beside a tab that has it, hides it otherwise.
+    void ShowGamesPanel(bool show);
+    // Reloads the games panel's page.
+    void ReloadGamesPanel();
+    // Closes the activity pop-up, when one is open.
+    void CloseActivityPopup();
+    // The full-screen bar at the top of the screen: shown on entering full
+    // screen (true when there is one), closed on leaving.
+    bool ShowFullScreenBar();
+    void CloseFullScreenBar();
 
 private:
     friend void SignalActivityClose();

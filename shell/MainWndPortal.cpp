@@ -40,6 +40,16 @@ CString CMainWnd::GetWebTabPageTitle(HWND) const {
     return CString();
 }
 
+void CMainWnd::RefreshWebTab(HWND) {}
+
+void CMainWnd::ShowGamesPanel(bool) {}
+
+void CMainWnd::ReloadGamesPanel() {}
+
+void CMainWnd::LaunchPlayer(const CString&, int) {}
+
+void CMainWnd::CloseActivityPopup() {}
+
 void CMainWnd::ShowActivityPopup() {}
 
 void CMainWnd::MoveActivityPopup() {}

@@ -1,6 +1,43 @@
 #include "shell/TabStrip.h"
 
+#include <algorithm>
+
 #include "shell/MainWndLayout.h"
+
+namespace {
+
+constexpr int kContentTop = 86;
+constexpr int kContentBottomMargin = 27;
+constexpr int kFullScreenMargin = 2;
+constexpr int kGamesPanelRight = 231;
+
+}  // namespace
+
+TabStripLayout ComputeTabStripLayout(int tabCount, int windowWidth, int previousOtherWidth) {
+    TabStripLayout layout;
+    layout.otherTabWidth = previousOtherWidth;
+    if (tabCount <= 0) return layout;
+    int right = std::min(tabCount * kFirstTabWidth + kTabStripLeft + 4, windowWidth - kFirstTabWidth);
+    // The tabs share the strip evenly; the remainder is cut off.
+    const int span = right - kTabStripLeft;
+    if (span > 0) right -= span % tabCount;
+    if (tabCount > 1) layout.otherTabWidth = (right - kTabStripLeft - kFirstTabWidth) / (tabCount - 1);
+    layout.otherTabWidth = std::clamp(layout.otherTabWidth, kMinTabWidth, kFirstTabWidth);
+    layout.stripRight = right;
+    return layout;
+}
+
+RECT TabContentRect(int clientWidth, int clientHeight, bool fullScreen) {
+    if (fullScreen) {
+        return RECT{1, kFullScreenMargin, clientWidth - kFullScreenMargin, clientHeight - kFullScreenMargin};
+    }
+    return RECT{1, kContentTop, clientWidth - 2, clientHeight - kContentBottomMargin};
+}
+
+RECT WebTabRect(const RECT& content, int windowWidth, bool leftPanel) {
+    const int left = leftPanel ? kGamesPanelRight : 1;
+    return RECT{left, content.top, windowWidth - 1, content.bottom};
+}
 
 void CTabStrip::SetTabs(std::vector<stTabItem> tabs) {
     m_tabs = std::move(tabs);
@@ -85,4 +122,79 @@ const stTabItem* CTabStrip::Selected() const {
         if (tab.selected) return &tab;
     }
     return nullptr;
+}
+
+int CTabStrip::Find(const CString& url) const {
+    for (size_t index = 0; index < m_tabs.size(); ++index) {
+        if (m_tabs[index].url == url) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+void CTabStrip::Select(int index) {
+    for (size_t i = 0; i < m_tabs.size(); ++i) m_tabs[i].selected = static_cast<int>(i) == index ? 1 : 0;
+}
+
+void CTabStrip::Add(const stTabItem& tab) {
+    if (tab.selected) Select(-1);
+    m_tabs.push_back(tab);
+    m_nTabCount = static_cast<int>(m_tabs.size());
+}
+
+bool CTabStrip::Remove(int index, stTabItem* removed) {
+    if (index < 1 || index >= static_cast<int>(m_tabs.size())) return false;
+    const stTabItem tab = m_tabs[index];
+    m_tabs.erase(m_tabs.begin() + index);
+    m_nTabCount = static_cast<int>(m_tabs.size());
+    if (tab.selected) m_tabs[index - 1].selected = 1;
+    m_rcTabStrip.right -= m_nOtherTabWidth;
+    if (removed) *removed = tab;
+    return true;
+}
+
+void CTabStrip::Layout(int windowWidth) {
+    if (m_tabs.empty()) return;
+    const TabStripLayout layout = ComputeTabStripLayout(m_nTabCount, windowWidth, m_nOtherTabWidth);
+    m_rcTabStrip.right = layout.stripRight;
+    m_nOtherTabWidth = layout.otherTabWidth;
+    int x = kTabStripLeft;
+    for (size_t index = 0; index < m_tabs.size(); ++index) {
+        stTabItem& tab = m_tabs[index];
+        tab.width = index == 0 ? kFirstTabWidth : m_nOtherTabWidth;
+        tab.x = x;
+        x += tab.width + 1;
+    }
+}
+
+std::vector<RECT> CTabStrip::ClearCloseHover() {
+    std::vector<RECT> repaint;
+    // The game-centre tab has no close box.
+    for (size_t index = 1; index < m_tabs.size(); ++index) {
+        stTabItem& tab = m_tabs[index];
+        if (!tab.closeHover) continue;
+        tab.closeHover = 0;
+        repaint.push_back(TabRect(tab.x, tab.width));
+    }
+    return repaint;
+}
+
+int CTabStrip::FirstSelectedWithChild() const {
+    for (size_t index = 0; index < m_tabs.size(); ++index) {
+        if (m_tabs[index].selected && m_tabs[index].child) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+int CTabStrip::FirstVisiblePlayer(const std::function<bool(HWND)>& isVisible) const {
+    // The game-centre tab is never a player.
+    for (size_t index = 1; index < m_tabs.size(); ++index) {
+        const stTabItem& tab = m_tabs[index];
+        if (tab.kind == kTabPlayer && tab.child && isVisible(tab.child)) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+void CTabStrip::ToggleSound(int index) {
+    if (index < 0 || index >= static_cast<int>(m_tabs.size())) return;
+    m_tabs[index].soundOn = m_tabs[index].soundOn ? 0 : 1;
 }

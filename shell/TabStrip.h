@@ -6,9 +6,34 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "shell/TabItem.h"
+
+// Where the strip starts, and the width of the game-centre tab, the widest
+// any tab gets.
+constexpr int kTabStripLeft = 109;
+constexpr int kFirstTabWidth = 109;
+constexpr int kMinTabWidth = 20;
+
+// The strip's right edge and the width of every tab but the first, for a
+// number of tabs in a window of a width. The strip grows by 109 pixels a tab
+// up to 109 pixels before the window's edge, and is cut so that the tabs
+// share it evenly; the other tabs get 20 to 109 pixels, so very many tabs
+// run past the strip's end. With one tab previousOtherWidth stays (clamped).
+struct TabStripLayout {
+    int stripRight = 0;
+    int otherTabWidth = 0;
+};
+TabStripLayout ComputeTabStripLayout(int tabCount, int windowWidth, int previousOtherWidth);
+
+// Where the tab windows stand in a client area: (1, 86)-(width - 2,
+// height - 27), or (1, 2)-(width - 2, height - 2) in full screen.
+RECT TabContentRect(int clientWidth, int clientHeight, bool fullScreen);
+// A web tab's window inside the content rectangle: from x 1, or from x 231
+// when the games panel stands beside it, to 1 pixel before the window's edge.
+RECT WebTabRect(const RECT& content, int windowWidth, bool leftPanel);
 
 struct TabHit {
     int index = -1;           // the first tab holding the point, -1 for none
@@ -44,6 +69,27 @@ public:
     bool SelectFirst();
     // The selected tab, or null.
     const stTabItem* Selected() const;
+
+    // The tab whose key is exactly url, or -1.
+    int Find(const CString& url) const;
+    // Selects the tab at index and deselects every other; -1 deselects all.
+    void Select(int index);
+    // Appends a tab; a selected one takes the selection from the others.
+    void Add(const stTabItem& tab);
+    // Removes the tab at index (1 or later: the game-centre tab stays) and
+    // returns it; a selected tab hands the selection to its left neighbour.
+    // The strip's right edge moves left by one tab. False for a bad index.
+    bool Remove(int index, stTabItem* removed = nullptr);
+    // Places the tabs for a window width (ComputeTabStripLayout).
+    void Layout(int windowWidth);
+    // Clears the close-box hover of every tab; the rectangles to repaint.
+    std::vector<RECT> ClearCloseHover();
+    // The first selected tab with a window, or -1.
+    int FirstSelectedWithChild() const;
+    // The first player tab from index 1 whose window isVisible says is on screen, or -1.
+    int FirstVisiblePlayer(const std::function<bool(HWND)>& isVisible) const;
+    // Flips a tab's sound flag.
+    void ToggleSound(int index);
 
 private:
     std::vector<stTabItem> m_tabs;

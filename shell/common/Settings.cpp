@@ -63,6 +63,13 @@ CString ReadHostBase(const CString& iniPath, const wchar_t* role) {
 
 CString GetHostBase(const wchar_t* role) { return ReadHostBase(GetConfigIniPath(), role); }
 
+CString HostNameOfBase(const CString& base) {
+    if (!IsValidHostBase(base)) return CString();
+    return base.Mid(base.Find(L"://") + 3);
+}
+
+CString GetHostName(const wchar_t* role) { return HostNameOfBase(GetHostBase(role)); }
+
 CString GetHostUrl(const wchar_t* role, const wchar_t* path) { return GetHostBase(role) + (path ? path : L""); }
 
 CString ReadKeySetting(const CString& iniPath, const wchar_t* name, const wchar_t* defaultValue) {

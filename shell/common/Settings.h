@@ -32,6 +32,11 @@ CString GetHostUrl(const wchar_t* role, const wchar_t* path);
 CString DefaultHostBase(const wchar_t* role);
 // True when text is an http(s) base URL as the hosts section holds them.
 bool IsValidHostBase(const CString& text);
+// A base URL without its scheme: the host and its port, if any, as pages
+// write it ("pay.example.cn:8080"); empty for text that is no base URL.
+CString HostNameOfBase(const CString& base);
+// The same for a role, from the program folder's settings file.
+CString GetHostName(const wchar_t* role);
 
 // A key from section "keys"; defaultValue when missing.
 CString ReadKeySetting(const CString& iniPath, const wchar_t* name, const wchar_t* defaultValue);

@@ -1,0 +1,184 @@
+// Where a page's new-window request goes (games panel or web tab asking),
+// the index-page test, and the portal addresses both read from the hosts
+// settings.
+
+#include <gtest/gtest.h>
+
+#include "shell/NewWindowRoute.h"
+#include "shell/PortalHosts.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+PortalHosts DefaultHosts() {
+    PortalHosts hosts;
+    hosts.portalBase = L"http://www.velgame.cn";
+    hosts.clientBase = L"http://client.velgame.cn";
+    hosts.payHostName = L"pay.velgame.cn";
+    return hosts;
+}
+
+using Action = NewWindowAction;
+
+const char* Name(Action action) {
+    switch (action) {
+        case Action::kDrop:
+            return "drop";
+        case Action::kPlayerTab:
+            return "player tab";
+        case Action::kWebTab:
+            return "web tab";
+        case Action::kLoadInAsker:
+            return "load in asker";
+        case Action::kLoginDialog:
+            return "login dialog";
+        case Action::kRegisterDialog:
+            return "register dialog";
+        case Action::kCheckInDialog:
+            return "check-in dialog";
+        case Action::kShellOpen:
+            return "shell";
+    }
+    return "?";
+}
+
+struct RouteCase {
+    const char* what;
+    const wchar_t* url;
+    int rule;
+    Action action;
+    const wchar_t* actedOn;  // null: the URL as given
+};
+
+void ExpectRoutes(const RouteCase* cases, size_t count, const PortalHosts& hosts) {
+    for (size_t i = 0; i < count; ++i) {
+        const RouteCase& c = cases[i];
+        for (NewWindowAsker asker : {NewWindowAsker::kGamesPanel, NewWindowAsker::kWebTab}) {
+            NewWindowRoute route = RouteNewWindow(c.url, hosts, asker);
+            EXPECT_EQ(route.rule, c.rule) << c.what;
+            EXPECT_STREQ(Name(route.action), Name(c.action)) << c.what;
+            if (c.action != Action::kDrop) {
+                EXPECT_EQ(route.url, c.actedOn ? c.actedOn : c.url) << c.what;
+            } else {
+                EXPECT_TRUE(route.url.IsEmpty()) << c.what;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(NewWindowRoute, RulesInOrderWithTheirEdgeCases) {
+    const RouteCase cases[] = {
+        {"game", L"http://www.velgame.cn/?m=game&gid=12&KVT=1", 1, Action::kPlayerTab, nullptr},
+        {"game and pay marker: the player first", L"http://pay.velgame.cn/?KVT=1", 1, Action::kPlayerTab,
+         nullptr},
+        {"pay marker after the scheme", L"http://pay.velgame.cn/?KVT=3&g=5", 2, Action::kWebTab,
+         L"http://pay.velgame.cn/?ml_pay=nuskbox&KVT=3&g=5"},
+        {"pay marker at index 0 is the asker's", L"pay.velgame.cn/?KVT=3", 3, Action::kLoadInAsker, nullptr},
+        {"pay marker in another host's query", L"http://www.velgame.cn/go?to=pay.velgame.cn/?KVT=3", 2,
+         Action::kWebTab, L"http://www.velgame.cn/go?to=pay.velgame.cn/?ml_pay=nuskbox&KVT=3"},
+        {"other pay page", L"http://pay.velgame.cn/?g=5&s=1", 3, Action::kLoadInAsker, nullptr},
+        {"pay host in another host's query", L"http://www.velgame.cn/?back=pay.velgame.cn", 3,
+         Action::kLoadInAsker, nullptr},
+        {"pay host in a name's case differs: not the pay host", L"http://PAY.velgame.cn/?g=5", 8,
+         Action::kWebTab, nullptr},
+        {"login", L"http://client.velgame.cn/client/login/?u=1", 4, Action::kLoginDialog, nullptr},
+        {"login and register: login first", L"http://client.velgame.cn/client/login/?next=/client/register/",
+         4, Action::kLoginDialog, nullptr},
+        {"register", L"http://client.velgame.cn/client/register/", 5, Action::kRegisterDialog, nullptr},
+        {"program", L"http://up.velgame.cn/games/setup.exe", 6, Action::kShellOpen, nullptr},
+        {"program after the check-in address", L"http://client.velgame.cn/client/qiandao/tool.exe", 6,
+         Action::kShellOpen, nullptr},
+        {"check-in", L"http://client.velgame.cn/client/qiandao/", 7, Action::kCheckInDialog, nullptr},
+        {"check-in with a query", L"http://client.velgame.cn/client/qiandao/?d=1", 8, Action::kWebTab,
+         nullptr},
+        {"check-in without its final /", L"http://client.velgame.cn/client/qiandao", 8, Action::kWebTab,
+         nullptr},
+        {"check-in in other case", L"http://client.velgame.cn/client/QianDao/", 8, Action::kWebTab, nullptr},
+        {"anything else", L"http://bbs.velgame.cn/forum-287-1.html", 8, Action::kWebTab, nullptr},
+        {"https", L"https://www.velgame.cn/news/1.html", 8, Action::kWebTab, nullptr},
+    };
+    ExpectRoutes(cases, std::size(cases), DefaultHosts());
+}
+
+TEST(NewWindowRoute, HostileAddressesReachNeitherShellNorTab) {
+    const RouteCase cases[] = {
+        {"file URL of a program", L"file:///x.exe", 6, Action::kDrop, nullptr},
+        {"share", L"\\\\host\\share\\x.exe", 6, Action::kDrop, nullptr},
+        {"drive path", L"C:\\x.exe", 6, Action::kDrop, nullptr},
+        {"script with the game marker", L"javascript:open('http://a.cn/?KVT=1')", 1, Action::kDrop, nullptr},
+        {"script with the pay marker", L"javascript:x='http://pay.velgame.cn/?KVT'", 2, Action::kDrop,
+         nullptr},
+        {"script naming the pay host", L"javascript:location='//pay.velgame.cn/'", 3, Action::kDrop, nullptr},
+        {"file URL in the pay host's share", L"\\\\pay.velgame.cn\\share\\x.html", 3, Action::kDrop, nullptr},
+        {"file URL of a login page", L"file:///C:/client/login/x.html", 4, Action::kDrop, nullptr},
+        {"script register", L"javascript:'/client/register/'", 5, Action::kDrop, nullptr},
+        {"program without a host", L"http:///x.exe", 6, Action::kDrop, nullptr},
+        {"program as a script", L"vbscript:run(\"x.exe\")", 6, Action::kDrop, nullptr},
+        {"file URL of a page", L"file:///C:/windows/win.ini", 8, Action::kDrop, nullptr},
+        {"about page", L"about:blank", 8, Action::kDrop, nullptr},
+        {"empty", L"", 0, Action::kDrop, nullptr},
+    };
+    ExpectRoutes(cases, std::size(cases), DefaultHosts());
+}
+
+TEST(NewWindowRoute, RegistrationRefreshesThePanelOnlyWhenAWebTabAsked) {
+    const PortalHosts hosts = DefaultHosts();
+    const CString reg = L"http://client.velgame.cn/client/register/";
+    EXPECT_FALSE(RouteNewWindow(reg, hosts, NewWindowAsker::kGamesPanel).refreshPanelAfter);
+    EXPECT_TRUE(RouteNewWindow(reg, hosts, NewWindowAsker::kWebTab).refreshPanelAfter);
+    for (NewWindowAsker asker : {NewWindowAsker::kGamesPanel, NewWindowAsker::kWebTab}) {
+        EXPECT_TRUE(
+            RouteNewWindow(L"http://client.velgame.cn/client/login/", hosts, asker).refreshPanelAfter);
+        EXPECT_TRUE(RouteNewWindow(hosts.CheckInAddress(), hosts, asker).refreshPanelAfter);
+        EXPECT_FALSE(RouteNewWindow(L"http://a.cn/", hosts, asker).refreshPanelAfter);
+        EXPECT_FALSE(RouteNewWindow(L"http://a.cn/x.exe", hosts, asker).refreshPanelAfter);
+    }
+}
+
+TEST(NewWindowRoute, PayHostWithAPortFromTheSettings) {
+    TestFolder folder(L"route");
+    const CString ini = folder / L"Config.ini";
+    ::WritePrivateProfileStringW(L"hosts", L"pay", L"http://127.0.0.1:8123/", ini);
+    ::WritePrivateProfileStringW(L"hosts", L"client", L"https://127.0.0.1:8124", ini);
+    const PortalHosts hosts = PortalHosts::FromIni(ini);
+    EXPECT_EQ(hosts.payHostName, L"127.0.0.1:8123");
+    EXPECT_EQ(hosts.CheckInAddress(), L"https://127.0.0.1:8124/client/qiandao/");
+    // The portal host's key is missing: its default stands.
+    EXPECT_EQ(hosts.ServiceChatAddress(), L"http://www.velgame.cn/kefu/onlinekf/");
+
+    const RouteCase cases[] = {
+        {"pay marker with the port", L"http://127.0.0.1:8123/?KVT=2", 2, Action::kWebTab,
+         L"http://127.0.0.1:8123/?ml_pay=nuskbox&KVT=2"},
+        {"the same host on another port is not the pay host", L"http://127.0.0.1:9000/?KVT=3", 8,
+         Action::kWebTab, nullptr},
+        {"pay page", L"http://127.0.0.1:8123/?g=1", 3, Action::kLoadInAsker, nullptr},
+        {"check-in on its port", L"https://127.0.0.1:8124/client/qiandao/", 7, Action::kCheckInDialog,
+         nullptr},
+        {"the default pay host is no longer one", L"http://pay.velgame.cn/?g=1", 8, Action::kWebTab, nullptr},
+    };
+    ExpectRoutes(cases, std::size(cases), hosts);
+}
+
+TEST(PortalHosts, IndexPagesHoldThePanelMarkerOrTheIndexAddress) {
+    const PortalHosts hosts = DefaultHosts();
+    const struct {
+        const wchar_t* url;
+        bool index;
+    } cases[] = {
+        {L"http://client.velgame.cn/client/index/", true},
+        {L"http://client.velgame.cn/client/index/?u=abc", true},
+        {L"http://www.velgame.cn/?m=game&KVT=2", true},
+        {L"KVT=2", true},
+        {L"http://www.velgame.cn/?go=http://client.velgame.cn/client/index/", true},
+        {L"http://client.velgame.cn/client/index", false},
+        {L"http://client.velgame.cn/Client/Index/", false},
+        {L"https://client.velgame.cn/client/index/", false},
+        {L"http://www.velgame.cn/?KVT=1", false},
+        {L"http://www.velgame.cn/?kvt=2", false},
+        {L"http://client.velgame.cn/client/userbar/", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsIndexUrl(c.url, hosts), c.index) << c.url;
+}
