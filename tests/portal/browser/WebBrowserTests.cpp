@@ -172,18 +172,26 @@ TEST_F(WebBrowserTest, NavigatesToTheLoopbackAndTheOwnerHearsBeforeNavigate) {
 }
 
 TEST_F(WebBrowserTest, AnOwnerThatCancelsKeepsThePageFromLoading) {
-    m_owner.cancelNavigation = true;
     LoopbackPortal portal;
     ASSERT_TRUE(portal.IsReady()) << portal.Problem();
-    const std::string path = "/browser-tests/" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(::GetTickCount64()) + "/cancelled.html";
-    const std::wstring url = portal.Base(L"portal") + Widen(path);
+    const std::string folder = "/browser-tests/" + std::to_string(::GetCurrentProcessId()) + "-" +
+                               std::to_string(::GetTickCount64());
+    const std::wstring cancelledUrl = portal.Base(L"portal") + Widen(folder + "/cancelled.html");
+    const std::wstring laterUrl = portal.Base(L"portal") + Widen(folder + "/later.html");
     ASSERT_TRUE(CreateBrowser());
-    ASSERT_EQ(m_browser->Navigate(url.c_str()), S_OK);
-    EXPECT_TRUE(PumpUntil([&] { return Contains(m_owner.calls, L"BeforeNavigate2(" + url + L")"); }));
-    // A cancelled navigation ends at once: no fetch, no error.
-    EXPECT_TRUE(portal.RequestsFor(path).empty());
-    EXPECT_FALSE(Contains(m_owner.calls, L"NavigateError(" + url + L")"));
+
+    m_owner.cancelNavigation = true;
+    ASSERT_EQ(m_browser->Navigate(cancelledUrl.c_str()), S_OK);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Contains(m_owner.calls, L"BeforeNavigate2(" + cancelledUrl + L")"); }));
+    // A navigation let through afterwards is fetched; by the time the server
+    // has logged it, a fetch of the cancelled one would have been logged too.
+    m_owner.cancelNavigation = false;
+    ASSERT_EQ(m_browser->Navigate(laterUrl.c_str()), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !portal.RequestsFor(folder + "/later.html").empty(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Contains(m_owner.calls, L"NavigateError(" + laterUrl + L")"); }));
+    EXPECT_TRUE(portal.RequestsFor(folder + "/cancelled.html").empty());
+    EXPECT_FALSE(Contains(m_owner.calls, L"NavigateError(" + cancelledUrl + L")"));
 }
 
 TEST_F(WebBrowserTest, TearingDownReleasesTheSiteAndSilencesTheOwner) {
@@ -218,4 +226,18 @@ TEST_F(WebBrowserTest, DestroyingTheParentTakesTheControlDownToo) {
     EXPECT_FALSE(m_browser->HasControl());
     EXPECT_EQ(site->AddRef(), 2u);
     site->Release();
+}
+
+TEST_F(WebBrowserTest, AFailedCreationLeavesNoWindowAndNoControl) {
+    CWebBrowser browser;
+    RECT rect = {0, 0, 100, 100};
+    HWND gone =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ::DestroyWindow(gone);
+    EXPECT_FALSE(browser.Create(gone, rect, 1, &m_owner));
+    EXPECT_FALSE(browser.HasControl());
+    EXPECT_EQ(browser.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(browser.HostSite(), nullptr);
+    EXPECT_EQ(browser.Navigate(L"http://127.0.0.1/"), E_POINTER);
+    EXPECT_EQ(browser.SetSilent(true), E_POINTER);
 }
