@@ -63,6 +63,18 @@ public:
         return *this;
     }
 
+    // An object argument (a frame, a window): the VARIANT holds a reference of its own.
+    ComArgs& Dispatch(IDispatch* object) {
+        if (object) object->AddRef();
+        Add(VT_DISPATCH).pdispVal = object;
+        return *this;
+    }
+    // The callee may store an object in the caller's slot (NewWindow3's new window).
+    ComArgs& DispatchRef(IDispatch** target) {
+        Add(VT_BYREF | VT_DISPATCH).ppdispVal = target;
+        return *this;
+    }
+
     size_t Count() const { return m_reversed.size(); }
     // The argument at its place in the call (0 = first declared).
     const VARIANT& InCallOrder(size_t index) const { return m_reversed[m_reversed.size() - 1 - index]; }
