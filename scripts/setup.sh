@@ -15,7 +15,7 @@ packages=(
   libz-mingw-w64-dev
   wine64 wine fonts-wine fonts-wqy-microhei fonts-liberation locales
   xvfb xdotool imagemagick x11-utils
-  python3 python3-pil
+  python3 python3-pil lame
   googletest cmake make dpkg-dev bzip2 zip unzip ca-certificates
 )
 

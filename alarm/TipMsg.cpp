@@ -1,0 +1,141 @@
+#include "alarm/TipMsg.h"
+
+#include <utility>
+
+#include "alarm/TipPlacement.h"
+#include "alarm/VelalarmDlg.h"
+#include "alarm/resource.h"
+#include "framework/skin/BufferedPaint.h"
+#include "framework/skin/GdiPlusImage.h"
+#include "framework/skin/SkinFrame.h"
+#include "framework/skin/SkinWindow.h"
+#include "shell/common/FileUtils.h"
+#include "shell/common/ShellOpen.h"
+
+namespace {
+enum { kCloseButton = 1, kLobbyButton = 2 };
+int g_nTipTimerId = 10;
+
+SkinFont SimSun(float points, int style = Gdiplus::FontStyleRegular) {
+    SkinFont font;
+    font.family = std::make_unique<Gdiplus::FontFamily>(kFaceSimSun);
+    font.font = std::make_unique<Gdiplus::Font>(font.family.get(), points, style, Gdiplus::UnitPoint);
+    return font;
+}
+
+void DrawText(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y,
+              Gdiplus::ARGB color) {
+    if (!font.font || !font.font->IsAvailable()) return;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    graphics.DrawString(text, -1, font.font.get(), Gdiplus::PointF(x, y), &format, &brush);
+}
+}  // namespace
+
+CTipMsg::CTipMsg(const CString& task, CVelalarmDlg* mainDlg, int slot, std::unique_ptr<CClockSound> sound)
+    : CDialog(IDD_TIP_MSG),
+      m_pMainDlg(mainDlg),
+      m_nSlot(slot),
+      m_sound(std::move(sound)),
+      m_strTask(CutTipTask(task)) {
+    m_buttons.Add(kCloseButton, SkinButtonKind::kPress, RECT{kTipWidth - 24, 10, kTipWidth - 8, 26});
+    m_buttons.Add(kLobbyButton, SkinButtonKind::kPress, RECT{200, 136, 289, 162});
+}
+
+BOOL CTipMsg::OnInitDialog() {
+    int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    TipTrack track = GetTipTrack(screenWidth, screenHeight, m_nSlot);
+    m_nX = track.x;
+    m_nCurTop = track.firstTop;
+    m_nTargetTop = track.targetTop;
+    m_nRestTop = track.restTop;
+    SetWindowPos(HWND_TOPMOST, m_nX, screenHeight, kTipWidth, kTipHeight, 0);
+    HRGN region = ::CreateRoundRectRgn(0, 0, kTipWidth + 1, kTipHeight + 1, 2, 2);
+    if (!::SetWindowRgn(m_hWnd, region, FALSE)) ::DeleteObject(region);
+    m_nTimerId = g_nTipTimerId++;
+    SetTimer(m_nTimerId, 10);
+    m_font = SimSun(11);
+    m_smallFont = SimSun(10);
+    m_boldFont = SimSun(12, Gdiplus::FontStyleBold);
+    return TRUE;
+}
+
+LRESULT CTipMsg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_ERASEBKGND:
+            return TRUE;
+        case WM_TIMER:
+            if (static_cast<int>(wParam) == m_nTimerId && m_nCurTop > m_nTargetTop) {
+                SetWindowPos(HWND_TOPMOST, m_nX, m_nCurTop, kTipWidth, kTipHeight, 0);
+                m_nCurTop -= 10;
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            Apply(m_buttons.MouseMove(PointFromLParam(lParam)));
+            return Default();
+        case WM_LBUTTONDOWN:
+            Apply(m_buttons.ButtonDown(PointFromLParam(lParam)));
+            return Default();
+        case WM_LBUTTONUP: {
+            SkinButtonOutcome outcome = m_buttons.ButtonUp(PointFromLParam(lParam));
+            Apply(outcome);
+            if (outcome.action == kCloseButton) SendMessage(WM_CLOSE);
+            if (outcome.action == kLobbyButton) OnLobby();
+            return Default();
+        }
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        default:
+            return CDialog::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CTipMsg::Apply(const SkinButtonOutcome& outcome) {
+    for (const RECT& rect : outcome.repaint) ::InvalidateRect(m_hWnd, &rect, FALSE);
+}
+
+void CTipMsg::OnLobby() {
+    if (m_pMainDlg) m_pMainDlg->ShowWindow(SW_HIDE);
+    CString folder = GetModuleDir();
+    CString client = folder + L"Velbox.exe";
+    DWORD attributes = ::GetFileAttributesW(client);
+    // A folder of that name is no program to start.
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        ShellOpen(client, nullptr, folder, SW_SHOW);
+    SendMessage(WM_CLOSE);
+}
+
+void CTipMsg::OnClose() {
+    if (m_bClosing) return;
+    m_bClosing = true;
+    if (m_pMainDlg) m_pMainDlg->RemoveTip(this);
+    KillTimer(m_nTimerId);
+    if (m_sound) m_sound->Close();
+    DestroyWindow();
+}
+
+void CTipMsg::OnPaint() {
+    BufferedPaint paint(m_hWnd, kTipWidth, kTipHeight);
+    if (!paint.IsValid() || !m_pMainDlg) return;
+    Gdiplus::Graphics& graphics = paint.Graphics();
+    const AlarmSkinImages& skin = m_pMainDlg->Skin();
+    DrawSkinFrame(graphics, skin.frame.get(), kTipWidth, kTipHeight);
+    Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};
+    graphics.FillRectangle(&body, 2, 32, kTipWidth - 4, kTipHeight - 34);
+    DrawImageScaled(graphics, skin.icon.get(), 14, 10, 16, 16);
+    DrawText(graphics, L"nusk闹钟", m_font, 30, 10, 0xFFE0FFFF);
+    m_buttons.Draw(graphics, kCloseButton, skin.close.get(), 16);
+    m_buttons.Draw(graphics, kLobbyButton, skin.button.get(), 26);
+    DrawImagePart(graphics, skin.clock.get(), 70, 40, 58, 54, 0, 108, 58, 54);
+    DrawText(graphics, L"时间到啦!!!", m_boldFont, 135, 60, 0xFF215779);
+    CString line;
+    line.Format(L"快来完成【%s】任务吧!", m_strTask.GetString());
+    DrawText(graphics, line, m_smallFont, 58, 107, 0xFF303030);
+    DrawText(graphics, L"打开大厅", m_font, 213, 142, 0xFFE0FFFF);
+}

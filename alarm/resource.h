@@ -1,0 +1,19 @@
+#pragma once
+// Resource and command ids of the alarm clock.
+
+#define IDD_VELALARM_DIALOG 102
+#define IDI_VELALARM 128
+#define IDB_SCROLLBAR_SKIN 129
+#define IDB_EMPTY_BACKGROUND 130
+#define IDB_WIDE_BUTTON 132
+#define IDB_EDIT_ICON 133
+#define IDB_EMPTY_PICTURE 134
+#define IDB_CLOSE_BUTTON 135
+#define IDB_DELETE_ICON 136
+#define IDB_TITLE_ICON 137
+#define IDB_ALARM_PICTURES 138
+#define IDB_WINDOW_FRAME 139
+#define IDD_TIP_MSG 145
+#define IDR_TRAY_MENU 146
+#define IDC_CLOCK_LIST 200
+#define ID_TRAY_EXIT 32772
