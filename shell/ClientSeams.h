@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "framework/CString.h"
+#include "portal/MachineIdentity.h"
 
 struct ClientSeams {
     // Whether the system says the network is up (Wine always says so).
@@ -24,10 +25,19 @@ struct ClientSeams {
     // Local wall-clock time and a monotonic millisecond count.
     std::function<SYSTEMTIME()> localTime;
     std::function<ULONGLONG()> tickCount;
-    // The first network adapter's MAC address as 12 upper-case hex digits; empty when none.
+    // The machine's identity: the MAC address text ("%02X" groups joined by
+    // "-", possibly empty) and the board and disk serials (FALSE: the output
+    // is a fallback GUID text).
     std::function<CString()> macAddress;
+    std::function<BOOL(CString&)> boardSerial;
+    std::function<BOOL(CString&)> diskSerial;
+    // The user's application-data folder, home of the per-user base-info
+    // file; empty when the system has none.
+    std::function<CString()> appDataFolder;
 
     static ClientSeams Real();
+    // The identity seams in the portal's form.
+    MachineIdentity Identity() const;
     // Any seam left empty gets the real one.
     void FillGapsWithReal();
 };

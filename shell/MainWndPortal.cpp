@@ -5,6 +5,8 @@
 
 #include "shell/MainWnd.h"
 
+#include "portal/UserBaseInfo.h"
+
 void CMainWnd::StartSession(const CString&, const CString&, BOOL) {}
 
 BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT*) {
@@ -17,7 +19,9 @@ bool CMainWnd::OnShowWindow(BOOL, UINT) {
 
 void CMainWnd::LaunchPendingUpdate() {}
 
-void CMainWnd::SetUserBaseInfo() {}
+void CMainWnd::SetUserBaseInfo() {
+    ::SetUserBaseInfo(m_seams.appDataFolder(), m_seams.Identity());
+}
 
 void CMainWnd::StartMarloBox() {}
 
