@@ -1,6 +1,7 @@
 #include "portal/SessionStart.h"
 
 #include <windows.h>
+// CSIDL_APPDATA.
 #include <shlobj.h>
 
 #include <ctime>
