@@ -1,10 +1,11 @@
-// The client's state and the main window's skin table, without a window.
+// The client's state and seams and the main window's skin table, without a window.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "shell/ClientSeams.h"
 #include "shell/ClientState.h"
 #include "shell/MainSkin.h"
 #include "shell/common/IniFile.h"
@@ -88,4 +89,16 @@ TEST(ClientState, PathsSettingsAndTheLaunchCounter) {
     ::DeleteFileW(state.IniPath());
     ::RemoveDirectoryW(appDir + L"bin");
     ::RemoveDirectoryW(appDir);
+}
+
+TEST(ClientSeams, IdentitySeamsFillWithTheMachinesAndReachThePortalAsSet) {
+    ClientSeams seams;
+    seams.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
+    seams.FillGapsWithReal();
+    ASSERT_TRUE(seams.boardSerial && seams.diskSerial && seams.appDataFolder);
+    EXPECT_FALSE(seams.appDataFolder().IsEmpty());
+    MachineIdentity identity = seams.Identity();
+    EXPECT_EQ(identity.macAddress(), L"00-1A-2B-3C-4D-5E");
+    CString disk;
+    EXPECT_TRUE(identity.diskSerial(disk));
 }
