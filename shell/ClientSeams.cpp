@@ -1,9 +1,10 @@
 #include "shell/ClientSeams.h"
 
-#include <iphlpapi.h>
+#include <shlobj.h>
 
 #include <vector>
 
+#include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 #include "shell/net/OnlineState.h"
 
@@ -26,19 +27,9 @@ bool LaunchProcess(const CString& program, const CString& commandLine, const CSt
     return true;
 }
 
-CString FirstAdapterMac() {
-    ULONG size = 0;
-    if (::GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return CString();
-    std::vector<unsigned char> buffer(size);
-    auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (::GetAdaptersInfo(adapters, &size) != NO_ERROR) return CString();
-    CString text;
-    for (UINT i = 0; i < adapters->AddressLength && i < MAX_ADAPTER_ADDRESS_LENGTH; ++i) {
-        wchar_t digits[4] = {};
-        wsprintfW(digits, L"%02X", adapters->Address[i]);
-        text += digits;
-    }
-    return text;
+CString AppDataFolder() {
+    CString folder;
+    return GetSpecialFolder(CSIDL_APPDATA, folder) ? folder : CString();
 }
 
 }  // namespace
@@ -60,13 +51,16 @@ ClientSeams ClientSeams::Real() {
         return now;
     };
     seams.tickCount = [] { return ::GetTickCount64(); };
-    seams.macAddress = &FirstAdapterMac;
     seams.notifyIcon = [](DWORD message, NOTIFYICONDATAW& record) {
         return ::Shell_NotifyIconW(message, &record) != FALSE;
     };
     seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
     // The web tab dialog is not part of the client yet: no web tabs open.
     seams.createWebTab = [](IClientHost&, const WebTabRequest&) -> HWND { return nullptr; };
+    seams.macAddress = &GetMacAddress;
+    seams.boardSerial = &GetBoardSerial;
+    seams.diskSerial = &GetDiskSerial;
+    seams.appDataFolder = &AppDataFolder;
     return seams;
 }
 
@@ -82,4 +76,15 @@ void ClientSeams::FillGapsWithReal() {
     if (!notifyIcon) notifyIcon = real.notifyIcon;
     if (!removeRunValues) removeRunValues = real.removeRunValues;
     if (!createWebTab) createWebTab = real.createWebTab;
+    if (!boardSerial) boardSerial = real.boardSerial;
+    if (!diskSerial) diskSerial = real.diskSerial;
+    if (!appDataFolder) appDataFolder = real.appDataFolder;
+}
+
+MachineIdentity ClientSeams::Identity() const {
+    MachineIdentity identity;
+    identity.macAddress = macAddress;
+    identity.boardSerial = boardSerial;
+    identity.diskSerial = diskSerial;
+    return identity;
 }

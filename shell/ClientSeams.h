@@ -22,6 +22,7 @@ struct WebTabRequest {
     RECT rect = {};
     bool silent = false;
 };
+#include "portal/MachineIdentity.h"
 
 struct ClientSeams {
     // Whether the system says the network is up (Wine always says so).
@@ -37,7 +38,9 @@ struct ClientSeams {
     // Local wall-clock time and a monotonic millisecond count.
     std::function<SYSTEMTIME()> localTime;
     std::function<ULONGLONG()> tickCount;
-    // The first network adapter's MAC address as 12 upper-case hex digits; empty when none.
+    // The machine's identity: the MAC address text ("%02X" groups joined by
+    // "-", possibly empty) and the board and disk serials (FALSE: the output
+    // is a fallback GUID text).
     std::function<CString()> macAddress;
     // Passes a tray icon record to the shell (NIM_ADD, NIM_MODIFY, NIM_DELETE); true when it took it.
     std::function<bool(DWORD message, NOTIFYICONDATAW& record)> notifyIcon;
@@ -46,8 +49,15 @@ struct ClientSeams {
     // Makes a web tab's window as a child of host's window, navigating to the
     // request's page; null when it could not be made (the tab is then not added).
     std::function<HWND(IClientHost& host, const WebTabRequest& request)> createWebTab;
+    std::function<BOOL(CString&)> boardSerial;
+    std::function<BOOL(CString&)> diskSerial;
+    // The user's application-data folder, home of the per-user base-info
+    // file; empty when the system has none.
+    std::function<CString()> appDataFolder;
 
     static ClientSeams Real();
+    // The identity seams in the portal's form.
+    MachineIdentity Identity() const;
     // Any seam left empty gets the real one.
     void FillGapsWithReal();
 };

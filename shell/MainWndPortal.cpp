@@ -6,6 +6,8 @@
 #include "shell/MainWnd.h"
 #include "shell/UpdaterStart.h"
 
+#include "portal/UserBaseInfo.h"
+
 void CMainWnd::StartSession(const CString&, const CString&, BOOL) {}
 
 BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT*) {
@@ -26,7 +28,9 @@ void CMainWnd::LaunchPendingUpdate() {
     }
 }
 
-void CMainWnd::SetUserBaseInfo() {}
+void CMainWnd::SetUserBaseInfo() {
+    ::SetUserBaseInfo(m_seams.appDataFolder(), m_seams.Identity());
+}
 
 void CMainWnd::StartMarloBox() {}
 

@@ -1,11 +1,12 @@
-// The client's state, the main window's skin table and its tray icon's
-// retries, without a window.
+// The client's state and seams, the main window's skin table and its tray
+// icon's retries, without a window.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "shell/ClientSeams.h"
 #include "shell/ClientState.h"
 #include "shell/MainSkin.h"
 #include "shell/TrayIcon.h"
@@ -133,4 +134,16 @@ TEST(TrayIcon, RefusedAddsAreRetriedUpToTheLimit) {
         tray.Remove();
         EXPECT_FALSE(tray.IsShown());
     }
+}
+
+TEST(ClientSeams, IdentitySeamsFillWithTheMachinesAndReachThePortalAsSet) {
+    ClientSeams seams;
+    seams.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
+    seams.FillGapsWithReal();
+    ASSERT_TRUE(seams.boardSerial && seams.diskSerial && seams.appDataFolder);
+    EXPECT_FALSE(seams.appDataFolder().IsEmpty());
+    MachineIdentity identity = seams.Identity();
+    EXPECT_EQ(identity.macAddress(), L"00-1A-2B-3C-4D-5E");
+    CString disk;
+    EXPECT_TRUE(identity.diskSerial(disk));
 }

@@ -63,6 +63,22 @@ ClientSeams MainWndTest::RecordingSeams() {
         g_shellOpens.push_back({file, parameters, directory, show});
         return true;
     };
+    // The window writes the per-user base-info file at creation: into a
+    // folder of the test program's own, with fixed identity values.
+    seams.appDataFolder = [] {
+        CString folder = ProgramDir() + L"appdata";
+        ::CreateDirectoryW(folder, nullptr);
+        return folder;
+    };
+    seams.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
+    seams.boardSerial = [](CString& serial) {
+        serial = L"BOARD-TEST";
+        return TRUE;
+    };
+    seams.diskSerial = [](CString& serial) {
+        serial = L"DISK-TEST";
+        return TRUE;
+    };
     return seams;
 }
 

@@ -34,7 +34,8 @@ protected:
     static CString ReadSetting(const wchar_t* key);
     static std::unique_ptr<Gdiplus::Bitmap> LoadSkin(const wchar_t* name);
 
-    // The real seams but the shell, whose calls land in g_shellOpens.
+    // The real seams but the shell, whose calls land in g_shellOpens, and the
+    // machine identity and application-data folder (ProgramDir() + "appdata").
     static ClientSeams RecordingSeams();
     // Makes and creates the main window, with RecordingSeams() unless given others.
     CMainWnd& CreateMain();

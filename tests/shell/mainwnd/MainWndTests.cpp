@@ -7,8 +7,10 @@
 
 #include "shell/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/Scrambler.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TestFolder.h"
 
 using namespace harness;
 
@@ -63,6 +65,16 @@ TEST_F(MainWndTest, CreatedHiddenCaptionlessCentredWithItsMarks) {
     EXPECT_TRUE(TrayIconExists(main));
     EXPECT_FALSE(::RegisterHotKey(nullptr, 0x3FFF, 0, VK_F10));
     EXPECT_EQ(main.HotKeyId(), 156);
+}
+
+TEST_F(MainWndTest, CreationWritesTheBaseInfoFileFromTheSeams) {
+    const CString file = ProgramDir() + L"appdata\\tarnbox\\data.dat";
+    ::DeleteFileW(file);
+    CreateMain();
+    std::string bytes;
+    ASSERT_TRUE(ReadBytes(file, bytes));
+    EXPECT_EQ(bytes, WideToNarrowDefault(ScrambleText(L"00-1A-2B-3C-4D-5E")) + "\r\n" +
+                         WideToNarrowDefault(ScrambleText(L"BOARD-TESTDISK-TEST")));
 }
 
 TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {

@@ -1,0 +1,149 @@
+#include "portal/SessionStart.h"
+
+#include <windows.h>
+// CSIDL_APPDATA.
+#include <shlobj.h>
+
+#include <ctime>
+
+#include "portal/PortalSession.h"
+#include "portal/UserBaseInfo.h"
+#include "shell/common/FileUtils.h"
+#include "shell/common/IniFile.h"
+#include "shell/common/Log.h"
+#include "shell/common/Settings.h"
+#include "shell/net/HttpClient.h"
+
+namespace {
+
+// The UI thread waits for the API; these bound the wait.
+constexpr DWORD kApiConnectTimeoutMs = 10000;
+constexpr DWORD kApiReceiveTimeoutMs = 15000;
+
+CString FetchWithTimeouts(const CString& url) {
+    CHttpClient client;
+    client.SetTimeouts(kApiConnectTimeoutMs, kApiReceiveTimeoutMs);
+    CString text;
+    return client.Get(url, text) == CHttpClient::kReplyReceived ? text : CString();
+}
+
+CString ChannelPage(const CString& host, const wchar_t* path, const CString& uid, const CString& suid) {
+    return host + path + L"?uid=" + PercentEncodeValue(uid) + L"&suid=" + PercentEncodeValue(suid);
+}
+
+}  // namespace
+
+SessionSeams SessionSeams::Real() {
+    SessionSeams seams;
+    seams.identity = MachineIdentity::Real();
+    seams.appDataFolder = [] {
+        CString folder;
+        return GetSpecialFolder(CSIDL_APPDATA, folder) ? folder : CString();
+    };
+    seams.fetch = &FetchWithTimeouts;
+    seams.tickCount = [] { return ::GetTickCount(); };
+    seams.unixTime = [] { return static_cast<int>(static_cast<unsigned long long>(std::time(nullptr))); };
+    return seams;
+}
+
+CPortalSession::CPortalSession(ISessionHost& host, SessionSeams seams, SessionSettings settings)
+    : m_host(host), m_seams(std::move(seams)), m_settings(std::move(settings)) {}
+
+void CPortalSession::Start(const CString& gameId, const CString& serverId, int autoLogin, bool online) {
+    m_gameId = gameId;
+    m_serverId = serverId;
+    m_autoLogin = autoLogin;
+    CString start = m_autoLogin ? GetStartUrl() : CString();
+
+    m_host.OpenGamesPanel(
+        ChannelPage(m_settings.clientHost, L"/client/userbar/", m_settings.uid, m_settings.suid));
+    SessionStartInput input;
+    input.launchCount = m_settings.launchCount;
+    input.startUrl = start;
+    input.gameId = gameId;
+    input.serverId = serverId;
+    input.online = online;
+    input.deferredStartDone = m_deferredStartDone;
+    SessionStartPlan plan = PlanSessionStart(input);
+    m_host.OpenTab(ChannelPage(m_settings.clientHost, L"/client/index/", m_settings.uid, m_settings.suid), 1,
+                   kGameCentreTitle, plan.selectGameCentre ? 1 : 0);
+    LaunchStartPage(start);
+    if (plan.openGameWindow) m_host.OpenGameWindow(gameId, serverId, 1);
+    StartDeferredWork(online);
+}
+
+void CPortalSession::StartDeferredWork(bool online) {
+    if (!online) return;
+    if (!m_deferredStartDone) m_host.StartUpdateCheck();
+    m_host.ArmAdvertTimer();
+    m_deferredStartDone = true;
+}
+
+void CPortalSession::OnShowWindow(bool show) {
+    if (!show || m_autoLogin != 0) return;
+    m_autoLogin = 1;
+    LaunchStartPage(GetStartUrl());
+}
+
+CString CPortalSession::GetStartUrl() {
+    // The request reports the key as it was found; the key then says 1.
+    int isUpdate = -1;
+    if (!m_settings.iniPath.IsEmpty()) {
+        isUpdate = static_cast<int>(::GetPrivateProfileIntW(L"main", L"updatekey", -1, m_settings.iniPath));
+    }
+    if (m_settings.iniPath.IsEmpty() || isUpdate != 1) CIniFile(m_settings.iniPath).WriteInt(L"updatekey", 1);
+
+    CString storedMac;
+    CString token;
+    GetUserBaseInfo(m_seams.appDataFolder(), storedMac, token);
+    CString hash;
+    bool haveHash = m_seams.identity.HardwareHash(hash) != FALSE;
+    m_hwToken = ChooseHwToken(haveHash, hash, token);
+    m_mac = m_seams.identity.macAddress();
+    m_macChanged = ::MacChanged(storedMac, m_mac);
+    if (m_macChanged) return CString();
+    return RequestStartUrl(storedMac, token, isUpdate);
+}
+
+CString CPortalSession::RequestStartUrl(const CString& storedMac, const CString& token, int isUpdate) {
+    ApiRequest request;
+    request.portalHost = m_settings.portalHost;
+    request.storedMac = storedMac;
+    request.token = token;
+    request.gameId = m_gameId;
+    request.serverId = m_serverId;
+    request.uid = m_settings.uid;
+    request.suid = m_settings.suid;
+    request.key = ReadKeySetting(m_settings.iniPath, kApiKeyName, kDefaultApiKey);
+    request.tickCount = static_cast<int>(m_seams.tickCount());
+    request.isUpdate = isUpdate;
+    request.unixTime = m_seams.unixTime();
+    request.launchCount = m_settings.launchCount;
+    // The URL holds the signature, the token and the MAC: it never reaches the log.
+    CString reply = m_seams.fetch(BuildApiRequestUrl(request));
+    ApiReplyOutcome outcome = DecideApiReply(reply);
+    if (!outcome.changed) {
+        WriteLog(L"");
+        return CString();
+    }
+    m_accountBound = outcome.accountBound;
+    m_signInDone = outcome.signInDone;
+    if (outcome.userNameAccepted) {
+        m_settings.userName = outcome.userName;
+        if (!m_settings.iniPath.IsEmpty()) {
+            ::WritePrivateProfileStringW(L"main", L"username", outcome.userName, m_settings.iniPath);
+        }
+    }
+    return outcome.startUrl;
+}
+
+void CPortalSession::LaunchStartPage(const CString& url) {
+    if (url.IsEmpty()) return;
+    CString page = StripBackslashes(url);
+    if (m_settings.launchCount != 0) {
+        m_host.OpenTab(page, 3, kLoadingTitle, 1);
+    } else {
+        m_settings.launchCount = 1;
+        m_host.LaunchPlayer(page, 1);
+    }
+}

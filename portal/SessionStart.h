@@ -1,0 +1,95 @@
+#pragma once
+// The portal session at start-up: opens the games panel and the game-centre
+// tab, asks the portal's API for a start page with a signed request (only
+// while the MAC recorded in the base-info file is the machine's), opens that
+// page or else the named game, and starts the deferred work when online.
+// The client's windows are reached through ISessionHost; the machine, the
+// clock and the network through SessionSeams.
+
+#include <functional>
+
+#include "framework/CString.h"
+#include "portal/MachineIdentity.h"
+
+class ISessionHost {
+public:
+    virtual ~ISessionHost() = default;
+    // The games panel beside the tabs, showing the user bar page.
+    virtual void OpenGamesPanel(const CString& userBarUrl) = 0;
+    // kind 1: web tab, kind 3: player tab.
+    virtual void OpenTab(const CString& url, int kind, const CString& title, int select) = 0;
+    // A player process for the url; firstStart also makes its desktop shortcut.
+    virtual void LaunchPlayer(const CString& url, int firstStart) = 0;
+    virtual void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) = 0;
+    // The update-check thread, once per run.
+    virtual void StartUpdateCheck() = 0;
+    virtual void ArmAdvertTimer() = 0;
+};
+
+struct SessionSeams {
+    MachineIdentity identity;
+    std::function<CString()> appDataFolder;
+    // The reply text of a GET; empty on any failure or time-out.
+    std::function<CString(const CString& url)> fetch;
+    std::function<DWORD()> tickCount;
+    // Seconds since 1970 (UTC), low 32 bits.
+    std::function<int()> unixTime;
+
+    // The machine, the system's clock and a fetch with bounded time-outs.
+    static SessionSeams Real();
+};
+
+struct SessionSettings {
+    CString iniPath;  // bin\Config.ini; empty: nothing read or written
+    CString portalHost;
+    CString clientHost;
+    CString uid;
+    CString suid;
+    CString userName;  // "username" as read at start
+    int launchCount = 0;
+};
+
+// Titles of the tabs the session opens.
+constexpr wchar_t kGameCentreTitle[] = L"游戏中心";
+constexpr wchar_t kLoadingTitle[] = L"正在加载中";
+
+class CPortalSession {
+public:
+    CPortalSession(ISessionHost& host, SessionSeams seams, SessionSettings settings);
+
+    // autoLogin 0 is the start at log-on: the start page waits for the first show.
+    void Start(const CString& gameId, const CString& serverId, int autoLogin, bool online);
+    void OnShowWindow(bool show);
+    // The start page from the portal, or empty (no request when the MAC changed).
+    CString GetStartUrl();
+    CString RequestStartUrl(const CString& storedMac, const CString& token, int isUpdate);
+    void LaunchStartPage(const CString& url);
+    // The deferred work when online, once (the network poll calls it too).
+    void StartDeferredWork(bool online);
+
+    const CString& GameId() const { return m_gameId; }
+    const CString& ServerId() const { return m_serverId; }
+    const CString& Mac() const { return m_mac; }
+    const CString& HwToken() const { return m_hwToken; }
+    const CString& UserName() const { return m_settings.userName; }
+    int LaunchCount() const { return m_settings.launchCount; }
+    bool MacChanged() const { return m_macChanged; }
+    bool AccountBound() const { return m_accountBound; }
+    bool SignInDone() const { return m_signInDone; }
+    int AutoLogin() const { return m_autoLogin; }
+    bool DeferredStartDone() const { return m_deferredStartDone; }
+
+private:
+    ISessionHost& m_host;
+    SessionSeams m_seams;
+    SessionSettings m_settings;
+    CString m_gameId;
+    CString m_serverId;
+    CString m_mac;
+    CString m_hwToken;
+    bool m_macChanged = false;
+    bool m_accountBound = false;
+    bool m_signInDone = false;
+    int m_autoLogin = 1;
+    bool m_deferredStartDone = false;
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "portal/PortalSession.h"
+#include "portal/SessionStart.h"
+#include "portal/UserBaseInfo.h"
+#include "shell/common/Log.h"
+#include "shell/common/Md5.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+const wchar_t kMac[] = L"00-1A-2B-3C-4D-5E";
+const wchar_t kReply[] =
+    L"{\"userid\":\"7\",\"isBind\":0,\"isTgReg\":1,\"username\":\"\\u738b\",\"url\":\"http:\\/\\/g.example\\/"
+    L"s\","
+    L"\"is_qiandao\":\"0\"}";
+
+// What the session asked of the client, one text per call.
+class RecordingHost : public ISessionHost {
+public:
+    void OpenGamesPanel(const CString& url) override { calls.push_back(L"panel " + url); }
+    void OpenTab(const CString& url, int kind, const CString& title, int select) override {
+        calls.push_back(FormatString(L"tab %d %d %ls %ls", kind, select, title.GetString(), url.GetString()));
+    }
+    void LaunchPlayer(const CString& url, int firstStart) override {
+        calls.push_back(FormatString(L"player %d %ls", firstStart, url.GetString()));
+    }
+    void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) override {
+        calls.push_back(FormatString(L"game %ls %ls %d", gameId.GetString(), serverId.GetString(), noShow));
+    }
+    void StartUpdateCheck() override { calls.push_back(L"update"); }
+    void ArmAdvertTimer() override { calls.push_back(L"ads"); }
+
+    std::vector<CString> calls;
+};
+
+// The query's values by key, in their order.
+std::vector<std::pair<std::wstring, std::wstring>> QueryValues(const CString& url) {
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    std::wstring query = url.str().substr(url.str().find(L'?') + 1);
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find(L'&', start);
+        if (end == std::wstring::npos) end = query.size();
+        std::wstring part = query.substr(start, end - start);
+        size_t equals = part.find(L'=');
+        values.emplace_back(part.substr(0, equals),
+                            equals == std::wstring::npos ? L"" : part.substr(equals + 1));
+        start = end + 1;
+    }
+    return values;
+}
+
+class SessionStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log = LogState();
+        g_log.path = m_folder / L"Log.dat";
+        g_log.enabled = 1;
+        ::CreateDirectoryW(AppData(), nullptr);
+        m_seams.identity.macAddress = [this] { return m_currentMac; };
+        m_seams.identity.boardSerial = [](CString& out) {
+            out = L"BOARD-1";
+            return TRUE;
+        };
+        m_seams.identity.diskSerial = [](CString& out) {
+            out = L"WINEHDISK";
+            return TRUE;
+        };
+        m_seams.appDataFolder = [this] { return AppData(); };
+        m_seams.fetch = [this](const CString& url) {
+            m_requests.push_back(url);
+            return m_reply;
+        };
+        m_seams.tickCount = [] { return DWORD(123456); };
+        m_seams.unixTime = [] { return 1700000000; };
+        m_settings.iniPath = m_folder / L"Config.ini";
+        m_settings.portalHost = L"http://portal.test";
+        m_settings.clientHost = L"http://client.test";
+        m_settings.uid = L"10";
+        m_settings.suid = L"20";
+        m_settings.launchCount = 4;
+    }
+    void TearDown() override { g_log = LogState(); }
+
+    CString AppData() const { return m_folder / L"AppData"; }
+    void WriteBaseInfo(const wchar_t* mac) {
+        MachineIdentity identity = m_seams.identity;
+        identity.macAddress = [mac] { return CString(mac); };
+        ASSERT_TRUE(SetUserBaseInfo(AppData(), identity));
+    }
+    CPortalSession& Session() {
+        m_session = std::make_unique<CPortalSession>(m_host, m_seams, m_settings);
+        return *m_session;
+    }
+    CString IniValue(const wchar_t* section, const wchar_t* key) const {
+        wchar_t value[256] = {};
+        ::GetPrivateProfileStringW(section, key, L"<none>", value, 256, m_settings.iniPath);
+        return value;
+    }
+    std::vector<CString> Calls(std::initializer_list<const wchar_t*> texts) const {
+        return std::vector<CString>(texts.begin(), texts.end());
+    }
+
+    TestFolder m_folder{L"session"};
+    CString m_currentMac = kMac;
+    CString m_reply = kReply;
+    std::vector<CString> m_requests;
+    SessionSeams m_seams;
+    SessionSettings m_settings;
+    RecordingHost m_host;
+    std::unique_ptr<CPortalSession> m_session;
+};
+
+const wchar_t kPanel[] = L"panel http://client.test/client/userbar/?uid=10&suid=20";
+
+}  // namespace
+
+TEST_F(SessionStart, FirstRunSendsTuiguangAndStartsThePlayerWithTheFirstStartFlag) {
+    WriteBaseInfo(kMac);
+    m_settings.launchCount = 0;
+    CPortalSession& session = Session();
+    session.Start(L"", L"", 1, true);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_NE(m_requests[0].Find(L"&gameid=tuiguang&"), -1);
+    EXPECT_EQ(m_host.calls,
+              Calls({kPanel, L"tab 1 0 游戏中心 http://client.test/client/index/?uid=10&suid=20",
+                     L"player 1 http://g.example/s", L"update", L"ads"}));
+    EXPECT_EQ(session.LaunchCount(), 1);
+    EXPECT_FALSE(session.MacChanged());
+    EXPECT_FALSE(session.AccountBound());
+    EXPECT_TRUE(session.SignInDone());
+    EXPECT_EQ(session.UserName(), L"\u738b");
+    EXPECT_EQ(IniValue(L"main", L"username"), L"\u738b");
+}
+
+TEST_F(SessionStart, RequestCarriesTheFileValuesSignedWithTheKeySetting) {
+    WriteBaseInfo(kMac);
+    ::WritePrivateProfileStringW(L"keys", L"apikey", L"zzzz9999yyyy", m_settings.iniPath);
+    Session().Start(L"ss.g", L"ss.s", 1, true);
+    ASSERT_EQ(m_requests.size(), 1u);
+    auto values = QueryValues(m_requests[0]);
+    std::vector<std::wstring> keys;
+    std::map<std::wstring, std::wstring> byKey;
+    for (auto& [key, value] : values) {
+        keys.push_back(key);
+        byKey[key] = value;
+    }
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"m", L"c", L"a", L"spid", L"username", L"time", L"gameid",
+                                               L"serverid", L"sign", L"uid", L"suid", L"mac", L"access_token",
+                                               L"is_update", L"1700000000"}));
+    EXPECT_EQ(byKey[L"username"], L"001A2B3C4D5E");
+    EXPECT_EQ(byKey[L"mac"], kMac);
+    EXPECT_EQ(byKey[L"access_token"], CMd5A().GetMD5(L"BOARD-1WINEHDISK").str());
+    EXPECT_EQ(byKey[L"sign"], CMd5A().GetMD5(L"boxnusk001A2B3C4D5Ezzzz9999yyyy123456").str());
+    EXPECT_EQ(byKey[L"gameid"], L"ss.g");
+    // The key as found before it is set to 1.
+    EXPECT_EQ(byKey[L"is_update"], L"-1");
+    EXPECT_EQ(IniValue(L"main", L"updatekey"), L"1");
+    // Neither the request nor its secrets reach the log.
+    std::string log = ReadBytes(g_log.path);
+    EXPECT_EQ(log.find("001A2B3C4D5E"), std::string::npos);
+    EXPECT_EQ(log.find("sign"), std::string::npos);
+}
+
+TEST_F(SessionStart, WhatOpensForGameIdsWithAndWithoutAStartPage) {
+    WriteBaseInfo(kMac);
+    Session().Start(L"ss.g", L"ss.s", 1, true);
+    EXPECT_EQ(m_host.calls,
+              Calls({kPanel, L"tab 1 1 游戏中心 http://client.test/client/index/?uid=10&suid=20",
+                     L"tab 3 1 正在加载中 http://g.example/s", L"update", L"ads"}));
+    m_host.calls.clear();
+    m_reply =
+        L"{\"userid\":\"7\",\"isBind\":1,\"isTgReg\":0,\"username\":\"p\",\"url\":\"\",\"is_qiandao\":\"1\"}";
+    Session().Start(L"ss.g", L"ss.s", 1, true);
+    EXPECT_EQ(m_host.calls,
+              Calls({kPanel, L"tab 1 1 游戏中心 http://client.test/client/index/?uid=10&suid=20",
+                     L"game ss.g ss.s 1", L"update", L"ads"}));
+}
+
+TEST_F(SessionStart, MacMismatchOrNoFileMakesNoRequest) {
+    // No file yet.
+    CPortalSession& first = Session();
+    first.Start(L"ss.g", L"ss.s", 1, false);
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(first.MacChanged());
+    EXPECT_EQ(m_host.calls,
+              Calls({kPanel, L"tab 1 1 游戏中心 http://client.test/client/index/?uid=10&suid=20",
+                     L"game ss.g ss.s 1"}))
+        << "offline: no deferred start";
+
+    WriteBaseInfo(L"66-77-88-99-AA-BB");
+    CPortalSession& second = Session();
+    EXPECT_EQ(second.GetStartUrl(), L"");
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(second.MacChanged());
+    EXPECT_EQ(second.Mac(), kMac);
+    EXPECT_EQ(second.HwToken(), CMd5A().GetMD5(L"BOARD-1WINEHDISK")) << "the hardware hash when there is one";
+}
+
+TEST_F(SessionStart, HwTokenFallsBackToTheFileToken) {
+    m_seams.identity.boardSerial = [](CString& out) {
+        out = L"0123456789ABCDEF0123456789ABCDEF";
+        return FALSE;
+    };
+    WriteBaseInfo(kMac);
+    CPortalSession& session = Session();
+    session.GetStartUrl();
+    EXPECT_EQ(session.HwToken(), CMd5A().GetMD5(L"0123456789ABCDEF0123456789ABCDEFWINEHDISK"));
+}
+
+TEST_F(SessionStart, AutoStartWaitsForTheFirstShowOnly) {
+    WriteBaseInfo(kMac);
+    CPortalSession& session = Session();
+    session.Start(L"", L"", 0, true);
+    EXPECT_TRUE(m_requests.empty());
+    session.OnShowWindow(false);
+    EXPECT_TRUE(m_requests.empty());
+    session.OnShowWindow(true);
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_host.calls.back(), L"tab 3 1 正在加载中 http://g.example/s");
+    session.OnShowWindow(false);
+    session.OnShowWindow(true);
+    EXPECT_EQ(m_requests.size(), 1u);
+}
+
+TEST_F(SessionStart, BadRepliesChangeNothingStoredAndStartNothing) {
+    WriteBaseInfo(kMac);
+    ::WritePrivateProfileStringW(L"main", L"username", L"before", m_settings.iniPath);
+    const std::vector<CString> replies = {
+        L"", L"<html>error</html>", L"{\"url\":\"http://a/\"",
+        L"{\"username\":\"x\\r\\nUName=evil\",\"url\":\"file:///C:/x.exe\",\"isBind\":0,\"isTgReg\":1}"};
+    for (const CString& reply : replies) {
+        m_reply = reply;
+        m_host.calls.clear();
+        CPortalSession& session = Session();
+        session.Start(L"", L"", 1, false);
+        EXPECT_EQ(m_host.calls.size(), 2u) << "panel and game centre only";
+        EXPECT_EQ(IniValue(L"main", L"username"), L"before");
+        EXPECT_EQ(IniValue(L"main", L"UName"), L"<none>");
+    }
+}
+
+TEST_F(SessionStart, IsUpdateIsOneOnceTheKeyWasSet) {
+    WriteBaseInfo(kMac);
+    CPortalSession& session = Session();
+    session.GetStartUrl();
+    session.GetStartUrl();
+    ASSERT_EQ(m_requests.size(), 2u);
+    EXPECT_NE(m_requests[0].Find(L"&is_update=-1&"), -1);
+    EXPECT_NE(m_requests[1].Find(L"&is_update=1&"), -1);
+}
