@@ -234,7 +234,9 @@ void CVelalarmDlg::Save() {
 void CVelalarmDlg::ShowListForClocks() {
     if (!m_list.IsWindow()) return;
     bool wanted = !m_clocks.IsEmpty();
-    if ((m_list.IsWindowVisible() != FALSE) == wanted) return;
+    // The style, not IsWindowVisible: during set-up the dialog is not shown yet.
+    bool shown = (::GetWindowLongW(m_list, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown == wanted) return;
     m_list.ShowWindow(wanted ? SW_SHOW : SW_HIDE);
     // The content area switches between the list's fill and the empty state.
     Invalidate(TRUE);

@@ -71,13 +71,14 @@ TEST_F(ControlWnd, HandlerComesFirstAndTheControlsOwnProcedureIsTheDefault) {
 
     // The edit control's own behaviour, reached through Default().
     ::SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
-    EXPECT_EQ(TextOf(hwnd), L"abc");
+    EXPECT_STREQ(TextOf(hwnd).GetString(), L"abc");
+    ::SendMessageW(hwnd, EM_SETSEL, 3, 3);
     ::SendMessageW(hwnd, WM_CHAR, L'd', 0);
-    EXPECT_EQ(TextOf(hwnd), L"abcd");
+    EXPECT_STREQ(TextOf(hwnd).GetString(), L"abcd");
     // Our handler decides first.
     edit.swallowChars = true;
     ::SendMessageW(hwnd, WM_CHAR, L'e', 0);
-    EXPECT_EQ(TextOf(hwnd), L"abcd");
+    EXPECT_STREQ(TextOf(hwnd).GetString(), L"abcd");
     EXPECT_NE(std::find(edit.seen.begin(), edit.seen.end(), static_cast<UINT>(WM_SETTEXT)), edit.seen.end());
 
     // No exception leaves the procedure.
@@ -133,9 +134,9 @@ TEST_F(ControlWnd, BindsAControlMadeElsewhere) {
                                   ::GetModuleHandleW(nullptr), nullptr);
     ProbeEdit edit;
     ASSERT_TRUE(edit.SubclassWindow(hwnd));
-    EXPECT_EQ(TextOf(hwnd), L"before");
+    EXPECT_STREQ(TextOf(hwnd).GetString(), L"before");
     edit.swallowChars = true;
     ::SendMessageW(hwnd, WM_CHAR, L'x', 0);
-    EXPECT_EQ(TextOf(hwnd), L"before");
+    EXPECT_STREQ(TextOf(hwnd).GetString(), L"before");
     EXPECT_FALSE(edit.SubclassWindow(hwnd));
 }
