@@ -34,12 +34,13 @@ BOOL CClockList::Create(const RECT& rect, HWND parent, UINT id, IClockListOwner*
                         Gdiplus::Image* clockPicture) {
     m_owner = owner;
     m_pImgClock = clockPicture;
-    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | LVS_NOCOLUMNHEADER | LVS_REPORT | LVS_SHOWSELALWAYS;
+    DWORD style =
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | LVS_NOCOLUMNHEADER | LVS_REPORT | LVS_SHOWSELALWAYS;
     if (!CreateControl(WC_LISTVIEWW, style, 0, rect, parent, id)) return FALSE;
     LoadPngResource(IDB_EDIT_ICON, m_pImgEdit);
     LoadPngResource(IDB_DELETE_ICON, m_pImgDelete);
-    m_barSkin.Reset(static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SCROLLBAR_SKIN), IMAGE_BITMAP, 0, 0, 0)));
+    m_barSkin.Reset(static_cast<HBITMAP>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SCROLLBAR_SKIN), IMAGE_BITMAP, 0, 0, 0)));
     SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     // The rows are as high as the small images: one blank 1 x 52 picture.
     m_rowHeightImages = ::ImageList_Create(1, kClockRowHeight, ILC_COLOR32 | ILC_MASK, 1, 0);
@@ -173,8 +174,8 @@ void CClockList::DrawScrollBar() {
             SelectObjectGuard selected(skin, m_barSkin.Get());
             ::SetStretchBltMode(memory.Get(), COLORONCOLOR);
             ::StretchBlt(memory.Get(), bar.left, 0, kClockBarWidth, bar.bottom, skin, kTrackCell.left,
-                         kTrackCell.top, kTrackCell.right - kTrackCell.left, kTrackCell.bottom - kTrackCell.top,
-                         SRCCOPY);
+                         kTrackCell.top, kTrackCell.right - kTrackCell.left,
+                         kTrackCell.bottom - kTrackCell.top, SRCCOPY);
             ::StretchBlt(memory.Get(), bar.left, thumb.top, kClockBarWidth, thumb.length, skin,
                          kThumbMiddle.left, kThumbMiddle.top, kThumbMiddle.right - kThumbMiddle.left,
                          kThumbMiddle.bottom - kThumbMiddle.top, SRCCOPY);
@@ -278,7 +279,8 @@ LRESULT CClockList::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT: {
             RECT bounds = RowRect(static_cast<int>(draw->nmcd.dwItemSpec));
-            FillSolid(dc, RECT{bounds.left, bounds.bottom - 1, bounds.right, bounds.bottom}, kClockSeparatorColour);
+            FillSolid(dc, RECT{bounds.left, bounds.bottom - 1, bounds.right, bounds.bottom},
+                      kClockSeparatorColour);
             return CDRF_NOTIFYSUBITEMDRAW;
         }
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
@@ -295,7 +297,8 @@ void CClockList::DrawSubItem(HDC dc, int row, int column, const RECT&) {
     RECT bounds = RowRect(row);
     int left = CellLeft(column);
     // The cell leaves the row's last pixel line to the separator.
-    RECT cell = {left, bounds.top, column == 2 ? bounds.right : left + kColumnWidths[column], bounds.bottom - 1};
+    RECT cell = {left, bounds.top, column == 2 ? bounds.right : left + kColumnWidths[column],
+                 bounds.bottom - 1};
     bool selected = (SendMessage(LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
     bool hot = row == m_nHotItem;
     FillSolid(dc, cell, GetClockRowColour(selected, hot));
@@ -317,8 +320,9 @@ void CClockList::DrawSubItem(HDC dc, int row, int column, const RECT&) {
 
     ::SetTextColor(dc, kClockTextColour);
     ::SetBkMode(dc, TRANSPARENT);
-    UniqueFont font(::CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, kListFace));
+    UniqueFont font(::CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
+                                  kListFace));
     SelectObjectGuard selectFont(dc, font.Get());
     int l = cell.left + 4, t = cell.top;
     DrawTextIn(dc, item->strContent, RECT{l + 5, t + 13, cell.right, t + 26}, DT_LEFT);
@@ -391,7 +395,8 @@ void CClockList::OnNcCalcSize(NCCALCSIZE_PARAMS* params) {
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
     LONG style = ::GetWindowLongW(m_hWnd, GWL_STYLE);
-    if (style & (WS_VSCROLL | WS_HSCROLL)) ::SetWindowLongW(m_hWnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL));
+    if (style & (WS_VSCROLL | WS_HSCROLL))
+        ::SetWindowLongW(m_hWnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL));
 }
 
 bool CClockList::OnBarPress(POINT windowPoint) {

@@ -15,10 +15,9 @@ WNDPROC SuperProc(HWND hwnd) {
 BOOL CControlWnd::CreateControl(const wchar_t* className, DWORD style, DWORD exStyle, const RECT& rect,
                                 HWND parent, UINT id) {
     if (m_hWnd) return FALSE;
-    HWND hwnd = ::CreateWindowExW(exStyle, className, L"", style, rect.left, rect.top, rect.right - rect.left,
-                                  rect.bottom - rect.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                  ::GetModuleHandleW(nullptr), nullptr);
+    HWND hwnd = ::CreateWindowExW(
+        exStyle, className, L"", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return FALSE;
     if (!SubclassWindow(hwnd)) {
         ::DestroyWindow(hwnd);
@@ -38,7 +37,9 @@ BOOL CControlWnd::SubclassWindow(HWND hwnd) {
     return TRUE;
 }
 
-LRESULT CControlWnd::OnReflectedNotify(NMHDR*) { return 0; }
+LRESULT CControlWnd::OnReflectedNotify(NMHDR*) {
+    return 0;
+}
 
 LRESULT CControlWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_REFLECTED_NOTIFY) return OnReflectedNotify(reinterpret_cast<NMHDR*>(lParam));

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "alarm/AlarmSeams.h"
+#include "alarm/ClockSound.h"
 #include "alarm/ClockStore.h"
+#include "alarm/TipMsg.h"
+#include "alarm/TipPlacement.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
 #include "tests/support/Harness.h"
@@ -94,9 +97,7 @@ protected:
         return shot.Pixel(0, 0);
     }
 
-    bool Click(int x, int y) {
-        return Xdotool("mousemove " + ScreenPointText(List(), x, y) + " click 1");
-    }
+    bool Click(int x, int y) { return Xdotool("mousemove " + ScreenPointText(List(), x, y) + " click 1"); }
 };
 
 std::vector<stTimeItem> Numbered(int count) {
@@ -111,8 +112,8 @@ std::vector<stTimeItem> Numbered(int count) {
 
 // The skin bitmap's colour at (x, y), as 0xRRGGBB like the screen shots.
 COLORREF SkinPixel(int x, int y) {
-    HBITMAP skin = static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SCROLLBAR_SKIN), IMAGE_BITMAP, 0, 0, 0));
+    HBITMAP skin = static_cast<HBITMAP>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SCROLLBAR_SKIN), IMAGE_BITMAP, 0, 0, 0));
     HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, skin);
     COLORREF colour = ::GetPixel(dc, x, y);
@@ -228,7 +229,8 @@ TEST_F(AlarmWindow, TrackBelowTheThumbScrollsOneRow) {
 // one too, and a due check comes in while it is open.
 class NestedDialogStandIn : public CDialog {
 public:
-    NestedDialogStandIn(HWND mainDialog, INT_PTR answer) : CDialog(IDD_TIP_MSG), m_main(mainDialog), m_answer(answer) {}
+    NestedDialogStandIn(HWND mainDialog, INT_PTR answer)
+        : CDialog(IDD_TIP_MSG), m_main(mainDialog), m_answer(answer) {}
 
 protected:
     BOOL OnInitDialog() override {
@@ -298,6 +300,59 @@ TEST_F(AlarmInterleaving, DeleteRemovesTheFormerThirdOnly) {
     std::vector<stTimeItem> file = FileItems();
     ASSERT_EQ(file.size(), 1u);
     EXPECT_EQ(file[0].strContent, L"second");
+}
+
+TEST_F(AlarmWindow, TwoPopUpsRestStackedEachWithItsOwnSound) {
+    Start({Reminder(L"one", L"08", L"30"), Reminder(L"two", L"08", L"30")});
+    now = At(8, 30);
+    dialog->CheckDue();
+    ASSERT_EQ(dialog->Tips().size(), 2u);
+    int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    std::vector<HWND> tips;
+    for (CTipMsg* tip : dialog->Tips()) tips.push_back(*tip);
+    const int restTops[] = {screenHeight - 200, screenHeight - 370};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(WaitUntil([&] {
+            RECT rect;
+            ::GetWindowRect(tips[i], &rect);
+            return rect.top == restTops[i] && rect.left == screenWidth - 303;
+        })) << "pop-up "
+            << i;
+        ::UpdateWindow(tips[i]);
+        // The body of each, on screen where it was computed to rest.
+        ScreenShot shot(
+            RECT{screenWidth - 303 + 150, restTops[i] + 120, screenWidth - 303 + 151, restTops[i] + 121});
+        EXPECT_EQ(shot.Pixel(0, 0), 0xFAFAFAu) << "pop-up " << i;
+    }
+
+    CString path = folder.Dir() + L"playmp3_clock.mp3";
+    std::vector<CString> expected = {L"open \"" + path + L"\"  alias velalarm_1", L"play velalarm_1",
+                                     L"open \"" + path + L"\"  alias velalarm_2", L"play velalarm_2"};
+    EXPECT_EQ(mci, expected);
+    ::SendMessageW(tips[0], WM_CLOSE, 0, 0);
+    ASSERT_EQ(mci.size(), 5u);
+    EXPECT_EQ(mci[4], L"close velalarm_1") << "closing one stops only its own sound";
+    EXPECT_EQ(dialog->Tips().size(), 1u);
+    dialog->OnTrayExit();
+    ASSERT_EQ(mci.size(), 6u);
+    EXPECT_EQ(mci[5], L"close velalarm_2") << "the exit closes the other once";
+}
+
+TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {
+    TestFolder folder(L"mci");
+    LARGE_INTEGER start, end, frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    {
+        CClockSound first(AlarmSeams::Real().sendMci, L"velalarm_test_1");
+        CClockSound second(AlarmSeams::Real().sendMci, L"velalarm_test_2");
+        first.Play(folder.Dir());
+        second.Play(folder.Dir());
+        first.Close();
+    }
+    ::QueryPerformanceCounter(&end);
+    EXPECT_LT((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, 3000);
+    EXPECT_FALSE(ReadBytes(folder / L"playmp3_clock.mp3").empty());
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(ControlWnd, NotificationsAreReflectedOnlyToBoundControls) {
     header.code = static_cast<UINT>(NM_CLICK);
     EXPECT_TRUE(ReflectNotifyToControl(reinterpret_cast<LPARAM>(&header), result));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(edit.notified, (std::vector<UINT>{static_cast<UINT>(NM_CUSTOMDRAW), static_cast<UINT>(NM_CLICK)}));
+    EXPECT_EQ(edit.notified,
+              (std::vector<UINT>{static_cast<UINT>(NM_CUSTOMDRAW), static_cast<UINT>(NM_CLICK)}));
 
     // A control nobody bound, and no sender at all, are left to the parent.
     HWND plain = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 30, 50, 20, parent, nullptr,
