@@ -9,6 +9,7 @@
 #include "alarm/TipMsg.h"
 #include "alarm/TipPlacement.h"
 #include "alarm/resource.h"
+#include "framework/ControlWnd.h"
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
@@ -68,6 +69,10 @@ BOOL CVelalarmDlg::OnInitDialog() {
     m_font.family = std::make_unique<Gdiplus::FontFamily>(kFaceSimSun);
     m_font.font = std::make_unique<Gdiplus::Font>(m_font.family.get(), 11.0f, Gdiplus::FontStyleRegular,
                                                   Gdiplus::UnitPoint);
+    if (m_list.Create(m_rcList, m_hWnd, IDC_CLOCK_LIST, this, m_skin.clock.get())) {
+        m_list.SetClockRows(m_clocks.Items());
+        ShowListForClocks();
+    }
     SetTimer(IDT_DUE_CHECK, kDueCheckPeriodMs);
     SetTrayIcon(NIM_ADD);
     return TRUE;
@@ -123,6 +128,11 @@ LRESULT CVelalarmDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return CDialog::WindowProc(msg, wParam, lParam);
         case WM_TRAYNOTIFY:
             return OnTrayNotify(lParam);
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (ReflectNotifyToControl(lParam, result)) return result;
+            return Default();
+        }
         default:
             return CDialog::WindowProc(msg, wParam, lParam);
     }
@@ -221,9 +231,22 @@ void CVelalarmDlg::Save() {
     m_bSavePending = !m_file.Save(m_clocks.Items());
 }
 
-void CVelalarmDlg::ClocksChanged() {
+void CVelalarmDlg::ShowListForClocks() {
+    if (!m_list.IsWindow()) return;
+    bool wanted = !m_clocks.IsEmpty();
+    // The style, not IsWindowVisible: during set-up the dialog is not shown yet.
+    bool shown = (::GetWindowLongW(m_list, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown == wanted) return;
+    m_list.ShowWindow(wanted ? SW_SHOW : SW_HIDE);
+    // The content area switches between the list's fill and the empty state.
+    Invalidate(TRUE);
+}
+
+void CVelalarmDlg::RowsChanged() {
     Save();
-    Invalidate(FALSE);
+    if (m_list.IsWindow()) m_list.SetClockRows(m_clocks.Items());
+    ShowListForClocks();
+    if (m_list.IsWindowVisible()) m_list.UpdateWindow();
 }
 
 void CVelalarmDlg::AddClock(const stTimeItem& item) {
@@ -231,8 +254,10 @@ void CVelalarmDlg::AddClock(const stTimeItem& item) {
     RECT rect;
     GetWindowRect(&rect);
     if (m_seams.runClockDialog(ClockDialogKind::kAdd, m_hWnd, rect) != IDOK) return;
-    m_clocks.Add(g_curClockItem);
-    ClocksChanged();
+    unsigned key = m_clocks.Add(g_curClockItem);
+    Save();
+    ShowListForClocks();
+    if (m_list.IsWindow()) m_list.InsertClockRow(*m_clocks.Find(key));
 }
 
 bool CVelalarmDlg::EditClock(unsigned key, stTimeItem& out) {
@@ -246,7 +271,8 @@ bool CVelalarmDlg::EditClock(unsigned key, stTimeItem& out) {
     // The due check may have deleted it while the dialog was open.
     if (!m_clocks.Replace(key, g_curClockItem)) return false;
     out = *m_clocks.Find(key);
-    ClocksChanged();
+    Save();
+    if (m_list.IsWindow()) m_list.UpdateClockRow(out);
     return true;
 }
 
@@ -261,7 +287,7 @@ void CVelalarmDlg::ConfirmDeleteClock(unsigned key, bool ask) {
 
 void CVelalarmDlg::DeleteClock(unsigned key) {
     if (!m_clocks.Remove(key)) return;
-    ClocksChanged();
+    RowsChanged();
 }
 
 void CVelalarmDlg::CheckDue() {
@@ -269,7 +295,7 @@ void CVelalarmDlg::CheckDue() {
     DueCheckResult result = CheckDueReminders(m_clocks.Items(), m_seams.clock(), m_dailyLog);
     bool removed = false;
     for (unsigned key : result.removed) removed = m_clocks.Remove(key) || removed;
-    if (removed) ClocksChanged();
+    if (removed) RowsChanged();
     for (const stTimeItem& item : result.fired) FireReminder(item);
 }
 

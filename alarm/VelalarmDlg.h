@@ -10,6 +10,7 @@
 #include "alarm/AlarmSeams.h"
 #include "alarm/ClockBook.h"
 #include "alarm/ClockFile.h"
+#include "alarm/ClockList.h"
 #include "alarm/DueCheck.h"
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
@@ -33,7 +34,7 @@ constexpr UINT WM_TRAYNOTIFY = 0x464;
 constexpr UINT_PTR IDT_DUE_CHECK = 1;
 constexpr UINT kDueCheckPeriodMs = 30000;
 
-class CVelalarmDlg : public CDialog {
+class CVelalarmDlg : public CDialog, public IClockListOwner {
 public:
     // appDir: the program folder with a trailing backslash.
     CVelalarmDlg(AlarmSeams seams, const CString& appDir);
@@ -42,13 +43,14 @@ public:
     const AlarmSkinImages& Skin() const { return m_skin; }
     const CClockBook& Clocks() const { return m_clocks; }
     const std::vector<CTipMsg*>& Tips() const { return m_tips; }
+    CClockList& List() { return m_list; }
 
     // The operations of the buttons and the list. Each finds its reminder by
     // key after the modal dialog returns, or changes nothing when it is gone.
     void AddClock(const stTimeItem& item);
     // False when the edit was cancelled or the reminder went meanwhile.
-    bool EditClock(unsigned key, stTimeItem& out);
-    void ConfirmDeleteClock(unsigned key, bool ask);
+    bool EditClock(unsigned key, stTimeItem& out) override;
+    void ConfirmDeleteClock(unsigned key, bool ask) override;
     void DeleteClock(unsigned key);
     // One due check now, as the timer runs it.
     void CheckDue();
@@ -72,7 +74,10 @@ private:
     void Apply(const SkinButtonOutcome& outcome);
     void FireReminder(const stTimeItem& item);
     void Save();
-    void ClocksChanged();
+    // After a deletion: every row anew (ids renumbered), the list shown
+    // exactly when there are reminders, the file saved.
+    void RowsChanged();
+    void ShowListForClocks();
 
     AlarmSeams m_seams;
     CString m_strAppDir;
@@ -81,6 +86,7 @@ private:
     int m_nHeight = 400;
     RECT m_rcList = {1, 32, 298, 320};
     RECT m_rcEmptyPic = {100, 151, 193, 244};
+    CClockList m_list;
     CSkinButtonSet m_buttons;
     AlarmSkinImages m_skin;
     SkinFont m_font;

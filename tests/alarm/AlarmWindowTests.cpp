@@ -1,0 +1,358 @@
+// The main dialog and its reminder list as windows on the tests' display:
+// the list's own bar, hover and icons with the real mouse, and edits and
+// deletions that a due check interleaves from inside their dialogs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "alarm/AlarmSeams.h"
+#include "alarm/ClockSound.h"
+#include "alarm/ClockStore.h"
+#include "alarm/TipMsg.h"
+#include "alarm/TipPlacement.h"
+#include "alarm/VelalarmDlg.h"
+#include "alarm/resource.h"
+#include "tests/support/Harness.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/WindowTestEnvironment.h"
+#include "tests/support/XInput.h"
+
+using namespace harness;
+
+namespace {
+
+stTimeItem Reminder(const wchar_t* task, const wchar_t* hour, const wchar_t* minute,
+                    const wchar_t* repeat = kRepeatOnce) {
+    stTimeItem item;
+    item.strRepeat = repeat;
+    item.strHour = hour;
+    item.strMinute = minute;
+    item.strContent = task;
+    return item;
+}
+
+SYSTEMTIME At(int hour, int minute) {
+    SYSTEMTIME time = {2024, 5, 3, 15, static_cast<WORD>(hour), static_cast<WORD>(minute), 10, 0};
+    return time;
+}
+
+class AlarmWindow : public ::testing::Test {
+protected:
+    TestFolder folder{L"alarmwnd"};
+    SYSTEMTIME now = At(7, 0);
+    std::vector<ClockDialogKind> dialogs;
+    std::function<INT_PTR(ClockDialogKind)> answer = [](ClockDialogKind) -> INT_PTR { return IDCANCEL; };
+    std::vector<CString> mci;
+    std::unique_ptr<CVelalarmDlg> dialog;
+
+    AlarmSeams Seams() {
+        AlarmSeams seams;
+        seams.clock = [this] { return now; };
+        seams.runClockDialog = [this](ClockDialogKind kind, HWND, const RECT&) {
+            dialogs.push_back(kind);
+            return answer(kind);
+        };
+        seams.sendMci = [this](const CString& command) { mci.push_back(command); };
+        seams.tempFolder = [this] { return folder.Dir(); };
+        return seams;
+    }
+
+    void Start(const std::vector<stTimeItem>& items) {
+        ::CreateDirectoryW(folder / L"bin", nullptr);
+        if (!items.empty()) ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", WriteClockBytes(items)));
+        dialog = std::make_unique<CVelalarmDlg>(Seams(), folder.Dir());
+        ASSERT_TRUE(dialog->Create(IDD_VELALARM_DIALOG));
+        ASSERT_TRUE(WaitUntil([&] { return dialog->IsWindowVisible() != FALSE; }));
+        dialog->UpdateWindow();
+        if (List().IsWindow()) List().UpdateWindow();
+    }
+
+    void TearDown() override {
+        if (dialog && dialog->IsWindow()) dialog->OnTrayExit();
+        dialog.reset();
+    }
+
+    CClockList& List() { return dialog->List(); }
+
+    std::vector<stTimeItem> FileItems() {
+        return ReadClockBytes(ReadBytes(folder / L"bin\\clock.ini"), 1252).items;
+    }
+
+    std::vector<CString> RowTasks() {
+        std::vector<CString> tasks;
+        for (int row = 0; row < List().GetRowCount(); ++row) {
+            const stTimeItem* item = List().RowItem(row);
+            tasks.push_back(item ? item->strContent : CString(L"<none>"));
+        }
+        return tasks;
+    }
+
+    // The colour at a point of the list's window, read from the screen.
+    COLORREF ListPixel(int x, int y) {
+        POINT point = {x, y};
+        ::ClientToScreen(List(), &point);
+        ScreenShot shot(RECT{point.x, point.y, point.x + 1, point.y + 1});
+        return shot.Pixel(0, 0);
+    }
+
+    bool Click(int x, int y) { return Xdotool("mousemove " + ScreenPointText(List(), x, y) + " click 1"); }
+};
+
+std::vector<stTimeItem> Numbered(int count) {
+    std::vector<stTimeItem> items;
+    for (int i = 0; i < count; ++i) {
+        CString task;
+        task.Format(L"task %d", i + 1);
+        items.push_back(Reminder(task, L"09", L"00"));
+    }
+    return items;
+}
+
+// The skin bitmap's colour at (x, y), as 0xRRGGBB like the screen shots.
+COLORREF SkinPixel(int x, int y) {
+    HBITMAP skin = static_cast<HBITMAP>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SCROLLBAR_SKIN), IMAGE_BITMAP, 0, 0, 0));
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, skin);
+    COLORREF colour = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(skin);
+    return RGB(GetBValue(colour), GetGValue(colour), GetRValue(colour));
+}
+
+COLORREF Swap(COLORREF colour) {
+    return RGB(GetBValue(colour), GetGValue(colour), GetRValue(colour));
+}
+
+TEST_F(AlarmWindow, FiveRowsFitWithoutTheBar) {
+    Start(Numbered(5));
+    ASSERT_TRUE(List().IsWindowVisible());
+    EXPECT_EQ(List().GetRowCount(), 5);
+    EXPECT_FALSE(List().IsBarShown());
+    RECT client, window;
+    List().GetClientRect(&client);
+    List().GetWindowRect(&window);
+    EXPECT_EQ(client.right, window.right - window.left);
+    EXPECT_EQ(client.bottom, 288);
+}
+
+TEST_F(AlarmWindow, SixRowsShowTheBarFromTheSkinAndNarrowTheClient) {
+    Start(Numbered(6));
+    ASSERT_TRUE(WaitUntil([&] { return List().IsBarShown(); }));
+    RECT client, window;
+    List().GetClientRect(&client);
+    List().GetWindowRect(&window);
+    int width = window.right - window.left;
+    EXPECT_EQ(client.right, width - 13);
+    ClockBarThumb thumb = List().Thumb();
+    ASSERT_TRUE(thumb.usable);
+    EXPECT_EQ(thumb.top, 1);
+    List().DrawScrollBar();
+    COLORREF thumbColour = SkinPixel(30, 5);
+    COLORREF trackColour = SkinPixel(45, 6);
+    ASSERT_NE(thumbColour, trackColour);
+    EXPECT_LE(ColourDistance(ListPixel(width - 7, thumb.top + thumb.length / 2), thumbColour), 8);
+    EXPECT_LE(ColourDistance(ListPixel(width - 7, thumb.Bottom() + 20), trackColour), 8);
+}
+
+TEST_F(AlarmWindow, RowsNewestFirstAndTheEmptyStateHasNoList) {
+    Start({Reminder(L"A", L"09", L"00"), Reminder(L"B", L"09", L"01"), Reminder(L"C", L"09", L"02"),
+           Reminder(L"D", L"09", L"03"), Reminder(L"E", L"09", L"04")});
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"E", L"D", L"C", L"B", L"A"}));
+    dialog->OnTrayExit();
+    dialog.reset();
+
+    ::DeleteFileW(folder / L"bin\\clock.ini");
+    Start({});
+    EXPECT_FALSE(List().IsWindowVisible());
+}
+
+TEST_F(AlarmWindow, HoverFollowsThePointerAndASelectedRowKeepsItsColour) {
+    Start(Numbered(3));
+    const int x = 84;  // in the second column, left of the texts
+    RECT row1 = List().RowRect(1), row2 = List().RowRect(2);
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(List(), x, row1.top + 5)));
+    EXPECT_TRUE(WaitUntil([&] { return ListPixel(x, row1.top + 5) == Swap(kClockHoverColour); }));
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(List(), x, row2.top + 5)));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ListPixel(x, row2.top + 5) == Swap(kClockHoverColour) &&
+               ListPixel(x, row1.top + 5) == Swap(kClockRowColour);
+    }));
+    ASSERT_TRUE(Click(x, row2.top + 8));
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(List(), x + 6, row2.top + 5)));
+    EXPECT_TRUE(WaitUntil([&] { return ListPixel(x, row2.top + 5) == Swap(kClockSelectedColour); }));
+}
+
+TEST_F(AlarmWindow, IconsActOnlyInsideTheirSquares) {
+    Start(Numbered(2));
+    ClockRowIcons icons = List().RowIcons(0);
+    struct {
+        int x, y;
+        std::vector<ClockDialogKind> expected;
+    } cases[] = {
+        {icons.edit.left + 8, icons.edit.top + 8, {ClockDialogKind::kEdit}},
+        {icons.edit.left - 1, icons.edit.top + 8, {}},
+        {icons.remove.left + 8, icons.remove.top + 8, {ClockDialogKind::kDelete}},
+        {icons.remove.right, icons.remove.top + 8, {}},
+        {icons.edit.left + 8, icons.edit.top - 1, {}},
+        {icons.remove.left + 8, icons.remove.bottom, {}},
+        {120, icons.edit.top + 8, {}},
+    };
+    for (const auto& c : cases) {
+        dialogs.clear();
+        ASSERT_TRUE(Click(c.x, c.y));
+        // A click is handled before the list answers the next message.
+        List().SendMessage(WM_NULL);
+        EXPECT_EQ(dialogs, c.expected) << c.x << "," << c.y;
+        // Far away, so the next click is no double-click.
+        ASSERT_TRUE(Xdotool("mousemove 5 5"));
+    }
+    EXPECT_EQ(List().GetRowCount(), 2) << "cancelled dialogs change nothing";
+}
+
+TEST_F(AlarmWindow, TrackBelowTheThumbScrollsOneRow) {
+    Start(Numbered(10));
+    ASSERT_TRUE(WaitUntil([&] { return List().IsBarShown(); }));
+    ClockBarThumb thumb = List().Thumb();
+    EXPECT_EQ(thumb.length, 127);
+    RECT bar = List().BarRect();
+    ASSERT_TRUE(Click(bar.left + 6, thumb.Bottom() + 30));
+    EXPECT_TRUE(WaitUntil([&] { return List().SendMessage(LVM_GETTOPINDEX) == 1; }));
+    List().SendMessage(WM_NULL);
+    EXPECT_EQ(List().SendMessage(LVM_GETTOPINDEX), 1) << "one row, not a page";
+}
+
+// The add/edit dialog and the delete box run modal loops; a stand-in runs
+// one too, and a due check comes in while it is open.
+class NestedDialogStandIn : public CDialog {
+public:
+    NestedDialogStandIn(HWND mainDialog, INT_PTR answer)
+        : CDialog(IDD_TIP_MSG), m_main(mainDialog), m_answer(answer) {}
+
+protected:
+    BOOL OnInitDialog() override {
+        // Posted in this order: the due check runs inside the loop first.
+        ::PostMessageW(m_main, WM_TIMER, IDT_DUE_CHECK, 0);
+        PostMessage(WM_APP);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_APP) {
+            g_curClockItem.strContent = L"edited";
+            EndDialog(m_answer);
+            return 0;
+        }
+        return CDialog::WindowProc(msg, wParam, lParam);
+    }
+
+private:
+    HWND m_main;
+    INT_PTR m_answer;
+};
+
+class AlarmInterleaving : public AlarmWindow {
+protected:
+    void SetUp() override {
+        // The first reminder falls due while the third's dialog is open.
+        answer = [this](ClockDialogKind) -> INT_PTR {
+            now = At(8, 30);
+            NestedDialogStandIn standIn(*dialog, IDOK);
+            return standIn.DoModal();
+        };
+        Start({Reminder(L"first", L"08", L"30"), Reminder(L"second", L"10", L"00"),
+               Reminder(L"third", L"11", L"00")});
+        ASSERT_EQ(RowTasks(), (std::vector<CString>{L"third", L"second", L"first"}));
+    }
+};
+
+TEST_F(AlarmInterleaving, EditChangesTheFormerThirdAndRowsAndFileAgree) {
+    ClockRowIcons icons = List().RowIcons(0);
+    ASSERT_TRUE(Click(icons.edit.left + 8, icons.edit.top + 8));
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.size() == 1 && dialog->Clocks().Count() == 2; }));
+    List().SendMessage(WM_NULL);
+    EXPECT_EQ(dialog->Tips().size(), 1u) << "the first fired";
+    const std::vector<stTimeItem>& items = dialog->Clocks().Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].strContent, L"second");
+    EXPECT_EQ(items[1].strContent, L"edited");
+    EXPECT_EQ(items[1].strId, L"2");
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"edited", L"second"}));
+    std::vector<stTimeItem> file = FileItems();
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file[0].strContent, L"second");
+    EXPECT_EQ(file[1].strContent, L"edited");
+    EXPECT_EQ(file[1].strHour, L"11");
+}
+
+TEST_F(AlarmInterleaving, DeleteRemovesTheFormerThirdOnly) {
+    ClockRowIcons icons = List().RowIcons(0);
+    ASSERT_TRUE(Click(icons.remove.left + 8, icons.remove.top + 8));
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.size() == 1 && dialog->Clocks().Count() == 1; }));
+    List().SendMessage(WM_NULL);
+    const std::vector<stTimeItem>& items = dialog->Clocks().Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].strContent, L"second");
+    EXPECT_EQ(items[0].strId, L"1");
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"second"}));
+    std::vector<stTimeItem> file = FileItems();
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].strContent, L"second");
+}
+
+TEST_F(AlarmWindow, TwoPopUpsRestStackedEachWithItsOwnSound) {
+    Start({Reminder(L"one", L"08", L"30"), Reminder(L"two", L"08", L"30")});
+    now = At(8, 30);
+    dialog->CheckDue();
+    ASSERT_EQ(dialog->Tips().size(), 2u);
+    int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    std::vector<HWND> tips;
+    for (CTipMsg* tip : dialog->Tips()) tips.push_back(*tip);
+    const int restTops[] = {screenHeight - 200, screenHeight - 370};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(WaitUntil([&] {
+            RECT rect;
+            ::GetWindowRect(tips[i], &rect);
+            return rect.top == restTops[i] && rect.left == screenWidth - 303;
+        })) << "pop-up "
+            << i;
+        ::UpdateWindow(tips[i]);
+        // The body of each, on screen where it was computed to rest.
+        ScreenShot shot(
+            RECT{screenWidth - 303 + 150, restTops[i] + 120, screenWidth - 303 + 151, restTops[i] + 121});
+        EXPECT_EQ(shot.Pixel(0, 0), 0xFAFAFAu) << "pop-up " << i;
+    }
+
+    CString path = folder.Dir() + L"playmp3_clock.mp3";
+    std::vector<CString> expected = {L"open \"" + path + L"\"  alias velalarm_1", L"play velalarm_1",
+                                     L"open \"" + path + L"\"  alias velalarm_2", L"play velalarm_2"};
+    EXPECT_EQ(mci, expected);
+    ::SendMessageW(tips[0], WM_CLOSE, 0, 0);
+    ASSERT_EQ(mci.size(), 5u);
+    EXPECT_EQ(mci[4], L"close velalarm_1") << "closing one stops only its own sound";
+    EXPECT_EQ(dialog->Tips().size(), 1u);
+    dialog->OnTrayExit();
+    ASSERT_EQ(mci.size(), 6u);
+    EXPECT_EQ(mci[5], L"close velalarm_2") << "the exit closes the other once";
+}
+
+TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {
+    TestFolder folder(L"mci");
+    LARGE_INTEGER start, end, frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    {
+        CClockSound first(AlarmSeams::Real().sendMci, L"velalarm_test_1");
+        CClockSound second(AlarmSeams::Real().sendMci, L"velalarm_test_2");
+        first.Play(folder.Dir());
+        second.Play(folder.Dir());
+        first.Close();
+    }
+    ::QueryPerformanceCounter(&end);
+    EXPECT_LT((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, 3000);
+    EXPECT_FALSE(ReadBytes(folder / L"playmp3_clock.mp3").empty());
+}
+
+}  // namespace
