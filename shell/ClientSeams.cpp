@@ -26,6 +26,19 @@ bool LaunchProcess(const CString& program, const CString& commandLine, const CSt
     return true;
 }
 
+HANDLE StartPlayer(const CString& commandLine, const CString& directory) {
+    std::vector<wchar_t> buffer(commandLine.GetString(), commandLine.GetString() + commandLine.GetLength() + 1);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                          directory.IsEmpty() ? nullptr : directory.GetString(), &startup, &process)) {
+        return nullptr;
+    }
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
 CString FirstAdapterMac() {
     ULONG size = 0;
     if (::GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) return CString();
@@ -51,6 +64,7 @@ ClientSeams ClientSeams::Real() {
                          directory.IsEmpty() ? nullptr : directory.GetString(), show);
     };
     seams.launchProcess = &LaunchProcess;
+    seams.startPlayer = &StartPlayer;
     seams.messageBox = [](HWND owner, const CString& text, const CString& caption, UINT type) {
         return ::MessageBoxW(owner, text, caption, type);
     };
@@ -75,6 +89,7 @@ void ClientSeams::FillGapsWithReal() {
     if (!isNetworkAlive) isNetworkAlive = real.isNetworkAlive;
     if (!shellOpen) shellOpen = real.shellOpen;
     if (!launchProcess) launchProcess = real.launchProcess;
+    if (!startPlayer) startPlayer = real.startPlayer;
     if (!messageBox) messageBox = real.messageBox;
     if (!localTime) localTime = real.localTime;
     if (!tickCount) tickCount = real.tickCount;
