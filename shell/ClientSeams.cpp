@@ -32,6 +32,19 @@ CString AppDataFolder() {
     return GetSpecialFolder(CSIDL_APPDATA, folder) ? folder : CString();
 }
 
+HANDLE StartPlayer(const CString& commandLine, const CString& directory) {
+    std::vector<wchar_t> buffer(commandLine.GetString(), commandLine.GetString() + commandLine.GetLength() + 1);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                          directory.IsEmpty() ? nullptr : directory.GetString(), &startup, &process)) {
+        return nullptr;
+    }
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
 }  // namespace
 
 ClientSeams ClientSeams::Real() {
@@ -42,6 +55,7 @@ ClientSeams ClientSeams::Real() {
                          directory.IsEmpty() ? nullptr : directory.GetString(), show);
     };
     seams.launchProcess = &LaunchProcess;
+    seams.startPlayer = &StartPlayer;
     seams.messageBox = [](HWND owner, const CString& text, const CString& caption, UINT type) {
         return ::MessageBoxW(owner, text, caption, type);
     };
@@ -69,6 +83,7 @@ void ClientSeams::FillGapsWithReal() {
     if (!isNetworkAlive) isNetworkAlive = real.isNetworkAlive;
     if (!shellOpen) shellOpen = real.shellOpen;
     if (!launchProcess) launchProcess = real.launchProcess;
+    if (!startPlayer) startPlayer = real.startPlayer;
     if (!messageBox) messageBox = real.messageBox;
     if (!localTime) localTime = real.localTime;
     if (!tickCount) tickCount = real.tickCount;

@@ -33,6 +33,9 @@ struct ClientSeams {
     // Starts a program with a command line in a working folder; true when it started.
     std::function<bool(const CString& program, const CString& commandLine, const CString& directory)>
         launchProcess;
+    // Starts a player with its whole command line (program included); the
+    // process handle, which the caller closes, or null when it did not start.
+    std::function<HANDLE(const CString& commandLine, const CString& directory)> startPlayer;
     // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
     std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)> messageBox;
     // Local wall-clock time and a monotonic millisecond count.

@@ -16,17 +16,10 @@ CString g_strGameId;
 const wchar_t kClientMutexName[] = L"nuskGorvo";
 const wchar_t kClientWindowProperty[] = L"Plaxa";
 
-LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS*) {
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-void InvalidParameterHandler(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, uintptr_t) {}
-
 CGameClient::CGameClient() = default;
 
 BOOL CGameClient::InitInstance() {
-    ::SetUnhandledExceptionFilter(TopLevelExceptionFilter);
-    _set_invalid_parameter_handler(InvalidParameterHandler);
+    InstallCrashPolicy();
     CWinApp::InitInstance();
 
     g_log.name = L"nusk";

@@ -11,6 +11,7 @@
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlusSession.h"
 #include "shell/CommandLine.h"
+#include "shell/common/CrashPolicy.h"
 
 class CMainWnd;
 
@@ -40,11 +41,6 @@ protected:
     HANDLE m_hMutex = nullptr;
 };
 
-// Unhandled exceptions end the process at once, without a report dialog.
-LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS* pointers);
-// Bad parameters to the runtime make the function fail, nothing more.
-void InvalidParameterHandler(const wchar_t* expression, const wchar_t* function, const wchar_t* file,
-                             unsigned int line, uintptr_t reserved);
 
 // The game named on the command line, for the session start.
 extern CString g_strServerId;

@@ -15,6 +15,8 @@ enum MainTimerId : UINT_PTR {
     IDT_FULLBAR_SLIDE_OUT = 9,
     IDT_CAPTURE_END = 11,
     IDT_TRAY_RETRY = 12,
+    // Looks for players that ended before they reported their window.
+    IDT_PLAYER_WATCH = 13,
     IDT_MARLO_PROGRESS = 1000,
     IDT_KIMBO_PROGRESS = 1001,
     IDT_SIGNIN_BLINK = 1002,
@@ -27,3 +29,4 @@ constexpr UINT kTabRepaintMs = 2000;
 constexpr UINT kActivityDelayMs = 10000;
 constexpr UINT kSignInBlinkMs = 100;
 constexpr UINT kFullBarHideMs = 5000;
+constexpr UINT kPlayerWatchMs = 250;

@@ -16,6 +16,8 @@ namespace {
 
 // The mark a second client looks for.
 const wchar_t kInstanceProperty[] = L"Plaxa";
+// How long the closed players get to end before they are ended.
+constexpr DWORD kPlayersEndWaitMs = 3000;
 
 ClientSeams Completed(ClientSeams seams) {
     seams.FillGapsWithReal();
@@ -290,6 +292,8 @@ bool CMainWnd::OnDestroy() {
     // Player windows end their processes when closed.
     for (const stTabItem& tab : m_tabStrip.Tabs()) CloseTabWindow(tab.child);
     m_tabStrip.Clear();
+    // Every player this client started ends with it, also one still starting.
+    m_players.EndAll(kPlayersEndWaitMs);
 
     CloseGamesPanel();
     m_partners.CloseThreads();

@@ -38,6 +38,7 @@
 #include "shell/MainTimers.h"
 #include "shell/MainWndLayout.h"
 #include "shell/PartnerBoxes.h"
+#include "shell/PlayerProcesses.h"
 #include "shell/TabStrip.h"
 #include "shell/TrayIcon.h"
 #include "shell/resource.h"
@@ -123,8 +124,14 @@ public:
     void GetTabContentRect();
     void RefreshCurrentTab();
     // Starts a player for a game URL; its tab arrives when the player reports
-    // back. firstStart is 1 for the game the session start opens.
-    void LaunchPlayer(const CString& url, int firstStart);
+    // back. firstStart is 1 for the game the session start opens;
+    // restoreSelection is the tab in front before the caller cleared the
+    // selection, brought back when no player comes. False when none started.
+    bool LaunchPlayer(const CString& url, int firstStart, int restoreSelection = -1);
+    // Opens a game's window page as a player tab; noShow 0 shows the window first.
+    void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow);
+    // The players started and not yet ended or closed.
+    const CPlayerProcesses& Players() const { return m_players; }
 
     // Toolbar actions.
     void ToggleMute();
@@ -162,6 +169,12 @@ protected:
     bool OnHotKey(int id);
     void OnMove();
     BOOL OnCopyData(HWND sender, COPYDATASTRUCT* data);
+    // The copy-data commands from players and a second start.
+    void OnPlayerCreated(const CString& text);
+    void OnPlayerTitle(const CString& text);
+    // Players that ended before reporting give back the selection they cleared.
+    void OnPlayerWatchTimer();
+    void RestoreSelection(int index);
     bool OnShowWindow(BOOL show, UINT status);
     bool OnTimer(UINT_PTR id);
 
@@ -238,6 +251,7 @@ private:
     CTrayIcon m_tray;
     CFullScreenMode m_fullScreen;
     CPartnerBoxes m_partners;
+    CPlayerProcesses m_players;
 
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -46,9 +46,11 @@ int CMainWnd::OpenTab(const CString& url, int kind, const CString& title, int se
     }
 
     if (kind == kTabPlayer) {
-        // Nothing stays selected until the player's tab arrives.
+        // Nothing stays selected until the player's tab arrives; a player
+        // that never comes gives the selection back.
+        const int before = m_tabStrip.SelectedIndex();
         m_tabStrip.Select(-1);
-        LaunchPlayer(url, 0);
+        LaunchPlayer(url, 0, before);
         return 1;
     }
 
@@ -113,6 +115,7 @@ int CMainWnd::CloseTab(int index, stTabItem) {
     stTabItem removed;
     if (!m_tabStrip.Remove(index, &removed)) return 1;
     CloseTabWindow(removed.child);
+    if (removed.kind == kTabPlayer) m_players.Forget(removed.child);
     return 1;
 }
 

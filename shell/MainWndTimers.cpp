@@ -6,6 +6,9 @@
 
 bool CMainWnd::OnTimer(UINT_PTR id) {
     switch (id) {
+        case IDT_PLAYER_WATCH:
+            OnPlayerWatchTimer();
+            return true;
         case IDT_TAB_REPAINT:
             // A new web tab's page has had time to name itself.
             KillTimer(IDT_TAB_REPAINT);

@@ -198,3 +198,16 @@ void CTabStrip::ToggleSound(int index) {
     if (index < 0 || index >= static_cast<int>(m_tabs.size())) return;
     m_tabs[index].soundOn = m_tabs[index].soundOn ? 0 : 1;
 }
+
+int CTabStrip::SelectedIndex() const {
+    for (size_t i = 0; i < m_tabs.size(); ++i) {
+        if (m_tabs[i].selected) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CTabStrip::SetTitle(int index, const CString& title) {
+    if (index < 0 || index >= static_cast<int>(m_tabs.size())) return false;
+    m_tabs[index].title = title;
+    return true;
+}

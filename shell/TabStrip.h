@@ -88,6 +88,10 @@ public:
     int FirstSelectedWithChild() const;
     // The first player tab from index 1 whose window isVisible says is on screen, or -1.
     int FirstVisiblePlayer(const std::function<bool(HWND)>& isVisible) const;
+    // The selected tab's index, or -1.
+    int SelectedIndex() const;
+    // Gives a tab a new title; false for a bad index.
+    bool SetTitle(int index, const CString& title);
     // Flips a tab's sound flag.
     void ToggleSound(int index);
 

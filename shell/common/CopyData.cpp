@@ -1,6 +1,8 @@
 #include "shell/common/CopyData.h"
 
+#include <cstdio>
 #include <cwchar>
+#include <cstdlib>
 
 bool SendCopyData(HWND target, ULONG_PTR command, const wchar_t* text, HWND sender, UINT timeoutMs,
                   LRESULT* reply) {
@@ -19,4 +21,39 @@ bool SendCopyData(HWND target, ULONG_PTR command, const wchar_t* text, HWND send
                               reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, timeoutMs, &result);
     if (reply) *reply = static_cast<LRESULT>(result);
     return sent != 0;
+}
+
+CString ReadCopyDataText(const COPYDATASTRUCT* data) {
+    if (!data || !data->lpData || data->cbData < sizeof(wchar_t)) return CString();
+    const auto* text = static_cast<const wchar_t*>(data->lpData);
+    const size_t limit = data->cbData / sizeof(wchar_t);
+    size_t length = 0;
+    while (length < limit && text[length] != L'\0') ++length;
+    return CString(text, static_cast<int>(length));
+}
+
+CopyDataParts SplitCopyDataText(const CString& text, wchar_t separator) {
+    CopyDataParts parts;
+    const int at = text.Find(separator);
+    if (at < 0) {
+        parts.right = text;
+        return parts;
+    }
+    parts.left = text.Left(at);
+    parts.right = text.Mid(at + 1);
+    return parts;
+}
+
+CString FormatHandleText(HWND window) {
+    wchar_t text[32];
+    // User handles fit in 32 bits in both builds.
+    std::swprintf(text, 32, L"0x%x", static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(window)));
+    return text;
+}
+
+HWND ParseHandleText(const CString& text) {
+    if (text.IsEmpty()) return nullptr;
+    wchar_t* end = nullptr;
+    const unsigned long long value = std::wcstoull(text.GetString(), &end, 16);
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
 }

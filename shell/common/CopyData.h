@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "framework/CString.h"
+
 constexpr ULONG_PTR CD_PLAYER_CREATED = 1000;  // player to client: "0x<player hwnd>,<game URL>"
 constexpr ULONG_PTR CD_PLAYER_TITLE = 1001;    // player to client: "0x<player hwnd>,<tab title>"
 constexpr ULONG_PTR CD_OPEN_WEB_TAB = 1002;    // player to client: a URL to open in a web tab
@@ -28,3 +30,23 @@ constexpr UINT kCopyDataTimeoutMs = 5000;
 // handled it; reply, when given, gets the receiver's result.
 bool SendCopyData(HWND target, ULONG_PTR command, const wchar_t* text, HWND sender = nullptr,
                   UINT timeoutMs = kCopyDataTimeoutMs, LRESULT* reply = nullptr);
+
+// The text of a received command, read only within what the sender declared:
+// at most cbData / 2 characters (an odd last byte is dropped), up to the first
+// NUL. A NULL lpData or a cbData of 0 gives empty text. The sender owns the
+// bytes; a text without its terminator must not make us read past them.
+CString ReadCopyDataText(const COPYDATASTRUCT* data);
+
+// A command's text cut at the first separator: left is the text before it,
+// right the text after it. Without the separator left is empty and right is
+// the whole text ("0x<hwnd>,<rest>" and "<game>.<server>" are cut this way).
+struct CopyDataParts {
+    CString left;
+    CString right;
+};
+CopyDataParts SplitCopyDataText(const CString& text, wchar_t separator);
+
+// "0x" and a window handle in lowercase hex, as commands carry them.
+CString FormatHandleText(HWND window);
+// A handle read as hexadecimal ("0x" optional); empty or malformed text gives null.
+HWND ParseHandleText(const CString& text);

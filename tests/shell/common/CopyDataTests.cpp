@@ -143,3 +143,93 @@ TEST(CopyData, NoWindowIsNoDelivery) {
     ::DestroyWindow(gone);
     EXPECT_FALSE(SendCopyData(gone, CD_OPEN_GAME, L"1.2"));
 }
+
+namespace {
+
+COPYDATASTRUCT Data(const void* bytes, DWORD cbData) {
+    COPYDATASTRUCT data = {};
+    data.dwData = CD_PLAYER_CREATED;
+    data.cbData = cbData;
+    data.lpData = const_cast<void*>(bytes);
+    return data;
+}
+
+}  // namespace
+
+TEST(CopyDataReader, ReadsOnlyWithinTheDeclaredBytes) {
+    const wchar_t text[] = L"0x1a,http://g/?a=1\0after";
+    struct Case {
+        const char* name;
+        const void* bytes;
+        DWORD cbData;
+        const wchar_t* expected;
+    } cases[] = {
+        {"whole text with its terminator", text, 19 * 2, L"0x1a,http://g/?a=1"},
+        {"stops at the first NUL", text, sizeof text, L"0x1a,http://g/?a=1"},
+        {"no terminator: cut at cbData", text, 4 * 2, L"0x1a"},
+        {"odd last byte dropped", text, 4 * 2 + 1, L"0x1a"},
+        {"one byte is no character", text, 1, L""},
+        {"cbData 0", text, 0, L""},
+        {"lpData NULL", nullptr, 40, L""},
+        {"lpData NULL and cbData 0", nullptr, 0, L""},
+    };
+    for (const Case& c : cases) {
+        COPYDATASTRUCT data = Data(c.bytes, c.cbData);
+        EXPECT_EQ(ReadCopyDataText(&data), c.expected) << c.name;
+    }
+    EXPECT_EQ(ReadCopyDataText(nullptr), L"");
+}
+
+TEST(CopyDataReader, TextWithoutTerminatorBeforeANoAccessPageIsReadToCbData) {
+    SYSTEM_INFO info = {};
+    ::GetSystemInfo(&info);
+    const DWORD page = info.dwPageSize;
+    auto* base = static_cast<BYTE*>(::VirtualAlloc(nullptr, page * 2, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(base, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(base + page, page, PAGE_NOACCESS, &old));
+    // Six characters, no NUL, the last one touching the page nobody may read.
+    auto* text = reinterpret_cast<wchar_t*>(base + page - 12);
+    for (int i = 0; i < 6; ++i) text[i] = L'a' + i;
+    COPYDATASTRUCT data = Data(text, 12);
+    EXPECT_EQ(ReadCopyDataText(&data), L"abcdef");
+    // A sender that claims an odd length: the half character is not read.
+    data = Data(text + 1, 11);
+    EXPECT_EQ(ReadCopyDataText(&data), L"bcdef");
+    ::VirtualFree(base, 0, MEM_RELEASE);
+}
+
+TEST(CopyDataReader, SplitAtTheFirstSeparator) {
+    struct Case {
+        const wchar_t* text;
+        wchar_t separator;
+        const wchar_t* left;
+        const wchar_t* right;
+    } cases[] = {
+        // 1000 and 1001: the handle never holds a comma, the URL may.
+        {L"0x1a2b,http://g.cn/?a=1,2,0", L',', L"0x1a2b", L"http://g.cn/?a=1,2,0"},
+        {L"0x1a2b,http://g.cn/", L',', L"0x1a2b", L"http://g.cn/"},
+        {L"http://g.cn/", L',', L"", L"http://g.cn/"},
+        {L"0x1a2b,", L',', L"0x1a2b", L""},
+        {L"", L',', L"", L""},
+        // 1003: game and server.
+        {L"7.3", L'.', L"7", L"3"},
+        {L"7.3.1", L'.', L"7", L"3.1"},
+        {L"73", L'.', L"", L"73"},
+        {L".3", L'.', L"", L"3"},
+    };
+    for (const Case& c : cases) {
+        CopyDataParts parts = SplitCopyDataText(c.text, c.separator);
+        EXPECT_EQ(parts.left, c.left) << c.text;
+        EXPECT_EQ(parts.right, c.right) << c.text;
+    }
+}
+
+TEST(CopyDataReader, HandlesAsHexText) {
+    EXPECT_EQ(FormatHandleText(reinterpret_cast<HWND>(0x1a2b)), L"0x1a2b");
+    EXPECT_EQ(ParseHandleText(L"0x1a2b"), reinterpret_cast<HWND>(0x1a2b));
+    EXPECT_EQ(ParseHandleText(L"1A2B"), reinterpret_cast<HWND>(0x1a2b));
+    EXPECT_EQ(ParseHandleText(L""), nullptr);
+    EXPECT_EQ(ParseHandleText(L"zz"), nullptr);
+    EXPECT_EQ(ParseHandleText(L"-"), nullptr);
+}
