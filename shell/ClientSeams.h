@@ -5,12 +5,14 @@
 // real ones (Real()) where it makes the main window; tests put in recorders.
 
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <exdisp.h>
 #include <shellapi.h>
 
 #include <functional>
 
 #include "framework/CString.h"
+#include "framework/ComPtr.h"
 #include "shell/AutoStart.h"
 
 class IClientHost;
@@ -21,6 +23,13 @@ struct WebTabRequest {
     CString url;
     RECT rect = {};
     bool silent = false;
+};
+
+// The portal's modal dialogs that pages open through the new-window rules.
+enum class PortalDialog {
+    kLogin,
+    kRegister,
+    kCheckIn,
 };
 
 struct ClientSeams {
@@ -46,6 +55,12 @@ struct ClientSeams {
     // Makes a web tab's window as a child of host's window, navigating to the
     // request's page; null when it could not be made (the tab is then not added).
     std::function<HWND(IClientHost& host, const WebTabRequest& request)> createWebTab;
+    // Runs one of the portal's dialogs modally on a page, over the host's
+    // window; returns once it has closed.
+    std::function<void(IClientHost& host, PortalDialog dialog, const CString& url)> showPortalDialog;
+    // The script engine of the page a browser shows now; null while it has
+    // none (Wine's browser never completes a page).
+    std::function<ComPtr<IDispatch>(IWebBrowser2* browser)> pageScript;
 
     static ClientSeams Real();
     // Any seam left empty gets the real one.
