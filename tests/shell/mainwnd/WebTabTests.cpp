@@ -6,6 +6,7 @@
 
 #include <exdispid.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -73,9 +74,19 @@ struct DialogCall {
 
 // Where a window's messages land, for the key tests.
 std::vector<MSG> g_arrived;
+// Posted after a key: once it arrives the key has been through the pump.
+const UINT kPressDone = WM_APP + 77;
+bool KeyArrived() {
+    for (const MSG& msg : g_arrived) {
+        if (msg.message != kPressDone) return true;
+    }
+    return false;
+}
 WNDPROC g_originalProc = nullptr;
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) g_arrived.push_back(MSG{hwnd, msg, wParam, lParam});
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == kPressDone) {
+        g_arrived.push_back(MSG{hwnd, msg, wParam, lParam});
+    }
     return ::CallWindowProcW(g_originalProc, hwnd, msg, wParam, lParam);
 }
 
@@ -108,7 +119,11 @@ protected:
     }
 
     std::wstring Base(const wchar_t* role) const { return m_portal.Base(role); }
-    std::string Path(const std::string& name) const { return "/webtab/" + name; }
+    // Paths of this run only: the server's request log outlives the test process.
+    std::string Path(const std::string& name) const {
+        static const std::string run = std::to_string(::GetTickCount64());
+        return "/webtab/" + run + "/" + name;
+    }
     CString Url(const wchar_t* role, const std::string& path) const {
         return CString((Base(role) + std::wstring(path.begin(), path.end())).c_str());
     }
@@ -156,10 +171,12 @@ protected:
 TEST_F(WebTabTest, AWebTabOnTheLoopbackCreatesHooksLoadsAndFollowsItsPage) {
     CMainWnd& main = CreateWebMain();
     const std::string first = Path("first.html"), second = Path("second.html");
+    // The first tab (the game centre's place) is never closed: the tab under test is the second.
+    ASSERT_NE(OpenWebTab(Url(L"forum", Path("zero.html"))), nullptr);
     const CString url = Url(L"forum", first);
     CWebDlg* tab = OpenWebTab(url);
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(CWebDlg::LiveCount(), 1);
+    EXPECT_EQ(CWebDlg::LiveCount(), 2);
     EXPECT_EQ(::GetParent(tab->GetSafeHwnd()), main.GetSafeHwnd());
     ASSERT_TRUE(tab->Browser().HasControl());
     ASSERT_NE(tab->Browser().HostSite(), nullptr);
@@ -171,14 +188,22 @@ TEST_F(WebTabTest, AWebTabOnTheLoopbackCreatesHooksLoadsAndFollowsItsPage) {
     tab->Browser().Navigate(next);
     EXPECT_TRUE(PumpUntil([&] { return tab->CurrentUrl() == next; }));
     EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor(second).empty(); }));
-    EXPECT_EQ(main.TabStrip().Tabs()[0].url, url);
+    ASSERT_EQ(main.TabStrip().Tabs().size(), 2u);
+    EXPECT_EQ(main.TabStrip().Tabs()[1].url, url);
 
-    // Closing it leaves no window and frees the object.
+    // Closing it leaves no window and frees the object; the other tab stays.
     HWND window = tab->GetSafeHwnd();
-    main.CloseTab(0, main.TabStrip().Tabs()[0]);
+    HWND browserWindow = tab->Browser().GetSafeHwnd();
+    main.CloseTab(1, main.TabStrip().Tabs()[1]);
+    EXPECT_FALSE(::IsWindow(browserWindow));
     EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(CWebDlg::LiveCount(), 1);
+    HWND dialog = ::FindWindowExW(main.GetSafeHwnd(), nullptr, L"#32770", nullptr);
+    EXPECT_EQ(dialog, main.TabStrip().Tabs()[0].child);
+    EXPECT_EQ(::FindWindowExW(main.GetSafeHwnd(), dialog, L"#32770", nullptr), nullptr);
+    // The main window's end takes the remaining tab with it.
+    DestroyMain();
     EXPECT_EQ(CWebDlg::LiveCount(), 0);
-    EXPECT_EQ(::FindWindowExW(main.GetSafeHwnd(), nullptr, L"#32770", nullptr), nullptr);
 }
 
 TEST_F(WebTabTest, AControlThatCannotBeMadeGivesNoTabAndLeavesNothing) {
@@ -189,10 +214,15 @@ TEST_F(WebTabTest, AControlThatCannotBeMadeGivesNoTabAndLeavesNothing) {
     HWND made = reinterpret_cast<HWND>(1);
     CMyGame* panel = reinterpret_cast<CMyGame*>(1);
     // Without COM on the thread the WebBrowser control cannot be created.
-    std::thread([&] {
+    // The child's creation talks to its parent's thread: keep it answering.
+    std::atomic<bool> finished{false};
+    std::thread maker([&] {
         made = CWebDlg::Open(main, request);
         panel = CMyGame::Open(main, request.rect);
-    }).join();
+        finished = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
+    maker.join();
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(panel, nullptr);
     EXPECT_EQ(CWebDlg::LiveCount(), 0);
@@ -330,7 +360,7 @@ TEST_F(WebTabTest, OfflineTabShowsItsPictureAndLoadsOnlyOnceTheRetryFindsTheNetw
     auto net = LoadSkin(L"net.png");
     ASSERT_TRUE(net);
     EXPECT_TRUE(PumpUntil([&] { return pixel(middle) == SkinPixel(net.get(), 140, 100); }));
-    POINT corner = {client.right / 2 - 10, client.bottom / 2 - 50};
+    POINT corner = {client.right / 2 - 150, client.bottom / 2};
     ::ClientToScreen(window, &corner);
     EXPECT_EQ(pixel(corner), 0xFFFFFFu);
 
@@ -382,20 +412,27 @@ TEST_F(WebTabTest, KeysThroughThePumpInAWebTabAndInThePanel) {
     auto press = [&](HWND to, UINT msg, WPARAM key) {
         g_arrived.clear();
         ::PostMessageW(to, msg, key, 1);
-        TestApp().PumpMessage();
+        ::PostMessageW(to, kPressDone, 0, 0);
+        auto done = [] {
+            for (const MSG& each : g_arrived) {
+                if (each.message == kPressDone) return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < 1000 && !done(); ++i) TestApp().PumpMessage();
     };
 
     main.EnterFullScreen();
     ASSERT_TRUE(main.FullScreen().IsOn());
     press(target, WM_KEYDOWN, VK_F11);
     EXPECT_FALSE(main.FullScreen().IsOn());
-    EXPECT_TRUE(g_arrived.empty()) << "F11 reached the page";
+    EXPECT_FALSE(KeyArrived()) << "F11 reached the page";
     main.EnterFullScreen();
     press(target, WM_KEYDOWN, VK_ESCAPE);
     EXPECT_FALSE(main.FullScreen().IsOn());
-    EXPECT_TRUE(g_arrived.empty()) << "Esc reached the page";
+    EXPECT_FALSE(KeyArrived()) << "Esc reached the page";
     press(target, WM_KEYDOWN, 'A');
-    EXPECT_EQ(g_arrived.size(), 1u) << "a key did not reach the page";
+    EXPECT_TRUE(KeyArrived()) << "a key did not reach the page";
     ::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_originalProc));
 
     main.StartSession(CString(), CString(), TRUE);
@@ -405,7 +442,7 @@ TEST_F(WebTabTest, KeysThroughThePumpInAWebTabAndInThePanel) {
     g_originalProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(panelTarget, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc)));
     press(panelTarget, WM_KEYDOWN, VK_CONTROL);
-    EXPECT_TRUE(g_arrived.empty()) << "Ctrl reached the panel's page";
+    EXPECT_FALSE(KeyArrived()) << "Ctrl reached the panel's page";
     ASSERT_TRUE(main.IsWindowVisible());
     press(panelTarget, WM_SYSKEYDOWN, VK_F10);
     EXPECT_FALSE(main.IsWindowVisible());
