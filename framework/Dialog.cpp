@@ -108,11 +108,17 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     return ::IsDialogMessageW(m_hWnd, msg);
 }
 
-BOOL CDialog::OnInitDialog() { return TRUE; }
+BOOL CDialog::OnInitDialog() {
+    return TRUE;
+}
 
-void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnOK() {
+    EndDialog(IDOK);
+}
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -154,7 +160,11 @@ INT_PTR CALLBACK CDialog::StaticDialogProc(HWND hwnd, UINT msg, WPARAM wParam, L
     }
     bool savedFlag = dialog->m_bLeftToDialogManager;
     dialog->m_bLeftToDialogManager = false;
-    LRESULT result = CWnd::DispatchToObject(dialog, hwnd, msg, wParam, lParam, "dialog procedure");
+    bool objectGone = false;
+    LRESULT result =
+        CWnd::DispatchToObject(dialog, hwnd, msg, wParam, lParam, "dialog procedure", &objectGone);
+    // The dialog destroyed itself inside the handler: nothing of it is left to read.
+    if (objectGone) return TRUE;
     bool leftToManager = dialog->m_bLeftToDialogManager;
     dialog->m_bLeftToDialogManager = savedFlag;
     if (leftToManager) return FALSE;

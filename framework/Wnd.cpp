@@ -52,8 +52,8 @@ CString CWnd::RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backgroun
     if (found != registered.end()) return found->second;
 
     CString name;
-    name.Format(L"VelWnd:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
-                static_cast<void*>(background), static_cast<void*>(icon));
+    name.Format(L"VelWnd:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor), static_cast<void*>(background),
+                static_cast<void*>(icon));
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = classStyle;
@@ -68,12 +68,11 @@ CString CWnd::RegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backgroun
     return name;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName,
-                    DWORD style, int x, int y, int width, int height, HWND parent,
-                    HMENU menuOrId) {
+BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menuOrId) {
     if (m_hWnd) return FALSE;
-    HWND hwnd = ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height,
-                                  parent, menuOrId, ::GetModuleHandleW(nullptr), this);
+    HWND hwnd = ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent,
+                                  menuOrId, ::GetModuleHandleW(nullptr), this);
     // A window whose WM_CREATE failed is already destroyed and unbound here.
     return hwnd != nullptr && m_hWnd == hwnd;
 }
@@ -83,7 +82,9 @@ BOOL CWnd::DestroyWindow() {
     return ::DestroyWindow(m_hWnd);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 CString CWnd::GetWindowText() const {
     CString text;
@@ -119,21 +120,38 @@ void CWnd::CenterWindow(HWND alternateOwner) const {
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) { return Default(); }
+LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) {
+    return Default();
+}
 
-LRESULT CWnd::Default() { return DefWindowProc(m_current.msg, m_current.wParam, m_current.lParam); }
+LRESULT CWnd::Default() {
+    return DefWindowProc(m_current.msg, m_current.wParam, m_current.lParam);
+}
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
 }
 
 LRESULT CWnd::DispatchToObject(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                               const char* where) {
+                               const char* where, bool* objectGone) {
     CurrentMessage saved = wnd->m_current;
     wnd->m_current = {msg, wParam, lParam};
+    DispatchFrame frame;
+    frame.outer = wnd->m_dispatchFrames;
+    wnd->m_dispatchFrames = &frame;
     LRESULT result = GuardedCall<LRESULT>(where, 0, [&] { return wnd->WindowProc(msg, wParam, lParam); });
+    if (frame.objectGone) {
+        // Destroyed inside the handler (a close that destroys itself): the
+        // object may be deleted already.
+        if (objectGone) *objectGone = true;
+        return result;
+    }
+    wnd->m_dispatchFrames = frame.outer;
     if (msg == WM_NCDESTROY) {
         // The window is gone: unbind, then let the object decide its own fate.
+        for (DispatchFrame* outer = frame.outer; outer; outer = outer->outer) outer->objectGone = true;
+        wnd->m_dispatchFrames = nullptr;
+        if (objectGone) *objectGone = true;
         if (wnd->m_hWnd == hwnd) wnd->Detach();
         // Destroying the main window ends the message loop.
         if (AfxGetMainWnd() == wnd) ::PostQuitMessage(0);

@@ -26,12 +26,11 @@ public:
 
     // Registers (once per distinct set of values) a window class whose
     // procedure dispatches to CWnd objects; returns its name.
-    static CString RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
-                                    HBRUSH background = nullptr, HICON icon = nullptr);
+    static CString RegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                    HICON icon = nullptr);
 
-    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName,
-                  DWORD style, int x, int y, int width, int height, HWND parent,
-                  HMENU menuOrId = nullptr);
+    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x,
+                  int y, int width, int height, HWND parent, HMENU menuOrId = nullptr);
     virtual BOOL DestroyWindow();
 
     // Called by the message pump for messages aimed at this window or one of
@@ -91,8 +90,20 @@ protected:
     // Runs one message through the object, keeping m_current right across
     // nested messages and handling the unbinding at WM_NCDESTROY. `where`
     // labels what the exception guard reports.
+    // objectGone (when given) says whether the window was destroyed inside
+    // the handler, after which the object may be deleted: the caller must
+    // not touch it then.
     static LRESULT DispatchToObject(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                    const char* where = "window procedure");
+                                    const char* where = "window procedure", bool* objectGone = nullptr);
+
+    // The messages being handled, innermost first: a window destroyed (and
+    // its object deleted) inside one of them tells the outer ones to leave
+    // the object alone.
+    struct DispatchFrame {
+        bool objectGone = false;
+        DispatchFrame* outer = nullptr;
+    };
+    DispatchFrame* m_dispatchFrames = nullptr;
 
     friend class CDialog;
 };

@@ -7,6 +7,7 @@
 
 #include "framework/CString.h"
 #include "framework/skin/GdiPlus.h"
+#include "shell/ClientSeams.h"
 
 class ClientState;
 
@@ -23,6 +24,16 @@ public:
     virtual ClientState& State() = 0;
     // The main window, as owner of modal boxes.
     virtual HWND HostWindow() const = 0;
+    // What differs between a user's machine and a test.
+    virtual const ClientSeams& Seams() const = 0;
+    // The picture an offline web tab shows ("net.png"); null when missing.
+    virtual Gdiplus::Image* OfflinePicture() const = 0;
+    // F11 and Esc in any of the client's windows.
+    virtual void LeaveFullScreen() = 0;
+    // F10: hides the main window, or shows it in front.
+    virtual void ToggleShow() = 0;
+    // Asks the games panel's page to reload its data (its "API_refresh").
+    virtual void CallGamesPanelRefresh() = 0;
 
 protected:
     ~IClientHost() = default;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "shell/BrowserPage.h"
+#include "shell/WebDlg.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 #include "shell/net/OnlineState.h"
@@ -69,8 +71,10 @@ ClientSeams ClientSeams::Real() {
         return ::Shell_NotifyIconW(message, &record) != FALSE;
     };
     seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
-    // The web tab dialog is not part of the client yet: no web tabs open.
-    seams.createWebTab = [](IClientHost&, const WebTabRequest&) -> HWND { return nullptr; };
+    seams.createWebTab = &CWebDlg::Open;
+    // The login, registration and check-in dialogs are not part of the client yet.
+    seams.showPortalDialog = [](IClientHost&, PortalDialog, const CString&) {};
+    seams.pageScript = &GetPageScript;
     seams.macAddress = &GetMacAddress;
     seams.boardSerial = &GetBoardSerial;
     seams.diskSerial = &GetDiskSerial;
@@ -91,6 +95,8 @@ void ClientSeams::FillGapsWithReal() {
     if (!notifyIcon) notifyIcon = real.notifyIcon;
     if (!removeRunValues) removeRunValues = real.removeRunValues;
     if (!createWebTab) createWebTab = real.createWebTab;
+    if (!showPortalDialog) showPortalDialog = real.showPortalDialog;
+    if (!pageScript) pageScript = real.pageScript;
     if (!boardSerial) boardSerial = real.boardSerial;
     if (!diskSerial) diskSerial = real.diskSerial;
     if (!appDataFolder) appDataFolder = real.appDataFolder;

@@ -1,16 +1,20 @@
 #pragma once
 // What differs between a user's machine and a test, for the client: the
 // network-alive check, the shell and its tray, starting programs, modal
-// message boxes, the clock, the machine's identity and the Run values. The application object wires the
-// real ones (Real()) where it makes the main window; tests put in recorders.
+// message boxes and dialogs, the clock, the machine's identity, the Run
+// values, web tabs and page documents. The application object wires the real
+// ones (Real()) where it makes the main window; tests put in recorders.
 
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <exdisp.h>
 #include <shellapi.h>
 
 #include <functional>
 
 #include "framework/CString.h"
+#include "framework/ComPtr.h"
+#include "portal/MachineIdentity.h"
 #include "shell/AutoStart.h"
 
 class IClientHost;
@@ -22,7 +26,13 @@ struct WebTabRequest {
     RECT rect = {};
     bool silent = false;
 };
-#include "portal/MachineIdentity.h"
+
+// The portal's modal dialogs that pages open through the new-window rules.
+enum class PortalDialog {
+    kLogin,
+    kRegister,
+    kCheckIn,
+};
 
 struct ClientSeams {
     // Whether the system says the network is up (Wine always says so).
@@ -57,6 +67,12 @@ struct ClientSeams {
     // The user's application-data folder, home of the per-user base-info
     // file; empty when the system has none.
     std::function<CString()> appDataFolder;
+    // Runs one of the portal's dialogs modally on a page, over the host's
+    // window; returns once it has closed.
+    std::function<void(IClientHost& host, PortalDialog dialog, const CString& url)> showPortalDialog;
+    // The script engine of the page a browser shows now; null while it has
+    // none (Wine's browser never completes a page).
+    std::function<ComPtr<IDispatch>(IWebBrowser2* browser)> pageScript;
 
     static ClientSeams Real();
     // The identity seams in the portal's form.

@@ -71,6 +71,9 @@ public:
     void ArmTimer(UINT_PTR id, UINT elapseMs) override { SetTimer(id, elapseMs); }
     ClientState& State() override { return m_state; }
     HWND HostWindow() const override { return m_hWnd; }
+    const ClientSeams& Seams() const override { return m_seams; }
+    Gdiplus::Image* OfflinePicture() const override { return m_skin.Image(SkinImage::kNet); }
+    void CallGamesPanelRefresh() override;
 
     // The parts, for the client's code that reads them.
     const ClientState& State() const { return m_state; }
@@ -82,6 +85,7 @@ public:
     const CFullScreenMode& FullScreen() const { return m_fullScreen; }
     CFullScreenMode& FullScreen() { return m_fullScreen; }
     const CPartnerBoxes& Partners() const { return m_partners; }
+    CMyGame* GamesPanel() const { return m_pGamesPanel; }
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
@@ -96,7 +100,7 @@ public:
     void LoadSettings();
     BOOL SetTrayIcon(DWORD message, int fill);
     BOOL DetectAutoStart();
-    void ToggleShow();
+    void ToggleShow() override;
     void OnMenuShowMain();
     void OnMenuHomePage();
     void OnMenuExit();
@@ -143,7 +147,7 @@ public:
     void ShowSignInDialog();
     void ShowActivationDialog();
     void EnterFullScreen();
-    void LeaveFullScreen();
+    void LeaveFullScreen() override;
     void StartMarloBox();
     void StartKimboBox();
 
@@ -274,6 +278,7 @@ private:
     CActive* m_pActivity = nullptr;
     // The activity pop-up or the activation dialog has been shown in this run.
     int m_bActivityShown = 0;
+    // Set only while the panel's window lives (it deletes itself with it).
     CMyGame* m_pGamesPanel = nullptr;
     CCatchScreen* m_pCapture = nullptr;
     // The update thread and the advertisement timer have been started.

@@ -4,8 +4,12 @@
 // Most arrive with the portal's own code; until then they do nothing.
 
 #include "shell/MainWnd.h"
+
+#include "portal/UserBaseInfo.h"
+#include "shell/MyGame.h"
 #include "shell/PlayerLaunch.h"
 #include "shell/UpdaterStart.h"
+#include "shell/WebDlg.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Settings.h"
 
@@ -19,11 +23,34 @@ const wchar_t kPlayerBoxCaption[] = L"\u63d0\u793a";  // "提示"
 const wchar_t kPlayerWebTabTitle[] = L"nusk\u6e38\u620f";  // "nusk游戏"
 const wchar_t kGameLoadingTitle[] = L"\u6b63\u5728\u52a0\u8f7d\u4e2d";  // "正在加载中"
 
+const wchar_t kGameCentreTitle[] = L"\u6e38\u620f\u4e2d\u5fc3";  // "游戏中心"
+const wchar_t kGameCentrePage[] = L"/client/index/?uid=%ls&suid=%ls";
+const wchar_t kUserBarPage[] = L"/client/userbar/?uid=%ls&suid=%ls";
+// The games panel's place: below the toolbar, left of the tab area.
+constexpr int kPanelLeft = 1;
+constexpr int kPanelTop = 86;
+constexpr int kPanelWidth = 230;
+constexpr int kPanelBottomMargin = 113;
+
+CString ClientPage(const wchar_t* format, const ClientState& state) {
+    CString path;
+    path.Format(format, state.Uid().GetString(), state.Suid().GetString());
+    return GetHostBase(HostRole::kClient) + path;
+}
+
 }  // namespace
 
-#include "portal/UserBaseInfo.h"
-
-void CMainWnd::StartSession(const CString&, const CString&, BOOL) {}
+void CMainWnd::StartSession(const CString&, const CString&, BOOL) {
+    // The games panel and the game-centre tab; the portal's start page and
+    // the named game come with the session's own code.
+    const CString gameCentre = ClientPage(kGameCentrePage, m_state);
+    const RECT panelRect = {kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth,
+                            m_nHeight - kPanelBottomMargin + kPanelTop};
+    // A panel that could not be made is no panel: the session goes on without it.
+    m_pGamesPanel = CMyGame::Open(*this, panelRect);
+    if (m_pGamesPanel) m_pGamesPanel->Navigate(ClientPage(kUserBarPage, m_state));
+    OpenTab(gameCentre, kTabWebPage, kGameCentreTitle, m_state.Num() != 0 ? 1 : 0);
+}
 
 BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT* data) {
     // wParam names no sender (and could name any window): it proves nothing.
@@ -79,19 +106,38 @@ void CMainWnd::StartMarloBox() {}
 
 void CMainWnd::StartKimboBox() {}
 
-void CMainWnd::MoveGamesPanel(int) {}
-
-void CMainWnd::CloseGamesPanel() {}
-
-CString CMainWnd::GetWebTabPageTitle(HWND) const {
-    return CString();
+void CMainWnd::MoveGamesPanel(int cy) {
+    if (!m_pGamesPanel) return;
+    m_pGamesPanel->MoveWindow(kPanelLeft, kPanelTop, kPanelWidth, cy - kPanelBottomMargin, TRUE);
 }
 
-void CMainWnd::RefreshWebTab(HWND) {}
+void CMainWnd::CloseGamesPanel() {
+    CMyGame* panel = m_pGamesPanel;
+    // Cleared first: the panel deletes itself as its window goes.
+    m_pGamesPanel = nullptr;
+    if (panel) panel->OnCancel();
+}
 
-void CMainWnd::ShowGamesPanel(bool) {}
+CString CMainWnd::GetWebTabPageTitle(HWND child) const {
+    const CWebDlg* tab = CWebDlg::FromWindow(child);
+    return tab ? tab->PageTitle() : CString();
+}
 
-void CMainWnd::ReloadGamesPanel() {}
+void CMainWnd::RefreshWebTab(HWND child) {
+    if (CWebDlg* tab = CWebDlg::FromWindow(child)) tab->Refresh();
+}
+
+void CMainWnd::ShowGamesPanel(bool show) {
+    if (m_pGamesPanel) m_pGamesPanel->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CMainWnd::ReloadGamesPanel() {
+    if (m_pGamesPanel) m_pGamesPanel->Refresh();
+}
+
+void CMainWnd::CallGamesPanelRefresh() {
+    if (m_pGamesPanel) m_pGamesPanel->CallPageRefresh();
+}
 
 bool CMainWnd::LaunchPlayer(const CString& url, int firstStart, int restoreSelection) {
     const CString playerPath = m_state.AppDir() + kPlayerProgram;
@@ -127,4 +173,6 @@ void CMainWnd::MoveActivityPopup() {}
 
 void ClosePopups() {}
 
-void RefreshGamesPanel() {}
+void RefreshGamesPanel() {
+    if (g_pMainWnd) g_pMainWnd->CallGamesPanelRefresh();
+}

@@ -9,3 +9,6 @@
 #define ID_TRAY_HOME_PAGE 40019
 #define ID_TRAY_CUSTOMER_SERVICE 40020
 #define ID_TRAY_EXIT 40022
+
+// The child dialog of a web tab and of the games panel.
+#define IDD_WEB_PAGE 114

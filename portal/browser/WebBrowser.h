@@ -54,6 +54,8 @@ public:
 
     CWebCtrlInterFace* HostSite() const { return m_hostSite.Get(); }
     BrowserSite* DefaultSite() const { return m_site.Get(); }
+    // The DWebBrowserEvents2 sink the control calls; null without a control.
+    IDispatch* EventSink() const { return m_sink.Get(); }
 
     // Through the control's IDispatch, as a script host would call it.
     HRESULT Navigate(const wchar_t* url);

@@ -1,0 +1,46 @@
+#include "shell/NewWindowAction.h"
+
+#include "shell/PortalHosts.h"
+#include "shell/TabItem.h"
+
+namespace {
+
+void RunDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
+    host.Seams().showPortalDialog(host, dialog, url);
+}
+
+}  // namespace
+
+void ActOnNewWindow(IClientHost& host, const NewWindowRoute& route, const LoadInAsker& loadInAsker) {
+    switch (route.action) {
+        case NewWindowAction::kDrop:
+            return;
+        case NewWindowAction::kPlayerTab:
+            host.OpenTab(route.url, kTabPlayer, kLoadingTitle, 1);
+            break;
+        case NewWindowAction::kWebTab:
+            host.OpenTab(route.url, kTabWebPage, kLoadingTitle, 1);
+            break;
+        case NewWindowAction::kLoadInAsker:
+            if (loadInAsker) loadInAsker(route.url);
+            break;
+        case NewWindowAction::kLoginDialog:
+            RunDialog(host, PortalDialog::kLogin, route.url);
+            break;
+        case NewWindowAction::kRegisterDialog:
+            RunDialog(host, PortalDialog::kRegister, route.url);
+            break;
+        case NewWindowAction::kCheckInDialog:
+            RunDialog(host, PortalDialog::kCheckIn, route.url);
+            break;
+        case NewWindowAction::kShellOpen:
+            host.Seams().shellOpen(route.url, CString(), CString(), SW_SHOWNORMAL);
+            break;
+    }
+    if (route.refreshPanelAfter) host.CallGamesPanelRefresh();
+}
+
+void RouteAndActOnNewWindow(IClientHost& host, const CString& url, NewWindowAsker asker,
+                            const LoadInAsker& loadInAsker) {
+    ActOnNewWindow(host, RouteNewWindow(url, PortalHosts::FromSettings(), asker), loadInAsker);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Carrying out RouteNewWindow's answer, the same for the games panel and
+// every web tab; only "load it here" belongs to the browser that asked.
+
+#include <functional>
+
+#include "framework/CString.h"
+#include "shell/ClientHost.h"
+#include "shell/NewWindowRoute.h"
+
+// The asker's own browser loading an address.
+using LoadInAsker = std::function<void(const CString& url)>;
+
+void ActOnNewWindow(IClientHost& host, const NewWindowRoute& route, const LoadInAsker& loadInAsker);
+
+// Routes a page's request for a new window (the settings' hosts) and acts on it.
+void RouteAndActOnNewWindow(IClientHost& host, const CString& url, NewWindowAsker asker,
+                            const LoadInAsker& loadInAsker);
