@@ -14,11 +14,11 @@
 #include "alarm/TipPlacement.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
-#include "tests/alarm/WineTray.h"
 
 using namespace harness;
 
@@ -350,7 +350,8 @@ TEST_F(AlarmWindow, PressedButtonsReleasedElsewhereDoNothing) {
     const int add[] = {150, 355}, close[] = {284, 18}, elsewhere[] = {150, 100};
     for (const int* button : {add, close}) {
         ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(*dialog, button[0], button[1]) + " mousedown 1"));
-        ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(*dialog, elsewhere[0], elsewhere[1]) + " mouseup 1"));
+        ASSERT_TRUE(
+            Xdotool("mousemove " + ScreenPointText(*dialog, elsewhere[0], elsewhere[1]) + " mouseup 1"));
         dialog->SendMessage(WM_NULL);
         EXPECT_TRUE(dialog->IsWindowVisible()) << button[0];
         EXPECT_TRUE(dialogs.empty()) << button[0];

@@ -11,11 +11,11 @@
 #include "alarm/DueCheck.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
 #include "tests/support/StandInControl.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/XInput.h"
-#include "tests/alarm/WineTray.h"
 
 using namespace harness;
 
