@@ -84,7 +84,9 @@ LRESULT CTipMsg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP: {
             SkinButtonOutcome outcome = m_buttons.ButtonUp(PointFromLParam(lParam));
             Apply(outcome);
-            if (outcome.action == kCloseButton) SendMessage(WM_CLOSE);
+            // Posted: closing destroys and frees this object, which must not
+            // happen while this handler still runs on it.
+            if (outcome.action == kCloseButton) PostMessage(WM_CLOSE);
             if (outcome.action == kLobbyButton) OnLobby();
             return Default();
         }
@@ -108,7 +110,7 @@ void CTipMsg::OnLobby() {
     // A folder of that name is no program to start.
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         ShellOpen(client, nullptr, folder, SW_SHOW);
-    SendMessage(WM_CLOSE);
+    PostMessage(WM_CLOSE);
 }
 
 void CTipMsg::OnClose() {

@@ -184,7 +184,10 @@ def scrollbar():
                 d.rounded_rectangle([x + 2, y + 1, x + t - 3, y + t - 2] if col == 2 else
                                     [x + 1, y + 2, x + t - 2, y + t - 3], radius=3, fill=shade(BORDER))
             else:  # arrows
-                d.rectangle([x, y, x + t - 1, y + t - 1], fill=shade(BODY))
+                # The body is nearly white: lightening it would leave the
+                # hover look equal to the normal one, so hover takes a tint.
+                face = [BODY, mix(BODY, SEP, 0.5), darken(BODY)][row]
+                d.rectangle([x, y, x + t - 1, y + t - 1], fill=face)
                 c = x + t // 2
                 m = y + t // 2
                 tri = {0: [(c - 3, m + 2), (c + 3, m + 2), (c, m - 2)],

@@ -14,6 +14,7 @@
 #include "alarm/TipPlacement.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
@@ -336,6 +337,53 @@ TEST_F(AlarmWindow, TwoPopUpsRestStackedEachWithItsOwnSound) {
     dialog->OnTrayExit();
     ASSERT_EQ(mci.size(), 6u);
     EXPECT_EQ(mci[5], L"close velalarm_2") << "the exit closes the other once";
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+TEST_F(AlarmWindow, PressedButtonsReleasedElsewhereDoNothing) {
+    Start({});
+    const int add[] = {150, 355}, close[] = {284, 18}, elsewhere[] = {150, 100};
+    for (const int* button : {add, close}) {
+        ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(*dialog, button[0], button[1]) + " mousedown 1"));
+        ASSERT_TRUE(
+            Xdotool("mousemove " + ScreenPointText(*dialog, elsewhere[0], elsewhere[1]) + " mouseup 1"));
+        dialog->SendMessage(WM_NULL);
+        EXPECT_TRUE(dialog->IsWindowVisible()) << button[0];
+        EXPECT_TRUE(dialogs.empty()) << button[0];
+        ASSERT_TRUE(Xdotool("mousemove 5 5"));
+    }
+    // A proper click on the add button opens the add dialog.
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(*dialog, add[0], add[1]) + " click 1"));
+    EXPECT_TRUE(WaitUntil([&] { return dialogs.size() == 1; }));
+}
+
+TEST_F(AlarmWindow, DragsByTheTitleStrip) {
+    Start({});
+    RECT before = WindowRect(*dialog);
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(*dialog, 150, 15) +
+                        " mousedown 1 mousemove_relative 20 15 mousemove_relative 20 15 mouseup 1"));
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(*dialog).left == before.left + 40; }));
+    EXPECT_EQ(WindowRect(*dialog).top, before.top + 30);
+}
+
+TEST_F(AlarmWindow, CloseHidesAndATrayDoubleClickShowsItInPlace) {
+    Start({});
+    // Moved first, so that "in place" is not the centre it starts at.
+    dialog->SetWindowPos(nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT before = WindowRect(*dialog);
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(*dialog, 284, 18) + " click 1"));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->IsWindowVisible(); }));
+    std::string icon = alarm_test::TrayIconPoint();
+    ASSERT_FALSE(icon.empty()) << "the tray icon stays";
+    ASSERT_TRUE(Xdotool("mousemove " + icon + " click --repeat 2 --delay 80 1"));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->IsWindowVisible() != FALSE; }));
+    RECT after = WindowRect(*dialog);
+    EXPECT_TRUE(::EqualRect(&before, &after));
 }
 
 TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {

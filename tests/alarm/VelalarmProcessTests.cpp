@@ -1,5 +1,6 @@
 // The real Velalarm.exe in a copy of the program folder: one copy per
-// session, the exit command, and a reminder that fires at the first check.
+// session, the exit command, a reminder that fires at the first check, and
+// the pop-up's button that starts the client.
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,45 @@
 #include "alarm/ClockSound.h"
 #include "alarm/ClockStore.h"
 #include "alarm/DueCheck.h"
+#include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
+#include "tests/support/StandInControl.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/XInput.h"
 
 using namespace harness;
 
 namespace {
+
+// The hour and minute of the program's first due check, 30 seconds after a
+// start made now; waits first until that minute is not about to turn.
+void FirstCheckMinute(CString& hour, CString& minute) {
+    SYSTEMTIME now;
+    for (;;) {
+        ::GetLocalTime(&now);
+        if (now.wSecond <= 20) break;
+        ::Sleep(1000);  // waits for a wall-clock minute, not for the program
+    }
+    FILETIME file;
+    ::SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
+    value.QuadPart += 30ULL * 10000000ULL;
+    file = {value.LowPart, value.HighPart};
+    SYSTEMTIME check;
+    ::FileTimeToSystemTime(&file, &check);
+    GetHourMinute(check, hour, minute);
+}
+
+// The visible top-level windows of the process other than its main dialog.
+std::vector<HWND> PopUps(const Process& process, HWND dialog) {
+    std::vector<HWND> tips;
+    for (HWND window : TopLevelWindows(process.Id())) {
+        if (window != dialog && ::IsWindowVisible(window)) tips.push_back(window);
+    }
+    return tips;
+}
 
 class VelalarmProcess : public ::testing::Test {
 protected:
@@ -67,23 +100,9 @@ TEST_F(VelalarmProcess, EscapeAndEnterDoNotEndIt) {
 }
 
 TEST_F(VelalarmProcess, OnceReminderFiresAtTheFirstCheck) {
-    // The first check comes 30 seconds after the start: aim at its minute,
-    // with room on both sides.
-    SYSTEMTIME now;
-    for (;;) {
-        ::GetLocalTime(&now);
-        if (now.wSecond <= 20) break;
-        ::Sleep(1000);  // waits for a wall-clock minute, not for the program
-    }
+    // The first check comes 30 seconds after the start: aim at its minute.
     CString hour, minute;
-    FILETIME file;
-    ::SystemTimeToFileTime(&now, &file);
-    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
-    value.QuadPart += 30ULL * 10000000ULL;
-    file = {value.LowPart, value.HighPart};
-    SYSTEMTIME check;
-    ::FileTimeToSystemTime(&file, &check);
-    GetHourMinute(check, hour, minute);
+    FirstCheckMinute(hour, minute);
     stTimeItem once;
     once.strRepeat = kRepeatOnce;
     once.strHour = hour;
@@ -130,6 +149,97 @@ TEST_F(VelalarmProcess, OnceReminderFiresAtTheFirstCheck) {
 
     Exit(process, dialog);
     EXPECT_FALSE(::IsWindow(tip)) << "the pop-up closed with the program";
+}
+
+TEST_F(VelalarmProcess, LobbyButtonStartsTheClientOfTheProgramFolderOnce) {
+    CString hour, minute;
+    FirstCheckMinute(hour, minute);
+    std::vector<stTimeItem> due;
+    for (const wchar_t* task : {L"missing", L"folder", L"present"}) {
+        stTimeItem item;
+        item.strRepeat = kRepeatOnce;
+        item.strHour = hour;
+        item.strMinute = minute;
+        item.strContent = task;
+        due.push_back(item);
+    }
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", WriteClockBytes(due)));
+    CString client = folder / L"Velbox.exe";
+    ::DeleteFileW(client);
+    ASSERT_EQ(::GetFileAttributesW(client), INVALID_FILE_ATTRIBUTES);
+
+    Process process = Process::Start(exe);
+    HWND dialog = WaitForMainDialog(process);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return PopUps(process, dialog).size() == 3; }, 45000)) << "no pop-ups";
+    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    // Lowest first: each rests in its slot before its button is pressed.
+    std::vector<HWND> tips;
+    for (int slot = 0; slot < 3; ++slot) {
+        HWND tip = WaitForWindow(
+            [&](HWND window) {
+                RECT rect;
+                return std::find(tips.begin(), tips.end(), window) == tips.end() &&
+                       ::GetWindowRect(window, &rect) && rect.top == screenHeight - 200 - slot * 170 &&
+                       window != dialog && ::IsWindowVisible(window);
+            },
+            5000);
+        ASSERT_NE(tip, nullptr) << "slot " << slot;
+        tips.push_back(tip);
+    }
+
+    auto pressLobby = [&](HWND tip) {
+        ASSERT_TRUE(::IsWindowVisible(dialog));
+        ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(tip, 244, 149) + " click 1"));
+        EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(tip); })) << "the pop-up closes";
+        EXPECT_FALSE(::IsWindowVisible(dialog)) << "the dialog hides";
+        // Parked away, so the next click is no double-click.
+        ASSERT_TRUE(Xdotool("mousemove 5 5"));
+        std::string icon = alarm_test::TrayIconPoint();
+        ASSERT_FALSE(icon.empty()) << "the tray icon stays";
+        ASSERT_TRUE(Xdotool("mousemove " + icon + " click --repeat 2 --delay 80 1"));
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(dialog) != FALSE; }));
+    };
+    const std::vector<HWND> othersBefore = TopLevelWindows();
+    auto newVisibleWindows = [&] {
+        int count = 0;
+        for (HWND window : TopLevelWindows()) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner != process.Id() && ::IsWindowVisible(window) &&
+                std::find(othersBefore.begin(), othersBefore.end(), window) == othersBefore.end())
+                ++count;
+        }
+        return count;
+    };
+
+    // No client in the folder: nothing starts.
+    pressLobby(tips[0]);
+    // A folder of the client's name is not opened either.
+    ASSERT_TRUE(::CreateDirectoryW(client, nullptr));
+    pressLobby(tips[1]);
+    EXPECT_FALSE(WaitUntil([&] { return newVisibleWindows() > 0; }, 2000)) << "something was opened";
+    ASSERT_TRUE(::RemoveDirectoryW(client));
+
+    // The client present: started once, plainly, in the program folder (a
+    // relative record path lands in its working folder).
+    ASSERT_TRUE(::CopyFileW(StandInExe(), client, FALSE));
+    ASSERT_TRUE(WriteBytes(client + L".options", "--record started.txt"));
+    pressLobby(tips[2]);
+    ASSERT_TRUE(WaitUntil([&] { return ReadStandInRecord(folder / L"started.txt").ready; }));
+    StandInRecord record = ReadStandInRecord(folder / L"started.txt");
+    ASSERT_EQ(record.starts.size(), 1u);
+    EXPECT_EQ(record.starts[0].commandLine, "");
+    EXPECT_TRUE(ReadBytes(client + L".starts").empty()) << "started elsewhere than the program folder";
+
+    Exit(process, dialog);
+    HANDLE started = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, record.starts[0].processId);
+    if (started) {
+        ::TerminateProcess(started, 0);
+        ::WaitForSingleObject(started, 5000);
+        ::CloseHandle(started);
+    }
 }
 
 }  // namespace

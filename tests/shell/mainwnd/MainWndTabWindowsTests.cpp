@@ -261,6 +261,25 @@ int CountDifferences(const ScreenShot& shot, Gdiplus::Bitmap* picture) {
 
 }  // namespace
 
+TEST_F(MainWndTest, TheAlarmButtonStartsTheAlarmClockOfTheProgramFolder) {
+    CMainWnd& main = CreateMain();
+    ShowMain();
+    ParkPointer();
+    main.TabStrip().SetTabs({Tab(109, kTabWebPage, L"centre", 0), Tab(219, kTabPlayer, L"game", 1)});
+    main.TabStrip().SetStripRight(340);
+    main.Invalidate();
+    ASSERT_TRUE(WaitUntil([&] { return !IsHiddenRect(main.Buttons().Rect(MainButton::kAlarm)); }));
+    g_shellOpens.clear();
+    Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kAlarm)) + " click 1");
+    ASSERT_TRUE(WaitUntil([&] { return !g_shellOpens.empty(); }));
+    main.SendMessage(WM_NULL);
+    ASSERT_EQ(g_shellOpens.size(), 1u) << "one start per click";
+    EXPECT_EQ(g_shellOpens[0].file, ProgramDir() + L"Velalarm.exe");
+    EXPECT_EQ(g_shellOpens[0].parameters, L"");
+    EXPECT_EQ(g_shellOpens[0].directory, ProgramDir());
+    EXPECT_EQ(g_shellOpens[0].show, SW_SHOW);
+}
+
 TEST_F(MainWndTest, TheMuteIconFollowsTheSelectedPlayersSound) {
     CMainWnd& main = CreateMain();
     ShowMain();
