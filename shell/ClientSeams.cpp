@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "shell/CaptureFile.h"
 #include "shell/common/ShellOpen.h"
 #include "shell/net/OnlineState.h"
 
@@ -67,6 +68,7 @@ ClientSeams ClientSeams::Real() {
     seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
     // The web tab dialog is not part of the client yet: no web tabs open.
     seams.createWebTab = [](IClientHost&, const WebTabRequest&) -> HWND { return nullptr; };
+    seams.captureSavePrompt = &ShowCaptureSaveDialog;
     return seams;
 }
 
@@ -82,4 +84,5 @@ void ClientSeams::FillGapsWithReal() {
     if (!notifyIcon) notifyIcon = real.notifyIcon;
     if (!removeRunValues) removeRunValues = real.removeRunValues;
     if (!createWebTab) createWebTab = real.createWebTab;
+    if (!captureSavePrompt) captureSavePrompt = real.captureSavePrompt;
 }

@@ -12,6 +12,7 @@
 
 #include "framework/CString.h"
 #include "shell/AutoStart.h"
+#include "shell/CaptureLogic.h"
 
 class IClientHost;
 
@@ -46,6 +47,9 @@ struct ClientSeams {
     // Makes a web tab's window as a child of host's window, navigating to the
     // request's page; null when it could not be made (the tab is then not added).
     std::function<HWND(IClientHost& host, const WebTabRequest& request)> createWebTab;
+    // The screen capture's save prompt over owner, proposing a file name:
+    // the chosen path and file type, or cancelled.
+    std::function<CaptureSaveChoice(HWND owner, const CString& proposedName)> captureSavePrompt;
 
     static ClientSeams Real();
     // Any seam left empty gets the real one.

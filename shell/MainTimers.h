@@ -27,3 +27,4 @@ constexpr UINT kTabRepaintMs = 2000;
 constexpr UINT kActivityDelayMs = 10000;
 constexpr UINT kSignInBlinkMs = 100;
 constexpr UINT kFullBarHideMs = 5000;
+constexpr UINT kCaptureEndMs = 100;

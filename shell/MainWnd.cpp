@@ -292,6 +292,7 @@ bool CMainWnd::OnDestroy() {
     m_tabStrip.Clear();
 
     CloseGamesPanel();
+    CloseScreenCapture();
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     return false;
