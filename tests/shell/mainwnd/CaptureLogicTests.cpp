@@ -168,7 +168,7 @@ TEST(CaptureFileName, FieldsWithoutLeadingZeros) {
     t.wYear = 2024, t.wMonth = 12, t.wDay = 31, t.wHour = 23, t.wMinute = 59, t.wSecond = 10;
     EXPECT_EQ(DefaultCaptureFileName(t), CString(L"20241231235910"));
     t.wHour = 0, t.wMinute = 0, t.wSecond = 0;
-    EXPECT_EQ(DefaultCaptureFileName(t), CString(L"202412310000"));
+    EXPECT_EQ(DefaultCaptureFileName(t), CString(L"20241231000"));
 }
 
 TEST(CaptureFileType, TheNamesExtensionDecidesElseTheChosenTypesIsAppended) {
