@@ -77,10 +77,11 @@ std::string EncodeBmp(HBITMAP bitmap, int bitsPerPixel) {
     std::vector<BYTE> pixels(static_cast<size_t>(BmpRowSize(info.bmWidth, bitsPerPixel)) * info.bmHeight);
 
     HDC screen = ::GetDC(nullptr);
-    HPALETTE previous = ::SelectPalette(screen, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
+    HPALETTE previous =
+        ::SelectPalette(screen, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
     ::RealizePalette(screen);
-    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), bitmapInfo,
-                                 DIB_RGB_COLORS);
+    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(),
+                                 bitmapInfo, DIB_RGB_COLORS);
     if (previous) {
         ::SelectPalette(screen, previous, TRUE);
         ::RealizePalette(screen);
@@ -110,7 +111,8 @@ std::string EncodeWithGdiPlus(HBITMAP bitmap, const wchar_t* mimeType) {
     if (image.Save(stream, &encoder, jpeg ? &parameters : nullptr) == Gdiplus::Ok) {
         HGLOBAL memory = nullptr;
         STATSTG stat = {};
-        if (SUCCEEDED(::GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+        if (SUCCEEDED(::GetHGlobalFromStream(stream, &memory)) &&
+            SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
             if (const void* data = ::GlobalLock(memory)) {
                 bytes.assign(static_cast<const char*>(data), static_cast<size_t>(stat.cbSize.QuadPart));
                 ::GlobalUnlock(memory);

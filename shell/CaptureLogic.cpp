@@ -121,7 +121,8 @@ CaptureInfoLines FormatInfo(int zone, const RECT& s, POINT p, COLORREF colour) {
         lines.positionLine.Format(kMouseFormat, static_cast<int>(p.x), static_cast<int>(p.y));
         lines.detailLine.Format(kColourFormat, GetRValue(colour), GetGValue(colour), GetBValue(colour));
     }
-    lines.sizeLine.Format(kSizeFormat, static_cast<int>(s.right - s.left), static_cast<int>(s.bottom - s.top));
+    lines.sizeLine.Format(kSizeFormat, static_cast<int>(s.right - s.left),
+                          static_cast<int>(s.bottom - s.top));
     return lines;
 }
 

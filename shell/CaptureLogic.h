@@ -14,8 +14,8 @@
 
 // What a press on the capture window grabs.
 enum CaptureZone {
-    kZoneOutside = 0,      // a drag draws a new selection
-    kZoneInside = 1,       // a drag moves it
+    kZoneOutside = 0,  // a drag draws a new selection
+    kZoneInside = 1,   // a drag moves it
     kZoneTopLeft = 2,
     kZoneBottomRight = 3,
     kZoneLeft = 4,
@@ -26,12 +26,12 @@ enum CaptureZone {
 
 // The capture tool's cursors (resources).
 enum CaptureCursor {
-    kCursorCapture = 140,     // the tool's own pointer
-    kCursorMove = 141,        // four-way arrow
-    kCursorSizeNesw = 142,    // top-right to bottom-left diagonal
-    kCursorSizeNwse = 143,    // top-left to bottom-right diagonal
-    kCursorSizeWe = 144,      // horizontal double arrow
-    kCursorSizeNs = 145,      // vertical double arrow
+    kCursorCapture = 140,   // the tool's own pointer
+    kCursorMove = 141,      // four-way arrow
+    kCursorSizeNesw = 142,  // top-right to bottom-left diagonal
+    kCursorSizeNwse = 143,  // top-left to bottom-right diagonal
+    kCursorSizeWe = 144,    // horizontal double arrow
+    kCursorSizeNs = 145,    // vertical double arrow
 };
 
 // The magnifier box: the 90 x 90 enlarged square and the 160 x 90 panel beside it.

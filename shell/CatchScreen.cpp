@@ -86,7 +86,8 @@ void CCatchScreen::GrabScreen() {
     for (UniqueBitmap* image : {&m_clean, &m_output, &m_working}) {
         image->Reset(::CreateCompatibleBitmap(screen, m_nScreenWidth, m_nScreenHeight));
         BitmapDC copy(screen, image->Get());
-        ::BitBlt(copy.Get(), 0, 0, m_nScreenWidth, m_nScreenHeight, screen, desktop.left, desktop.top, SRCCOPY);
+        ::BitBlt(copy.Get(), 0, 0, m_nScreenWidth, m_nScreenHeight, screen, desktop.left, desktop.top,
+                 SRCCOPY);
     }
     ::ReleaseDC(nullptr, screen);
 }
@@ -174,7 +175,8 @@ void CCatchScreen::OnPaint() {
 
 void CCatchScreen::OnLButtonDown(POINT point) {
     if (m_bButtonDown) return;
-    if (m_pToolbar && m_pToolbar->IsWindow() && m_pToolbar->IsWindowVisible()) m_pToolbar->ShowWindow(SW_HIDE);
+    if (m_pToolbar && m_pToolbar->IsWindow() && m_pToolbar->IsWindowVisible())
+        m_pToolbar->ShowWindow(SW_HIDE);
     m_ptStart = m_ptEnd = point;
     m_bButtonDown = true;
     m_nZone = HitTestSelection(m_rcSelection, point);
@@ -249,13 +251,13 @@ void CCatchScreen::DrawSelection(HDC dc, POINT point) {
     UniqueBrush brush(::CreateSolidBrush(kFrameColour));
     {
         SelectObjectGuard selectPen(dc, pen.Get());
-        const POINT corners[] = {{f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom},
-                                 {f.left, f.top}};
+        const POINT corners[] = {
+            {f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom}, {f.left, f.top}};
         ::Polyline(dc, corners, 5);
     }
     const LONG midX = (f.left + f.right) / 2, midY = (f.top + f.bottom) / 2;
-    const POINT handles[] = {{f.left, f.top},    {f.right, f.top},    {f.right, f.bottom}, {f.left, f.bottom},
-                             {midX, f.top},      {f.right, midY},     {midX, f.bottom},    {f.left, midY}};
+    const POINT handles[] = {{f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom},
+                             {midX, f.top},   {f.right, midY},  {midX, f.bottom},    {f.left, midY}};
     for (const POINT& c : handles) {
         const RECT handle = {c.x - 2, c.y - 2, c.x + 2, c.y + 2};
         ::FillRect(dc, &handle, brush.Get());

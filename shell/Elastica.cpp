@@ -134,12 +134,12 @@ void CElastica::OnPaint() {
     for (int id : {kPen, kSave, kCancel}) {
         if (m_buttons.Row(id) != kRowHover) continue;
         const RECT& r = m_buttons.Rect(id);
-        DrawImagePart(g, m_imgHover.get(), r.left, r.top, kIconWidth, kIconHeight, 0, kSmallHoverY, kIconWidth,
-                      kIconHeight);
+        DrawImagePart(g, m_imgHover.get(), r.left, r.top, kIconWidth, kIconHeight, 0, kSmallHoverY,
+                      kIconWidth, kIconHeight);
     }
     if (m_buttons.Row(kFinish) == kRowHover) {
-        DrawImagePart(g, m_imgHover.get(), kFinishRect.left, kFinishRect.top, kFinishHoverWidth, kIconHeight, 0,
-                      kFinishHoverY, kFinishHoverWidth, kIconHeight);
+        DrawImagePart(g, m_imgHover.get(), kFinishRect.left, kFinishRect.top, kFinishHoverWidth, kIconHeight,
+                      0, kFinishHoverY, kFinishHoverWidth, kIconHeight);
     }
     const struct {
         int id;

@@ -18,8 +18,8 @@ bool Same(const RECT& a, const RECT& b) {
 }
 
 std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + ")";
 }
 
 }  // namespace
@@ -59,14 +59,10 @@ TEST(CaptureDrag, EachZoneMovesItsEdgesAndTheResultIsNormalised) {
         RECT selection;
         POINT nextStart;
     } cases[] = {
-        {kZoneOutside, {150, 230, 170, 250}, start},
-        {kZoneInside, {120, 180, 320, 380}, now},
-        {kZoneTopLeft, {120, 180, 300, 400}, now},
-        {kZoneBottomRight, {100, 200, 320, 380}, now},
-        {kZoneLeft, {120, 200, 300, 400}, now},
-        {kZoneRight, {100, 200, 320, 400}, now},
-        {kZoneTop, {100, 180, 300, 400}, now},
-        {kZoneBottom, {100, 200, 300, 380}, now},
+        {kZoneOutside, {150, 230, 170, 250}, start}, {kZoneInside, {120, 180, 320, 380}, now},
+        {kZoneTopLeft, {120, 180, 300, 400}, now},   {kZoneBottomRight, {100, 200, 320, 380}, now},
+        {kZoneLeft, {120, 200, 300, 400}, now},      {kZoneRight, {100, 200, 320, 400}, now},
+        {kZoneTop, {100, 180, 300, 400}, now},       {kZoneBottom, {100, 200, 300, 380}, now},
     };
     for (const auto& c : cases) {
         const SelectionStep step = DragSelection(c.zone, kSel, start, now);
@@ -80,7 +76,8 @@ TEST(CaptureDrag, DirectionOfANewSelectionDoesNotMatter) {
     const RECT expected = {10, 20, 110, 220};
     const struct {
         POINT from, to;
-    } drags[] = {{{10, 20}, {110, 220}}, {{110, 220}, {10, 20}}, {{110, 20}, {10, 220}}, {{10, 220}, {110, 20}}};
+    } drags[] = {
+        {{10, 20}, {110, 220}}, {{110, 220}, {10, 20}}, {{110, 20}, {10, 220}}, {{10, 220}, {110, 20}}};
     for (const auto& d : drags) {
         const SelectionStep step = DragSelection(kZoneOutside, RECT{}, d.from, d.to);
         EXPECT_TRUE(Same(step.selection, expected)) << Text(step.selection);
@@ -110,14 +107,10 @@ TEST(CaptureCursor, HoverShowsTheZonesArrowWhileASelectionExists) {
     } cases[] = {
         {{299, 201}, kZoneInside, false, kCursorSizeNesw},  // top-right: the diagonal the press does not use
         {{101, 399}, kZoneInside, false, kCursorSizeNesw},  // bottom-left
-        {{100, 200}, kZoneInside, false, kCursorSizeNwse},
-        {{300, 400}, kZoneInside, false, kCursorSizeNwse},
-        {{101, 300}, kZoneInside, false, kCursorSizeWe},
-        {{299, 300}, kZoneInside, false, kCursorSizeWe},
-        {{200, 201}, kZoneInside, false, kCursorSizeNs},
-        {{200, 399}, kZoneInside, false, kCursorSizeNs},
-        {{200, 300}, kZoneInside, false, kCursorMove},
-        {{20, 30}, kZoneInside, false, kCursorCapture},
+        {{100, 200}, kZoneInside, false, kCursorSizeNwse}, {{300, 400}, kZoneInside, false, kCursorSizeNwse},
+        {{101, 300}, kZoneInside, false, kCursorSizeWe},   {{299, 300}, kZoneInside, false, kCursorSizeWe},
+        {{200, 201}, kZoneInside, false, kCursorSizeNs},   {{200, 399}, kZoneInside, false, kCursorSizeNs},
+        {{200, 300}, kZoneInside, false, kCursorMove},     {{20, 30}, kZoneInside, false, kCursorCapture},
         {{200, 300}, kZoneInside, true, kCursorCapture},    // the pen keeps the tool's pointer
         {{200, 300}, kZoneOutside, false, kCursorCapture},  // before the first selection
     };
@@ -221,8 +214,8 @@ TEST(CaptureBmp, OddWidthRowsArePaddedBottomUpAndTheHeadersAddUp) {
     const int width = 3, height = 2;
     ASSERT_EQ(BmpRowSize(width, 24), 12);
     std::vector<unsigned char> rows(24, 0);
-    for (int i = 0; i < 9; ++i) rows[i] = static_cast<unsigned char>(0x10 + i);        // bottom row
-    for (int i = 0; i < 9; ++i) rows[12 + i] = static_cast<unsigned char>(0x80 + i);   // top row
+    for (int i = 0; i < 9; ++i) rows[i] = static_cast<unsigned char>(0x10 + i);       // bottom row
+    for (int i = 0; i < 9; ++i) rows[12 + i] = static_cast<unsigned char>(0x80 + i);  // top row
     const std::string file = BuildBmpFile(width, height, 24, nullptr, 0, rows.data());
     ASSERT_EQ(file.size(), 14u + 40u + 24u);
     EXPECT_EQ(file.substr(0, 2), "BM");
