@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/BrowserPage.h"
+#include "shell/CaptureFile.h"
 #include "shell/WebDlg.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
@@ -79,6 +80,7 @@ ClientSeams ClientSeams::Real() {
     seams.boardSerial = &GetBoardSerial;
     seams.diskSerial = &GetDiskSerial;
     seams.appDataFolder = &AppDataFolder;
+    seams.captureSavePrompt = &ShowCaptureSaveDialog;
     return seams;
 }
 
@@ -100,6 +102,7 @@ void ClientSeams::FillGapsWithReal() {
     if (!boardSerial) boardSerial = real.boardSerial;
     if (!diskSerial) diskSerial = real.diskSerial;
     if (!appDataFolder) appDataFolder = real.appDataFolder;
+    if (!captureSavePrompt) captureSavePrompt = real.captureSavePrompt;
 }
 
 MachineIdentity ClientSeams::Identity() const {

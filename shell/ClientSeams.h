@@ -16,6 +16,7 @@
 #include "framework/ComPtr.h"
 #include "portal/MachineIdentity.h"
 #include "shell/AutoStart.h"
+#include "shell/CaptureLogic.h"
 
 class IClientHost;
 
@@ -73,6 +74,9 @@ struct ClientSeams {
     // The script engine of the page a browser shows now; null while it has
     // none (Wine's browser never completes a page).
     std::function<ComPtr<IDispatch>(IWebBrowser2* browser)> pageScript;
+    // The screen capture's save prompt over owner, proposing a file name:
+    // the chosen path and file type, or cancelled.
+    std::function<CaptureSaveChoice(HWND owner, const CString& proposedName)> captureSavePrompt;
 
     static ClientSeams Real();
     // The identity seams in the portal's form.

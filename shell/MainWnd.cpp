@@ -296,6 +296,7 @@ bool CMainWnd::OnDestroy() {
     m_players.EndAll(kPlayersEndWaitMs);
 
     CloseGamesPanel();
+    CloseScreenCapture();
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     return false;

@@ -143,6 +143,8 @@ public:
     void RequestPayPage();
     void RequestNewbieCard();
     void StartScreenCapture();
+    // The open screen capture, or null.
+    CCatchScreen* ScreenCapture() const { return m_pCapture; }
     void ShowGameRepair();
     void ShowSignInDialog();
     void ShowActivationDialog();
@@ -239,6 +241,8 @@ protected:
     void ReloadGamesPanel();
     // Closes the activity pop-up, when one is open.
     void CloseActivityPopup();
+    // Closes and deletes the screen capture, when one is open.
+    void CloseScreenCapture();
     // The full-screen bar at the top of the screen: shown on entering full
     // screen (true when there is one), closed on leaving.
     bool ShowFullScreenBar();
@@ -289,6 +293,9 @@ private:
 // functions the pop-ups call); set in OnCreate, cleared before the window
 // object goes.
 extern CMainWnd* g_pMainWnd;
+
+// Ends the open screen capture shortly (IDT_CAPTURE_END).
+void SignalCaptureEnd();
 
 // Activity pop-up signals.
 void SignalActivityClose();

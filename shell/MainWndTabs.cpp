@@ -3,6 +3,9 @@
 // windows and sends the players their commands. The tools the toolbar opens
 // (capture, repair, sign-in, activation) arrive with their own code.
 
+#include <memory>
+
+#include "shell/CatchScreen.h"
 #include "shell/MainWnd.h"
 #include "shell/Message.h"
 #include "shell/PortalHosts.h"
@@ -161,7 +164,14 @@ void CMainWnd::RequestNewbieCard() {
     SendToVisiblePlayer(m_tabStrip, CD_PLAYER_NEWBIE_CARD);
 }
 
-void CMainWnd::StartScreenCapture() {}
+void CMainWnd::StartScreenCapture() {
+    // One capture at a time: the button does nothing while one is open.
+    if (m_pCapture) return;
+    auto capture = std::make_unique<CCatchScreen>(*this, m_seams, this);
+    if (!capture->Create()) return;
+    capture->ShowWindow(SW_SHOW);
+    m_pCapture = capture.release();
+}
 
 void CMainWnd::ShowGameRepair() {}
 

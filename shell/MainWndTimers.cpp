@@ -2,6 +2,7 @@
 // pop-up signals, full-screen bar and sign-in blink arrive with their own
 // code; until then their ticks only get default processing.
 
+#include "shell/CatchScreen.h"
 #include "shell/MainWnd.h"
 
 bool CMainWnd::OnTimer(UINT_PTR id) {
@@ -14,7 +15,25 @@ bool CMainWnd::OnTimer(UINT_PTR id) {
             KillTimer(IDT_TAB_REPAINT);
             InvalidateRect(m_tabStrip.StripRect());
             return true;
+        case IDT_CAPTURE_END:
+            KillTimer(IDT_CAPTURE_END);
+            CloseScreenCapture();
+            return true;
         default:
             return false;
     }
+}
+
+void CMainWnd::CloseScreenCapture() {
+    if (!m_pCapture) return;
+    // Cleared first: nothing reached from the close can see a capture half gone.
+    CCatchScreen* capture = m_pCapture;
+    m_pCapture = nullptr;
+    if (capture->IsWindow()) capture->SendMessage(WM_CLOSE);
+    capture->DestroyWindow();
+    delete capture;
+}
+
+void SignalCaptureEnd() {
+    if (g_pMainWnd) g_pMainWnd->ArmTimer(IDT_CAPTURE_END, kCaptureEndMs);
 }

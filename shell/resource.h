@@ -4,6 +4,15 @@
 #define IDR_TRAY_MENU 104
 #define IDD_MESSAGE 105
 #define IDI_TRAY 135
+// The screen-capture tool: its window, cursors and toolbar.
+#define IDD_CATCH_SCREEN 139
+#define IDC_CAPTURE_PEN 140
+#define IDC_CAPTURE_MOVE 141
+#define IDC_CAPTURE_SIZE_NESW 142
+#define IDC_CAPTURE_SIZE_NWSE 143
+#define IDC_CAPTURE_SIZE_WE 144
+#define IDC_CAPTURE_SIZE_NS 145
+#define IDD_ELASTICA 146
 
 #define ID_TRAY_SHOW_MAIN 40018
 #define ID_TRAY_HOME_PAGE 40019

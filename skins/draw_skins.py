@@ -1025,6 +1025,70 @@ def draw_checkm():
     return stack_cols(frames)
 
 
+# ======================================================= capture toolbar
+
+def g_pen(h, cx, cy, c, w=1.5):
+    # a pencil leaning to the right, tip at the bottom left
+    h.line([(cx - 4.6, cy + 4.6), (cx + 3.4, cy - 3.4)], c, w + 1.4)
+    h.poly([(cx - 6.2, cy + 6.2), (cx - 5.6, cy + 3.0), (cx - 3.0, cy + 5.6)], c)
+    h.line([(cx + 2.2, cy - 5.4), (cx + 5.4, cy - 2.2)], c, w)
+
+
+def g_save(h, cx, cy, c, w=1.4):
+    # a floppy disk: outline, shutter and label
+    x0, y0, x1, y1 = cx - 6, cy - 6, cx + 6, cy + 6
+    h.line([(x0, y0), (x1 - 2.5, y0), (x1, y0 + 2.5), (x1, y1), (x0, y1), (x0, y0)], c, w, caps=False)
+    h.rect((cx - 3, y0, cx + 3, y0 + 4), c)
+    h.rect((cx - 3.5, cy + 1.5, cx + 3.5, y1), c)
+
+
+def g_check(h, cx, cy, c, w=1.8):
+    h.line([(cx - 4.5, cy + 0.2), (cx - 1.2, cy + 3.4), (cx + 4.6, cy - 3.6)], c, w)
+
+
+def draw_shot():
+    # Capture toolbar sprites, 42 x 96: the finish face (check and "完成")
+    # at (0, 0, 42, 24); cancel, save and pen icons 21 x 24 at x 12 and
+    # y 24, 48 and 72.
+    img = Image.new("RGBA", (42, 96), CLEAR)
+    face = Hi(42, 24)
+    face.rrect((1, 2, 41, 22), 3, fill=BAND_TOP)
+    g_check(face, 9, 12, WHITE)
+    over(img, face.down())
+    text_mid(img, 16, 12, "完成", 11, WHITE)
+    for y, fn, col in ((24, g_close, RED), (48, g_save, ICON), (72, g_pen, ICON)):
+        hi = Hi(21, 24)
+        if fn is g_close:
+            g_close(hi, 10.5, 12, col, r=4.5, w=1.8)
+        else:
+            fn(hi, 10.5, 12, col)
+        img.alpha_composite(hi.down(), (12, y))
+    return img
+
+
+def draw_shotbut():
+    # Capture toolbar hover backgrounds, 48 x 48: small button 21 x 24 at
+    # (0, 0), finish button 48 x 24 at (0, 24).
+    img = Image.new("RGBA", (48, 48), CLEAR)
+    small = Hi(21, 24)
+    small.rrect((0, 1, 21, 23), 3, fill=FACE_HOVER_BORDER)
+    small.rrect((1, 2, 20, 22), 2, fill=lighter(hexc("DCEBFB")))
+    img.alpha_composite(small.down(), (0, 0))
+    wide = Hi(48, 24)
+    wide.rrect((0, 1, 48, 23), 3, fill=darker(BAND_TOP))
+    img.alpha_composite(wide.down(), (0, 24))
+    return img
+
+
+def draw_shotpl():
+    # Capture toolbar separator, 2 x 22: a dark and a light line.
+    img = Image.new("RGBA", (2, 22), CLEAR)
+    d = ImageDraw.Draw(img)
+    d.line([(0, 0), (0, 21)], fill=BORDER)
+    d.line([(1, 0), (1, 21)], fill=WHITE)
+    return img
+
+
 # =============================================================== pictures
 
 def draw_net():
@@ -1218,6 +1282,9 @@ def build():
     images["btn.png"] = draw_btn()
     images["checkm.png"] = draw_checkm()
     images["guide.jpg"] = draw_guide()
+    images["shot.png"] = draw_shot()
+    images["shotbut.png"] = draw_shotbut()
+    images["shotpl.png"] = draw_shotpl()
     return images
 
 

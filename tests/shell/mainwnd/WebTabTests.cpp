@@ -267,10 +267,16 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     EXPECT_EQ(g_shellOpens[0].file, portal + L"/setup.exe");
     EXPECT_EQ(g_shellOpens[0].show, SW_SHOWNORMAL);
 
-    // Rule 1: a player (nothing stays selected until its tab arrives).
+    // Rule 1: a player. The test program's folder holds no player program:
+    // the client says so, starts nothing and gives the selection back.
+    const size_t boxes = g_messageBoxes.size();
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/?m=game&KVT=1"), VARIANT_TRUE);
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
-    for (const stTabItem& each : main.TabStrip().Tabs()) EXPECT_EQ(each.selected, 0);
+    ASSERT_EQ(g_messageBoxes.size(), boxes + 1);
+    EXPECT_EQ(g_messageBoxes.back(), L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c");
+    int selected = 0;
+    for (const stTabItem& each : main.TabStrip().Tabs()) selected += each.selected;
+    EXPECT_EQ(selected, 1);
 }
 
 TEST_F(WebTabTest, APayPageIsTaggedAndLoadedOnceAfterItsNavigation) {

@@ -1,0 +1,648 @@
+// The screen capture on the real main window, under a real mouse and
+// keyboard, over a window of known colour blocks: the frozen, darkened
+// picture, the magnifier, the toolbar, moving and resizing, the pen, and
+// the output to the clipboard and to files.
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "framework/skin/GdiPlus.h"
+#include "shell/CaptureLogic.h"
+#include "shell/CatchScreen.h"
+#include "shell/Elastica.h"
+#include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/TestFolder.h"
+
+using namespace harness;
+
+namespace {
+
+// The blocks window: four 240 x 180 blocks at (kBlocksX, kBlocksY).
+constexpr int kBlocksX = 40;
+constexpr int kBlocksY = 140;
+constexpr int kBlockW = 240;
+constexpr int kBlockH = 180;
+const COLORREF kBlockColours[4] = {RGB(200, 40, 40), RGB(40, 180, 60), RGB(40, 60, 200), RGB(230, 200, 40)};
+
+// 0xRRGGBB as harness pixels give it.
+COLORREF Rgb(COLORREF colorref) {
+    return (GetRValue(colorref) << 16) | (GetGValue(colorref) << 8) | GetBValue(colorref);
+}
+
+// The screen at about 61 % (black at alpha 100 over it).
+COLORREF Veiled(COLORREF rgb) {
+    auto dark = [](int c) { return c * 155 / 255; };
+    return (dark((rgb >> 16) & 0xFF) << 16) | (dark((rgb >> 8) & 0xFF) << 8) | dark(rgb & 0xFF);
+}
+
+class BlocksWnd : public CWnd {
+public:
+    bool Create(HWND owner) {
+        CString cls = RegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW));
+        return CreateEx(0, cls, L"blocks", WS_POPUP | WS_VISIBLE, kBlocksX, kBlocksY, 2 * kBlockW,
+                        2 * kBlockH, owner) != FALSE;
+    }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_ERASEBKGND) return TRUE;
+        if (msg != WM_PAINT) return CWnd::WindowProc(msg, wParam, lParam);
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        for (int i = 0; i < 4; ++i) {
+            RECT block = {(i % 2) * kBlockW, (i / 2) * kBlockH, (i % 2 + 1) * kBlockW, (i / 2 + 1) * kBlockH};
+            HBRUSH brush = ::CreateSolidBrush(kBlockColours[i]);
+            ::FillRect(dc, &block, brush);
+            ::DeleteObject(brush);
+        }
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+};
+
+// A bitmap's pixels as 0xRRGGBB rows, top-down.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels;
+    COLORREF At(int x, int y) const { return pixels[y * width + x] & 0xFFFFFF; }
+};
+
+Picture FromDib(const BITMAPINFO* info) {
+    Picture p;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    p.width = h.biWidth;
+    p.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    HDC screen = ::GetDC(nullptr);
+    const BYTE* bits = reinterpret_cast<const BYTE*>(info) + h.biSize +
+                       (h.biCompression == BI_BITFIELDS ? 12 : 0) + h.biClrUsed * sizeof(RGBQUAD);
+    HBITMAP bitmap = ::CreateDIBitmap(screen, &h, CBM_INIT, bits, info, DIB_RGB_COLORS);
+    BITMAPINFO want = {};
+    want.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32, BI_RGB};
+    p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+    ::GetDIBits(screen, bitmap, 0, p.height, p.pixels.data(), &want, DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::ReleaseDC(nullptr, screen);
+    return p;
+}
+
+// The clipboard's bitmap as CF_DIB; empty when there is none.
+Picture ClipboardPicture() {
+    Picture p;
+    if (!::OpenClipboard(nullptr)) return p;
+    if (HANDLE data = ::GetClipboardData(CF_DIB)) {
+        if (auto* info = static_cast<BITMAPINFO*>(::GlobalLock(data))) {
+            p = FromDib(info);
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return p;
+}
+
+void PutTextOnClipboard() {
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL text = ::GlobalAlloc(GMEM_MOVEABLE, 8);
+    std::memcpy(::GlobalLock(text), L"old", 8);
+    ::GlobalUnlock(text);
+    ::SetClipboardData(CF_UNICODETEXT, text);
+    ::CloseClipboard();
+}
+
+Picture FilePicture(const wchar_t* path) {
+    Picture p;
+    std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromFile(path));
+    if (!image || image->GetLastStatus() != Gdiplus::Ok) return p;
+    p.width = static_cast<int>(image->GetWidth());
+    p.height = static_cast<int>(image->GetHeight());
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            Gdiplus::Color c;
+            image->GetPixel(x, y, &c);
+            p.pixels.push_back(c.GetValue() & 0xFFFFFF);
+        }
+    }
+    return p;
+}
+
+// Pixels of the picture that differ from the frozen screen inside `area` by more than `tolerance`.
+int Mismatches(const Picture& picture, const ScreenShot& frozen, const RECT& area, int tolerance = 0) {
+    if (picture.width != area.right - area.left || picture.height != area.bottom - area.top) return -1;
+    int bad = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (ColourDistance(picture.At(x, y), frozen.Pixel(area.left + x, area.top + y)) > tolerance)
+                ++bad;
+        }
+    }
+    return bad;
+}
+
+std::string Pt(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+class CaptureTest : public MainWndTest {
+protected:
+    void SetUp() override {
+        MainWndTest::SetUp();
+        m_seams = RecordingSeams();
+        m_seams.captureSavePrompt = [this](HWND, const CString& proposed) {
+            m_proposedNames.push_back(proposed);
+            return m_saveChoice;
+        };
+        m_seams.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        };
+    }
+    void TearDown() override {
+        Xdotool("mouseup 1");
+        m_blocks.reset();
+        MainWndTest::TearDown();
+    }
+
+    // The main window at the right, the blocks window over its left part.
+    void ShowMainAndBlocks(ClientSeams* seams = nullptr) {
+        CMainWnd& main = CreateMain(seams ? *seams : m_seams);
+        ShowMain();
+        // The capture button shows while a player's tab is selected.
+        HWND player = ::CreateWindowExW(0, L"STATIC", L"player", WS_CHILD, 1, 86, 100, 100, Main(), nullptr,
+                                        nullptr, nullptr);
+        main.AddTab(L"http://127.0.0.1/game", player, L"game", kTabPlayer, 1, 0);
+        main.Invalidate();
+        ASSERT_TRUE(WaitUntil([&] { return !IsHiddenRect(main.Buttons().Rect(MainButton::kCapture)); }));
+        main.SetWindowPos(nullptr, 250, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_blocks = std::make_unique<BlocksWnd>();
+        ASSERT_TRUE(m_blocks->Create(Main()));
+        m_blocks->UpdateWindow();
+        ASSERT_TRUE(WaitUntil([] {
+            return ScreenShot(RECT{kBlocksX + 10, kBlocksY + 10, kBlocksX + 11, kBlocksY + 11}).Pixel(0, 0) ==
+                   Rgb(kBlockColours[0]);
+        }));
+    }
+
+    // A real click on the capture button; waits for the darkened picture.
+    CCatchScreen& StartCapture() {
+        m_frozen = std::make_unique<ScreenShot>();
+        // A fresh hover first: the pointer may still stand where the last capture's window was.
+        ParkPointer();
+        Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kCapture)));
+        EXPECT_TRUE(WaitUntil([&] { return m_main->Buttons().State(MainButton::kCapture) == 1; }));
+        // A click within the double-click time of the last one on the button
+        // would arrive as a double-click, which the button does not take.
+        WaitUntil([&] { return ::GetTickCount64() - m_lastButtonClick > ::GetDoubleClickTime() + 100; });
+        Xdotool("click 1");
+        m_lastButtonClick = ::GetTickCount64();
+        EXPECT_TRUE(WaitUntil([&] { return m_main->ScreenCapture() != nullptr; }));
+        CCatchScreen* capture = m_main->ScreenCapture();
+        if (!capture) throw std::runtime_error("the capture did not start");
+        EXPECT_TRUE(WaitUntil([&] {
+            return ColourDistance(ScreenShot(RECT{kBlocksX + 10, kBlocksY + 10, kBlocksX + 11, kBlocksY + 11})
+                                      .Pixel(0, 0),
+                                  Veiled(Rgb(kBlockColours[0]))) <= 3;
+        })) << "the darkened picture did not appear";
+        return *capture;
+    }
+
+    // Drags a selection with the real mouse, in steps.
+    void Drag(int x0, int y0, int x1, int y1) {
+        Xdotool("mousemove " + Pt(x0, y0) + " mousedown 1 mousemove " + Pt((x0 + x1) / 2, (y0 + y1) / 2) +
+                " mousemove " + Pt(x1, y1) + " mouseup 1");
+    }
+    bool SelectionIs(const RECT& expected) const {
+        const RECT& s = m_main->ScreenCapture()->Selection();
+        return ::EqualRect(&s, &expected) != FALSE;
+    }
+    bool ToolbarShown() const {
+        CElastica* toolbar = m_main->ScreenCapture() ? m_main->ScreenCapture()->Toolbar() : nullptr;
+        return toolbar && toolbar->IsWindowVisible();
+    }
+    // Screen text of the centre of a toolbar button.
+    std::string ToolbarButton(int id) const {
+        CElastica* toolbar = m_main->ScreenCapture()->Toolbar();
+        const RECT& r = toolbar->Buttons().Rect(id);
+        return ScreenPointText(*toolbar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Hovers a toolbar button and clicks it.
+    void ClickToolbar(int id) {
+        ASSERT_TRUE(WaitUntil([&] { return ToolbarShown(); }));
+        const std::string at = ToolbarButton(id);
+        Xdotool("mousemove " + at);
+        CElastica* toolbar = m_main->ScreenCapture()->Toolbar();
+        ASSERT_TRUE(WaitUntil([&] { return toolbar->Buttons().Row(id) == kRowHover; }));
+        Xdotool("click 1");
+    }
+    bool CaptureEnded() const { return m_main->ScreenCapture() == nullptr; }
+    // The main window takes the mouse again: its buttons hover.
+    void ExpectMainUsable() {
+        EXPECT_TRUE(::IsWindowEnabled(Main()));
+        ParkPointer();
+        Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kOption)));
+        EXPECT_TRUE(WaitUntil([&] { return m_main->Buttons().State(MainButton::kOption) == 1; }))
+            << "the main window does not take the mouse";
+    }
+
+    ClientSeams m_seams;
+    CaptureSaveChoice m_saveChoice;
+    std::vector<CString> m_proposedNames;
+    std::vector<CString> m_messages;
+    std::unique_ptr<BlocksWnd> m_blocks;
+    std::unique_ptr<ScreenShot> m_frozen;
+    ULONGLONG m_lastButtonClick = 0;
+};
+
+// A selection over the four blocks' meeting point.
+const RECT kSelection = {kBlocksX + 200, kBlocksY + 140, kBlocksX + 300, kBlocksY + 220};
+
+}  // namespace
+
+TEST_F(CaptureTest, DragShowsTheFrozenScreenDarkOutsideAndClearInsideWithTheToolbarUnder) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    // The whole screen, darkened; the blocks window's place included.
+    ScreenShot veiled;
+    EXPECT_LE(ColourDistance(veiled.Pixel(kBlocksX + 400, kBlocksY + 300), Veiled(Rgb(kBlockColours[3]))), 3);
+    EXPECT_EQ(capture.Zone(), kZoneOutside);
+    EXPECT_EQ(capture.CursorId(), kCursorCapture);
+
+    Drag(kSelection.right, kSelection.bottom, kSelection.left, kSelection.top);
+    ASSERT_TRUE(WaitUntil([&] { return !capture.ButtonDown() && ToolbarShown(); }));
+    EXPECT_TRUE(SelectionIs(kSelection)) << "a bottom-right to top-left drag spans the same rectangle";
+    ScreenShot shot;
+    // Inside: the screen as it was; outside: at 61 %.
+    EXPECT_EQ(shot.Pixel(kSelection.left + 20, kSelection.top + 20), Rgb(kBlockColours[0]));
+    EXPECT_EQ(shot.Pixel(kSelection.right - 20, kSelection.bottom - 20), Rgb(kBlockColours[3]));
+    EXPECT_LE(
+        ColourDistance(shot.Pixel(kSelection.left - 30, kSelection.top + 20), Veiled(Rgb(kBlockColours[0]))),
+        3);
+    EXPECT_LE(ColourDistance(shot.Pixel(kSelection.right + 30, kSelection.bottom - 5),
+                             Veiled(Rgb(kBlockColours[3]))),
+              3);
+    // The toolbar under the selection, right-aligned.
+    RECT bar = {};
+    ::GetWindowRect(*capture.Toolbar(), &bar);
+    const POINT expected = ToolbarPosition(kSelection, capture.ScreenWidth(), capture.ScreenHeight());
+    EXPECT_EQ(bar.left, expected.x);
+    EXPECT_EQ(bar.top, kSelection.bottom + 10);
+    EXPECT_EQ(bar.right - bar.left, kToolbarWidth);
+    EXPECT_EQ(capture.Zone(), kZoneInside);
+
+    // A press hides it.
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40) + " mousedown 1");
+    EXPECT_TRUE(WaitUntil([&] { return capture.ButtonDown() && !ToolbarShown(); }));
+    Xdotool("mouseup 1");
+    EXPECT_TRUE(WaitUntil([&] { return ToolbarShown(); }));
+    EXPECT_TRUE(SelectionIs(kSelection)) << "a click without movement keeps the selection";
+    SaveScreen(L"capture_selection.png");
+}
+
+TEST_F(CaptureTest, TheMagnifierEnlargesThreeTimesWhereTheInfoBoxRuleSays) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    // The red-green border is at x = kBlocksX + 240; the cursor 5 px right of it.
+    const POINT press = {kBlocksX + 100, kBlocksY + 120};
+    const POINT first = {kBlocksX + 200, kBlocksY + 100};
+    const POINT held = {kBlocksX + kBlockW + 5, kBlocksY + 60};
+    Xdotool("mousemove " + Pt(press.x, press.y) + " mousedown 1 mousemove " + Pt(first.x, first.y));
+    ASSERT_TRUE(WaitUntil([&] { return capture.ButtonDown() && capture.Selection().right == first.x; }));
+    Xdotool("mousemove " + Pt(held.x, held.y));
+    ASSERT_TRUE(WaitUntil([&] { return capture.ButtonDown() && capture.Selection().right == held.x; }));
+    // The box stands by the selection as it was before the last move.
+    const RECT before = DragSelection(kZoneOutside, RECT{}, press, first).selection;
+    const POINT box = GetInfoBoxPos(before, capture.ScreenWidth(), capture.ScreenHeight());
+    EXPECT_EQ(capture.InfoBoxPos().x, box.x);
+    EXPECT_EQ(capture.InfoBoxPos().y, box.y);
+    ScreenShot shot;
+    // 10 red and 20 green pixels around the cursor: the border at 30 of 90.
+    EXPECT_EQ(shot.Pixel(box.x + 28, box.y + 10), Rgb(kBlockColours[0]));
+    EXPECT_EQ(shot.Pixel(box.x + 31, box.y + 10), Rgb(kBlockColours[1]));
+    EXPECT_EQ(shot.Pixel(box.x + 80, box.y + 20), Rgb(kBlockColours[1]));
+    // The black cross through the middle.
+    EXPECT_EQ(shot.Pixel(box.x + 45, box.y + 10), 0u);
+    EXPECT_EQ(shot.Pixel(box.x + 10, box.y + 45), 0u);
+    // The grey panel beside it is neither the veiled screen nor black.
+    EXPECT_GT(ColourDistance(shot.Pixel(box.x + 95, box.y + 88), Veiled(Rgb(kBlockColours[1]))), 10);
+    SaveScreen(L"capture_magnifier.png");
+    Xdotool("mouseup 1");
+}
+
+TEST_F(CaptureTest, DraggingInsideMovesAndEdgesAndCornersResize) {
+    ShowMainAndBlocks();
+    StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+
+    Drag(kSelection.left + 50, kSelection.top + 40, kSelection.left + 80, kSelection.top + 60);
+    RECT moved = kSelection;
+    ::OffsetRect(&moved, 30, 20);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(moved) && ToolbarShown(); }));
+
+    // The right edge, grabbed 2 px inside it.
+    Drag(moved.right - 2, moved.top + 30, moved.right + 38, moved.top + 30);
+    RECT wider = moved;
+    wider.right += 40;
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(wider) && ToolbarShown(); }));
+
+    // The bottom-right corner, both ways.
+    Drag(wider.right, wider.bottom, wider.right - 20, wider.bottom + 30);
+    RECT corner = wider;
+    corner.right -= 20;
+    corner.bottom += 30;
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(corner) && ToolbarShown(); }));
+}
+
+TEST_F(CaptureTest, FinishAndDoubleClickCopyTheSelectionsExactPixels) {
+    ShowMainAndBlocks();
+    StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection); }));
+    PutTextOnClipboard();
+    ClickToolbar(CElastica::kFinish);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    Picture copied = ClipboardPicture();
+    EXPECT_EQ(copied.width, 100);
+    EXPECT_EQ(copied.height, 80);
+    EXPECT_EQ(Mismatches(copied, *m_frozen, kSelection), 0);
+
+    // A double-click outside does nothing; inside it copies and ends.
+    CCatchScreen& again = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    PutTextOnClipboard();
+    Xdotool("mousemove " + Pt(kSelection.left - 60, kSelection.top - 60) + " click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitUntil([&] { return !again.ButtonDown() && ToolbarShown(); }));
+    WaitUntil([&] { return CaptureEnded(); }, 400);
+    ASSERT_FALSE(CaptureEnded());
+    EXPECT_TRUE(SelectionIs(kSelection));
+    Xdotool("mousemove " + Pt(kSelection.left + 30, kSelection.top + 30) + " click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(Mismatches(ClipboardPicture(), *m_frozen, kSelection), 0);
+}
+
+TEST_F(CaptureTest, SaveWritesTheFormatItsNameSaysFromTheFrozenScreen) {
+    TestFolder folder(L"capture");
+    SYSTEMTIME fixed = {};
+    fixed.wYear = 2015, fixed.wMonth = 1, fixed.wDay = 5, fixed.wHour = 9, fixed.wMinute = 3,
+    fixed.wSecond = 7;
+    m_seams.localTime = [fixed] { return fixed; };
+    ShowMainAndBlocks();
+    const struct {
+        const wchar_t* name;
+        CaptureFileType chosen;
+        const char* magic;
+        int tolerance;
+    } cases[] = {
+        {L"a.png", CaptureFileType::kJpeg, "\x89PNG", 0},
+        {L"b.BMP", CaptureFileType::kPng, "BM", 0},
+        {L"c", CaptureFileType::kJpeg, "\xFF\xD8\xFF", 40},
+    };
+    for (const auto& c : cases) {
+        CCatchScreen& capture = StartCapture();
+        Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+        ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+        m_saveChoice = CaptureSaveChoice{true, folder / c.name, c.chosen};
+        ClickToolbar(CElastica::kSave);
+        ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); })) << "saving " << CString(c.name).GetString();
+        (void)capture;
+        const CString written = ResolveCaptureTarget(folder / c.name, c.chosen).path;
+        const std::string bytes = ReadFileBytes(written);
+        EXPECT_EQ(bytes.compare(0, std::strlen(c.magic), c.magic), 0) << written.GetString();
+        const Picture picture = FilePicture(written);
+        if (c.tolerance == 0) {
+            EXPECT_EQ(Mismatches(picture, *m_frozen, kSelection), 0) << written.GetString();
+        } else {
+            // JPEG: within the encoder's tolerance but for a few pixels by the blocks' borders.
+            const int bad = Mismatches(picture, *m_frozen, kSelection, c.tolerance);
+            EXPECT_GE(bad, 0) << written.GetString();
+            EXPECT_LT(bad, 100 * 80 / 20) << written.GetString();
+        }
+    }
+    ASSERT_EQ(m_proposedNames.size(), 3u);
+    EXPECT_EQ(m_proposedNames[0], CString(L"201515937"));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(CaptureTest, PenStrokesInsideAreInTheOutputAndTheCutStopsAtTheScreen) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection); }));
+    ClickToolbar(CElastica::kPen);
+    ASSERT_TRUE(WaitUntil([&] { return capture.PenOn(); }));
+    // One stroke inside along y = top + 40, one far outside.
+    const int strokeY = kSelection.top + 40;
+    Drag(kSelection.left + 10, strokeY, kSelection.left + 90, strokeY);
+    Drag(kSelection.left - 150, strokeY + 200, kSelection.left - 50, strokeY + 200);
+    ASSERT_TRUE(WaitUntil([&] { return !capture.ButtonDown() && ToolbarShown(); }));
+    EXPECT_TRUE(SelectionIs(kSelection)) << "the pen does not change the selection";
+    ClickToolbar(CElastica::kFinish);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    Picture copied = ClipboardPicture();
+    ASSERT_EQ(copied.width, 100);
+    int strokePixels = 0, otherChanges = 0;
+    for (int y = 0; y < copied.height; ++y) {
+        for (int x = 0; x < copied.width; ++x) {
+            const bool changed = copied.At(x, y) != m_frozen->Pixel(kSelection.left + x, kSelection.top + y);
+            if (std::abs(y - 40) <= 2) {
+                if (ColourDistance(copied.At(x, y), 0x7A7AFF) <= 2) ++strokePixels;
+            } else if (changed) {
+                ++otherChanges;
+            }
+        }
+    }
+    EXPECT_GT(strokePixels, 50) << "the stroke inside is in the output";
+    EXPECT_EQ(otherChanges, 0) << "nothing else (toolbar, veil, the stroke outside) is";
+
+    // A selection moved partly off the screen's left is cut to it.
+    CCatchScreen& next = StartCapture();
+    Drag(20, 300, 120, 380);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(RECT{20, 300, 120, 380}) && ToolbarShown(); }));
+    Drag(60, 340, 10, 340);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(RECT{-30, 300, 70, 380}) && ToolbarShown(); }));
+    (void)next;
+    ClickToolbar(CElastica::kFinish);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(Mismatches(ClipboardPicture(), *m_frozen, RECT{0, 300, 70, 380}), 0);
+}
+
+TEST_F(CaptureTest, WithoutASelectionFinishEmptiesTheClipboardAndSaveWritesNothing) {
+    ShowMainAndBlocks();
+    TestFolder folder(L"capture");
+    CCatchScreen& capture = StartCapture();
+    PutTextOnClipboard();
+    capture.PostMessage(WM_CAPTURE_FINISH);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    EXPECT_EQ(::CountClipboardFormats(), 0);
+    ::CloseClipboard();
+
+    CCatchScreen& second = StartCapture();
+    m_saveChoice = CaptureSaveChoice{true, folder / L"none.png", CaptureFileType::kPng};
+    second.PostMessage(WM_CAPTURE_SAVE);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(::GetFileAttributesW(folder / L"none.png"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(m_proposedNames.size(), 1u);
+}
+
+TEST_F(CaptureTest, EscOnTheCaptureWindowEndsIt) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    const HWND window = capture;
+    // Keys go to the main window's X window, and from there to this thread's focus window.
+    ::SetFocus(capture);
+    ASSERT_EQ(::GetFocus(), window);
+    Xdotool(KeyboardToMain() + "key Escape");
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_FALSE(::IsWindow(window));
+    ExpectMainUsable();
+}
+
+TEST_F(CaptureTest, EscOnTheToolbarEndsIt) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return ToolbarShown(); }));
+    const HWND window = capture;
+    ::SetFocus(*capture.Toolbar());
+    ASSERT_EQ(::GetFocus(), capture.Toolbar()->GetSafeHwnd());
+    Xdotool(KeyboardToMain() + "key Escape");
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_FALSE(::IsWindow(window));
+    ExpectMainUsable();
+}
+
+TEST_F(CaptureTest, TheRightButtonEndsIt) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    const HWND window = capture;
+    Xdotool("mousemove " + Pt(700, 500) + " click 3");
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_FALSE(::IsWindow(window));
+    ExpectMainUsable();
+    // And the capture button starts a new one.
+    StartCapture();
+}
+
+TEST_F(CaptureTest, ASecondStartWhileOneIsOpenDoesNothing) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    m_main->StartScreenCapture();
+    EXPECT_EQ(m_main->ScreenCapture(), &capture);
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+TEST_F(CaptureTest, AnUnwritableTargetIsReportedAndTheCaptureAndTheOldFileStay) {
+    ShowMainAndBlocks();
+    TestFolder folder(L"capture");
+    const CString held = folder / L"held.png";
+    WriteBytes(held, "old");
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    {
+        // Held open without sharing: it cannot be replaced.
+        UniqueHandle lock(::CreateFileW(held, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(lock.IsValid());
+        m_saveChoice = CaptureSaveChoice{true, held, CaptureFileType::kPng};
+        capture.PostMessage(WM_CAPTURE_SAVE);
+        ASSERT_TRUE(WaitUntil([&] { return m_messages.size() == 1; }));
+    }
+    EXPECT_EQ(ReadFileBytes(held), "old");
+    // A folder that does not exist.
+    m_saveChoice = CaptureSaveChoice{true, folder / L"missing\\x.bmp", CaptureFileType::kBmp};
+    capture.PostMessage(WM_CAPTURE_SAVE);
+    ASSERT_TRUE(WaitUntil([&] { return m_messages.size() == 2; }));
+    WaitUntil([&] { return CaptureEnded(); }, 300);
+    ASSERT_FALSE(CaptureEnded());
+    EXPECT_TRUE(SelectionIs(kSelection));
+    // Nothing was left beside the target.
+    int files = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(folder / L"*", &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+    EXPECT_EQ(files, 1);
+    // Then a good name saves.
+    m_saveChoice = CaptureSaveChoice{true, folder / L"good.png", CaptureFileType::kPng};
+    capture.PostMessage(WM_CAPTURE_SAVE);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(Mismatches(FilePicture(folder / L"good.png"), *m_frozen, kSelection), 0);
+}
+
+TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
+    ClientSeams real = RecordingSeams();
+    ShowMainAndBlocks(&real);
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    Xdotool("mousemove " + Pt(5, 790));
+    const ScreenShot before;
+
+    // The dialog runs its own loop on this thread: another thread reads it and cancels it.
+    std::atomic<bool> done{false};
+    CString fileName, firstFilter;
+    int filterCount = -1;
+    RECT dialogRect = {};
+    std::thread reader([&] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !dialog; ++i) {
+            for (HWND hwnd : TopLevelWindows(::GetCurrentProcessId())) {
+                wchar_t cls[16] = {};
+                ::GetClassNameW(hwnd, cls, 16);
+                if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd) && hwnd != capture.GetSafeHwnd() &&
+                    ::GetDlgItem(hwnd, 0x470)) {
+                    dialog = hwnd;
+                }
+            }
+            if (!dialog) ::Sleep(20);
+        }
+        if (dialog) {
+            wchar_t text[MAX_PATH] = {};
+            if (!::GetDlgItemTextW(dialog, 0x47C, text, MAX_PATH))
+                ::GetDlgItemTextW(dialog, 0x480, text, MAX_PATH);
+            fileName = text;
+            HWND filter = ::GetDlgItem(dialog, 0x470);
+            filterCount = static_cast<int>(::SendMessageW(filter, CB_GETCOUNT, 0, 0));
+            wchar_t item[64] = {};
+            ::SendMessageW(filter, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+            firstFilter = item;
+            ::GetWindowRect(dialog, &dialogRect);
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+        done = true;
+    });
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    const CString proposedBefore = DefaultCaptureFileName(now);
+    capture.PostMessage(WM_CAPTURE_SAVE);
+    WaitUntil([&] { return done.load(); }, 20000);
+    ::GetLocalTime(&now);
+    const CString proposedAfter = DefaultCaptureFileName(now);
+    reader.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(fileName == proposedBefore || fileName == proposedAfter) << fileName.GetString();
+    EXPECT_EQ(filterCount, 3);
+    EXPECT_EQ(firstFilter, CString(L"JPG(*.JPG)"));
+    ASSERT_GT(dialogRect.right, dialogRect.left);
+
+    // Cancelled: still open, and where the dialog stood the picture is back.
+    ASSERT_FALSE(CaptureEnded());
+    RECT area = {};
+    RECT screen = {0, 0, before.Width(), before.Height()};
+    ::IntersectRect(&area, &dialogRect, &screen);
+    const ScreenShot beforeArea(area);
+    EXPECT_TRUE(WaitUntil([&] { return CountChangedPixels(ScreenShot(area), beforeArea) == 0; }))
+        << "the picture did not come back where the dialog stood";
+    SaveScreen(L"capture_after_dialog.png");
+    ClickToolbar(CElastica::kFinish);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(Mismatches(ClipboardPicture(), *m_frozen, kSelection), 0);
+}
