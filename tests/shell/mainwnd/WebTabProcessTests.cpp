@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/Handles.h"
+#include "framework/skin/GdiPlusSession.h"
+#include "shell/MainSkin.h"
 #include "shell/MainWndLayout.h"
 #include "shell/TabStrip.h"
+#include "shell/TabStripPainter.h"
 #include "shell/resource.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
@@ -70,6 +74,70 @@ int DifferingPixels(const ScreenShot& a, const ScreenShot& b) {
     return differing;
 }
 
+const wchar_t kFeedbackTitle[] = L"\u53cd\u9988\u8bba\u575b";    // "反馈论坛"
+const wchar_t kGameCentreTitle[] = L"\u6e38\u620f\u4e2d\u5fc3";  // "游戏中心"
+const wchar_t kLoadingText[] = L"\u6b63\u5728\u52a0\u8f7d";      // "正在加载"
+
+// The main window's top band (tab strip included) as the screen shows it.
+class TopBand {
+public:
+    static constexpr int kHeight = 50;
+    TopBand(HWND main, int width)
+        : m_screen(::GetDC(nullptr)), m_band(m_screen, width, kHeight), m_width(width) {
+        POINT origin = {0, 0};
+        ::ClientToScreen(main, &origin);
+        ::BitBlt(m_band.Get(), 0, 0, width, kHeight, m_screen, origin.x, origin.y, SRCCOPY);
+    }
+    ~TopBand() { ::ReleaseDC(nullptr, m_screen); }
+    TopBand(const TopBand&) = delete;
+    TopBand& operator=(const TopBand&) = delete;
+
+    // The pixels of area (client coordinates) once the client's own painter
+    // has drawn the game-centre tab and a second, selected web tab titled
+    // title over this band, as the main window paints its strip.
+    std::vector<COLORREF> PaintedTab(const CMainSkin& skin, const CString& title, const RECT& area) const {
+        MemoryDC painted(m_screen, m_width, kHeight);
+        ::BitBlt(painted.Get(), 0, 0, m_width, kHeight, m_band.Get(), 0, 0, SRCCOPY);
+        CTabStrip strip;
+        stTabItem tab;
+        tab.kind = kTabWebPage;
+        tab.title = kGameCentreTitle;
+        strip.Add(tab);
+        tab.title = title;
+        tab.selected = 1;
+        strip.Add(tab);
+        strip.Layout(m_width);
+        {
+            Gdiplus::Graphics graphics(painted.Get());
+            skin.StringFormat()->SetAlignment(Gdiplus::StringAlignmentNear);
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+            PaintTabStrip(graphics, strip, skin, PageTitleFn());
+            graphics.Flush(Gdiplus::FlushIntentionSync);
+        }
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                const COLORREF bgr = ::GetPixel(painted.Get(), x, y);
+                pixels.push_back(RGB(GetBValue(bgr), GetGValue(bgr), GetRValue(bgr)));
+            }
+        }
+        return pixels;
+    }
+
+private:
+    HDC m_screen;
+    MemoryDC m_band;
+    int m_width;
+};
+
+std::vector<COLORREF> PixelsOf(const ScreenShot& shot) {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) pixels.push_back(shot.Pixel(x, y));
+    }
+    return pixels;
+}
+
 int RequestCount(const LoopbackPortal& portal, const char* path, const LoopbackHost& host) {
     return static_cast<int>(portal.RequestsFor(path, host.port).size());
 }
@@ -123,6 +191,7 @@ TEST(WebTabProgram, StartRequestsPanelAndGameCentreAndFeedbackTabOpensAndCloses)
     // Nothing under the mouse lights up in the shots.
     Xdotool("mousemove " + ScreenPointText(main, width / 2, clientRect.bottom / 2));
     const ScreenShot stripBefore(ScreenRectOf(main, secondTab));
+    const TopBand bandBefore(main, width);
 
     // The feedback button, as wide as its picture.
     const int feedbackWidth = PngWidth(folder / L"skins\\web\\feedback.png");
@@ -148,6 +217,21 @@ TEST(WebTabProgram, StartRequestsPanelAndGameCentreAndFeedbackTabOpensAndCloses)
     EXPECT_TRUE(WaitUntil([&] {
         return DifferingPixels(stripBefore, ScreenShot(ScreenRectOf(main, secondTab))) > 0;
     })) << "no second tab painted";
+    // Its title: the tab on screen is the one the client's painter draws for
+    // "反馈论坛" (and not, say, the "正在加载" of a tab without one).
+    {
+        GdiplusSession gdiplus;
+        CMainSkin skin;
+        skin.LoadImages(folder / L"skins\\web\\");
+        skin.CreateTextObjects();
+        const std::vector<COLORREF> expected = bandBefore.PaintedTab(skin, kFeedbackTitle, secondTab);
+        EXPECT_NE(expected, bandBefore.PaintedTab(skin, kLoadingText, secondTab));
+        EXPECT_TRUE(WaitUntil([&] {
+            return PixelsOf(ScreenShot(ScreenRectOf(main, secondTab))) == expected;
+        })) << "the second tab does not show its title";
+        skin.FreeTextObjects();
+        skin.FreeImages();
+    }
 
     // A real click on its close box.
     ASSERT_TRUE(program.WaitForIdle());
