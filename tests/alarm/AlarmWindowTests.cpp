@@ -445,6 +445,9 @@ struct TrayExitUser {
         if (!dialog) return;
         ::PostMessageW(dialog, WM_CANCELMODE, 0, 0);
         ::PostMessageW(dialog, WM_COMMAND, ID_TRAY_EXIT, 0);
+        // An exit path that does not end the loop: the quit message does.
+        if (!WaitUntil([&] { return !::IsWindow(dialog); }, 5000))
+            ::PostThreadMessageW(::GetWindowThreadProcessId(dialog, nullptr), WM_QUIT, 0, 0);
     }
     static HWND FindWindowOfProperty() {
         for (HWND window : TopLevelWindows(::GetCurrentProcessId())) {
@@ -459,8 +462,9 @@ TEST_F(AlarmWindow, ExitThroughTheRealTrayMenuRemovesTheIconClosesEachPopUpOnceA
     ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", WriteClockBytes({Reminder(L"one", L"08", L"30"),
                                                                         Reminder(L"two", L"08", L"30")})));
     now = At(8, 30);
-    // Whether our icon was still in the tray as each pop-up closed: the exit
-    // removes it first, while the dialog still lives.
+    // Whether our icon was still in the tray as each pop-up closed. Wine
+    // drops the icons of a destroyed window by itself, so only a look while
+    // the dialog still lives shows that the exit path removed it.
     std::vector<bool> iconAtClose;
     AlarmSeams seams = Seams();
     seams.sendMci = [&](const CString& command) {
