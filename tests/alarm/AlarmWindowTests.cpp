@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "alarm/AlarmSeams.h"
@@ -384,6 +387,115 @@ TEST_F(AlarmWindow, CloseHidesAndATrayDoubleClickShowsItInPlace) {
     ASSERT_TRUE(WaitUntil([&] { return dialog->IsWindowVisible() != FALSE; }));
     RECT after = WindowRect(*dialog);
     EXPECT_TRUE(::EqualRect(&before, &after));
+}
+
+// Our icon is in the tray when the shell accepts a change to it.
+bool AlarmTrayIconExists(HWND owner) {
+    NOTIFYICONDATAW probe = {};
+    probe.cbSize = sizeof probe;
+    probe.hWnd = owner;
+    probe.uID = IDI_VELALARM;
+    probe.uFlags = NIF_TIP;
+    lstrcpynW(probe.szTip, L"Velalarm", ARRAYSIZE(probe.szTip));
+    return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
+// The visible pop-ups: top-level windows the main dialog owns.
+std::vector<HWND> OpenPopUps(HWND mainDialog) {
+    std::vector<HWND> tips;
+    for (HWND window : TopLevelWindows(::GetCurrentProcessId())) {
+        if (::GetWindow(window, GW_OWNER) == mainDialog && ::IsWindowVisible(window)) tips.push_back(window);
+    }
+    return tips;
+}
+
+// The user's part of the exit, from a thread of its own while the test's
+// thread runs the dialog's modal loop as the program does: two reminders
+// fall due, then "退出" is chosen in the tray icon's menu with the mouse.
+struct TrayExitUser {
+    std::atomic<HWND> mainDialog{nullptr};
+    std::vector<HWND> tips;
+    bool iconBeforeExit = false;
+    std::string failure;
+
+    void Run() {
+        HWND dialog = WaitForWindow(WithProperty(L"Velalarm", ::GetCurrentProcessId()));
+        mainDialog = dialog;
+        if (!dialog) return Fail("no main dialog");
+        ::PostMessageW(dialog, WM_TIMER, IDT_DUE_CHECK, 0);
+        if (!WaitUntil([&] { return OpenPopUps(dialog).size() == 2; })) return Fail("no two pop-ups");
+        tips = OpenPopUps(dialog);
+        iconBeforeExit = AlarmTrayIconExists(dialog);
+        std::string icon = alarm_test::TrayIconPoint();
+        if (icon.empty()) return Fail("no tray icon");
+        if (!Xdotool("mousemove " + icon + " click 3")) return Fail("xdotool");
+        HWND menu = nullptr;
+        if (!WaitUntil([&] { return (menu = FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId())); }))
+            return Fail("no tray menu after a right-click on the icon");
+        // "退出" is the menu's only item.
+        if (!Xdotool("mousemove " + ScreenPointText(menu, 20, 10) + " click 1")) return Fail("xdotool");
+        if (!WaitUntil([&] { return !::IsWindow(dialog); })) return Fail("the menu's item did not end it");
+    }
+
+    // Ends the modal loop anyway, so that a failure is reported, not hung.
+    void Fail(const char* what) {
+        failure = what;
+        HWND dialog = mainDialog;
+        if (!dialog) dialog = FindWindowOfProperty();
+        if (!dialog) return;
+        ::PostMessageW(dialog, WM_CANCELMODE, 0, 0);
+        ::PostMessageW(dialog, WM_COMMAND, ID_TRAY_EXIT, 0);
+        // An exit path that does not end the loop: the quit message does.
+        if (!WaitUntil([&] { return !::IsWindow(dialog); }, 5000))
+            ::PostThreadMessageW(::GetWindowThreadProcessId(dialog, nullptr), WM_QUIT, 0, 0);
+    }
+    static HWND FindWindowOfProperty() {
+        for (HWND window : TopLevelWindows(::GetCurrentProcessId())) {
+            if (::GetPropW(window, L"Velalarm")) return window;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(AlarmWindow, ExitThroughTheRealTrayMenuRemovesTheIconClosesEachPopUpOnceAndEnds) {
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", WriteClockBytes({Reminder(L"one", L"08", L"30"),
+                                                                        Reminder(L"two", L"08", L"30")})));
+    now = At(8, 30);
+    // Whether our icon was still in the tray as each pop-up closed. Wine
+    // drops the icons of a destroyed window by itself, so only a look while
+    // the dialog still lives shows that the exit path removed it.
+    std::vector<bool> iconAtClose;
+    AlarmSeams seams = Seams();
+    seams.sendMci = [&](const CString& command) {
+        mci.push_back(command);
+        if (command.Find(L"close ") == 0) iconAtClose.push_back(AlarmTrayIconExists(*dialog));
+    };
+    dialog = std::make_unique<CVelalarmDlg>(seams, folder.Dir());
+
+    TrayExitUser user;
+    std::thread userThread([&] { user.Run(); });
+    // As the program runs it: the tray's notification reaches the dialog
+    // inside this loop, and the menu runs its own loop inside that.
+    INT_PTR result = dialog->DoModal();
+    userThread.join();
+    ASSERT_EQ(user.failure, "");
+
+    EXPECT_EQ(result, IDCANCEL) << "the modal loop returned through the exit path";
+    EXPECT_FALSE(dialog->IsWindow());
+    EXPECT_TRUE(user.iconBeforeExit);
+    EXPECT_FALSE(AlarmTrayIconExists(user.mainDialog));
+    EXPECT_TRUE(WaitUntil([] { return alarm_test::TrayIconWindow() == nullptr; }))
+        << "the tray shows no icon";
+    ASSERT_EQ(user.tips.size(), 2u);
+    for (HWND tip : user.tips) EXPECT_FALSE(::IsWindow(tip));
+    EXPECT_TRUE(dialog->Tips().empty());
+    std::vector<CString> closes;
+    for (const CString& command : mci) {
+        if (command.Find(L"close ") == 0) closes.push_back(command);
+    }
+    EXPECT_EQ(closes, (std::vector<CString>{L"close velalarm_1", L"close velalarm_2"})) << "each once";
+    EXPECT_EQ(iconAtClose, (std::vector<bool>{false, false})) << "the icon goes before the pop-ups";
 }
 
 TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {
