@@ -60,9 +60,9 @@ CString LongestArguments(const CString& exePath, const CString& prefix) {
 
 TEST(BadStartInput, AFileNamedBinWhereTheFolderShouldBe) {
     ProgramFolder folder;
-    ::DeleteFileW(folder / L"bin\\Config.ini");
-    ::DeleteFileW(folder / L"bin\\Log.dat");
-    ASSERT_TRUE(::RemoveDirectoryW(folder / L"bin"));
+    // The build places more than the settings there (the player's loading page).
+    RemoveFolderTree(folder / L"bin");
+    ASSERT_EQ(::GetFileAttributesW(folder / L"bin"), INVALID_FILE_ATTRIBUTES);
     const std::string userBytes = "not a folder\r\n";
     ASSERT_TRUE(WriteBytes(folder / L"bin", userBytes));
 

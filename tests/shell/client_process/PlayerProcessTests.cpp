@@ -344,3 +344,66 @@ TEST_F(ClientWithPlayers, ToolbarAndKeysOfARunningPlayerReachTheClient) {
         << "F10 in the game did not hide the client";
     EXPECT_TRUE(::IsWindow(player));
 }
+
+// Copy-data names no sender: from this process, only web addresses open
+// anything. A new tab would come to the front and hide the game's window, so
+// the game staying in front shows that none was made.
+TEST_F(ClientWithPlayers, CopyDataFromAnotherProcessEarnsNoTabAndOpensOnlyWebAddresses) {
+    SecondStart(L"app ss.7.3");
+    HWND player = nullptr;
+    ASSERT_NE(WaitForNewPlayer({}, player), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(player) != FALSE; }));
+    RECT playerRect = {};
+    ::GetWindowRect(player, &playerRect);
+
+    // A window of this process where a player stands, and one at the top level.
+    HWND inside = MakeStandInClientWindow();
+    ::SetWindowLongW(inside, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+    ::SetParent(inside, m_main);
+    ::MoveWindow(inside, 1, 86, 200, 100, TRUE);
+    ::ShowWindow(inside, SW_HIDE);
+    HWND outside = MakeStandInClientWindow();
+    ASSERT_EQ(::GetParent(inside), m_main);
+    const CString gameUrl = GameUrl(L"gid=7&sid=3");
+    for (HWND named : {inside, outside, player}) {
+        SendCopyData(m_main, CD_PLAYER_CREATED, HexHandle(named) + L"," + gameUrl);
+        SendCopyData(m_main, CD_PLAYER_CREATED, HexHandle(named) + L"," + gameUrl, named);
+    }
+    for (const wchar_t* url :
+         {L"file:///C:/windows/win.ini", L"javascript:alert(1)", L"\\\\host\\share\\a.html"}) {
+        SendCopyData(m_main, CD_OPEN_WEB_TAB, url);
+    }
+    const wchar_t text[] = L"http";
+    COPYDATASTRUCT garbage[] = {
+        {999, sizeof text, const_cast<wchar_t*>(text)},
+        {CD_PLAYER_CREATED, 0, nullptr},
+        {CD_PLAYER_TITLE, 0, nullptr},
+        {CD_OPEN_WEB_TAB, 3, const_cast<wchar_t*>(text)},
+    };
+    for (COPYDATASTRUCT& data : garbage) {
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(m_main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
+                              &answer);
+    }
+    ASSERT_TRUE(m_client.WaitForIdle());
+    EXPECT_TRUE(::IsWindowVisible(player)) << "a tab came to the front";
+    RECT now = {};
+    ::GetWindowRect(player, &now);
+    EXPECT_TRUE(::EqualRect(&now, &playerRect));
+    EXPECT_FALSE(::IsWindowVisible(inside)) << "a window of no player was shown";
+    RECT insideRect = {};
+    ::GetWindowRect(inside, &insideRect);
+    ::MapWindowPoints(nullptr, m_main, reinterpret_cast<POINT*>(&insideRect), 2);
+    EXPECT_EQ(insideRect.right - insideRect.left, 200) << "a window of no player was moved";
+    EXPECT_TRUE(::IsWindowVisible(outside));
+    EXPECT_EQ(::GetParent(outside), nullptr);
+    EXPECT_EQ(PlayerProcessIds(m_client.Id()).size(), 1u);
+
+    // An http address opens a web tab, which comes to the front.
+    SendCopyData(m_main, CD_OPEN_WEB_TAB, CString(m_host.base.c_str()) + L"/from-another-process");
+    EXPECT_TRUE(
+        WaitUntil([&] { return !m_portal.RequestsFor("/from-another-process", m_host.port).empty(); }));
+    EXPECT_FALSE(::IsWindowVisible(player));
+    ::DestroyWindow(inside);
+    ::DestroyWindow(outside);
+}

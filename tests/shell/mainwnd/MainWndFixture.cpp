@@ -9,6 +9,7 @@
 using namespace harness;
 
 std::vector<ShellOpenCall> g_shellOpens;
+std::vector<CString> g_messageBoxes;
 
 namespace {
 
@@ -25,6 +26,7 @@ void MainWndTest::SetUp() {
     // Past the first run unless a test says otherwise.
     WriteSetting(L"num", L"1");
     g_shellOpens.clear();
+    g_messageBoxes.clear();
     SetShellOpenHandler(&RecordShellOpen);
     ParkPointer();
 }
@@ -62,6 +64,10 @@ ClientSeams MainWndTest::RecordingSeams() {
     seams.shellOpen = [](const CString& file, const CString& parameters, const CString& directory, int show) {
         g_shellOpens.push_back({file, parameters, directory, show});
         return true;
+    };
+    seams.messageBox = [](HWND, const CString& text, const CString&, UINT) {
+        g_messageBoxes.push_back(text);
+        return IDCANCEL;
     };
     // The window writes the per-user base-info file at creation: into a
     // folder of the test program's own, with fixed identity values.

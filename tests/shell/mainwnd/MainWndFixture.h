@@ -21,6 +21,8 @@ struct ShellOpenCall {
     int show;
 };
 extern std::vector<ShellOpenCall> g_shellOpens;
+// The texts of the modal boxes the recording seams were asked for.
+extern std::vector<CString> g_messageBoxes;
 
 class MainWndTest : public ::testing::Test {
 protected:
@@ -34,8 +36,10 @@ protected:
     static CString ReadSetting(const wchar_t* key);
     static std::unique_ptr<Gdiplus::Bitmap> LoadSkin(const wchar_t* name);
 
-    // The real seams but the shell, whose calls land in g_shellOpens, and the
-    // machine identity and application-data folder (ProgramDir() + "appdata").
+    // The real seams but the shell, whose calls land in g_shellOpens, modal
+    // boxes, which land in g_messageBoxes and answer IDCANCEL (a real box would
+    // wait for a click no test makes), and the machine identity and
+    // application-data folder (ProgramDir() + "appdata").
     static ClientSeams RecordingSeams();
     // Makes and creates the main window, with RecordingSeams() unless given others.
     CMainWnd& CreateMain();

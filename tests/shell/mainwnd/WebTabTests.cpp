@@ -267,10 +267,15 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     EXPECT_EQ(g_shellOpens[0].file, portal + L"/setup.exe");
     EXPECT_EQ(g_shellOpens[0].show, SW_SHOWNORMAL);
 
-    // Rule 1: a player (nothing stays selected until its tab arrives).
+    // Rule 1: a player, not a web tab. No player program stands beside this
+    // test, so the launch asks about the missing program and the tab that
+    // was in front gets its selection back.
+    const int selected = main.TabStrip().SelectedIndex();
+    ASSERT_TRUE(g_messageBoxes.empty());
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/?m=game&KVT=1"), VARIANT_TRUE);
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
-    for (const stTabItem& each : main.TabStrip().Tabs()) EXPECT_EQ(each.selected, 0);
+    EXPECT_EQ(g_messageBoxes.size(), 1u) << "the game address did not go to the player launch";
+    EXPECT_EQ(main.TabStrip().SelectedIndex(), selected);
 }
 
 TEST_F(WebTabTest, APayPageIsTaggedAndLoadedOnceAfterItsNavigation) {
