@@ -102,8 +102,9 @@ int CMainWnd::OnCreate() {
 }
 
 void CMainWnd::OnSize(int cx, int cy) {
-    if (m_gameBrowser.IsWindow()) ::SetWindowPos(m_gameBrowser.GetSafeHwnd(), nullptr, 0, 0, cx, cy,
-                                                 SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    if (!m_gameBrowser.IsWindow()) return;
+    ::SetWindowPos(m_gameBrowser.GetSafeHwnd(), nullptr, 0, 0, cx, cy,
+                   SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
 }
 
 void CMainWnd::OnClose() {
@@ -170,7 +171,9 @@ void CMainWnd::OnCopyData(const COPYDATASTRUCT* data) {
             ToggleMute();
             break;
         case CD_PLAYER_REFRESH:
-            m_gameBrowser.Refresh();
+            // A browser whose load produced no document (a failed load) has
+            // nothing to reload and refuses: the game is loaded again instead.
+            if (FAILED(m_gameBrowser.Refresh())) m_gameBrowser.Navigate(m_strGameUrl);
             break;
         default:
             break;

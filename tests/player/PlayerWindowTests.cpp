@@ -12,6 +12,7 @@
 #include "shell/common/CopyData.h"
 #include "shell/common/Settings.h"
 #include "tests/support/Harness.h"
+#include "tests/support/LoopbackPortal.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 namespace {
@@ -189,6 +190,32 @@ TEST_F(PlayerWindowTest, NewWindowsGoToTheClientPayHostTagged) {
         EXPECT_EQ(g_received[0].command, CD_OPEN_WEB_TAB);
         EXPECT_EQ(g_received[0].text, c.sent.str());
     }
+}
+
+// Wine's browser never has a document, so its Refresh refuses: this shows the
+// player's reload when there is nothing to refresh.
+TEST_F(PlayerWindowTest, RefreshFromTheClientLoadsTheGamePageAgain) {
+    LoopbackPortal portal;
+    ASSERT_TRUE(portal.IsReady()) << portal.Problem();
+    const LoopbackHost host = portal.OpenPrivateHost(L"portal");
+    ASSERT_NE(host.port, 0);
+    LoopbackRoute page;
+    page.path = "/refreshed-game";
+    page.port = host.port;
+    page.body = "<html><body>game</body></html>";
+    page.headers = {{"Content-Type", "text/html"}};
+    portal.AddRoute(page);
+    const auto requests = [&] { return portal.RequestsFor("/refreshed-game", host.port).size(); };
+
+    CMainWnd player(m_client, CString(host.base.c_str()) + L"/refreshed-game?gid=7&sid=3", L"0");
+    ASSERT_TRUE(player.Create());
+    player.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(harness::WaitUntil([&] { return requests() == 1; }));
+    g_received.clear();
+    EXPECT_TRUE(SendCopyData(player.GetSafeHwnd(), CD_PLAYER_REFRESH, L"1"));
+    EXPECT_TRUE(harness::WaitUntil([&] { return requests() == 2; }))
+        << "the game page was not asked for again";
+    EXPECT_TRUE(g_received.empty()) << "a refresh sends the client nothing";
 }
 
 TEST_F(PlayerWindowTest, SendToClientSkipsEmptyTextAndGarbageChangesNothing) {
