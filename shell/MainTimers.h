@@ -30,3 +30,4 @@ constexpr UINT kActivityDelayMs = 10000;
 constexpr UINT kSignInBlinkMs = 100;
 constexpr UINT kFullBarHideMs = 5000;
 constexpr UINT kPlayerWatchMs = 250;
+constexpr UINT kAdsMs = 600000;
