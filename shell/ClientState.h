@@ -64,6 +64,20 @@ public:
     const CString& Uid() const { return m_strUid; }
     const CString& Suid() const { return m_strSuid; }
 
+    // In memory only: the first start page counts as a launch until the
+    // settings file is written again.
+    void SetNum(int num) { m_nNum = num; }
+    void SetUserName(const CString& name) { m_strUserName = name; }
+
+    // The portal session's findings, copied here for the toolbar and the
+    // check-in dialog.
+    void SetMac(const CString& mac) { m_strMac = mac; }
+    void SetHwToken(const CString& token) { m_strHwToken = token; }
+    void SetMacChanged(bool changed) { m_bMacChanged = changed ? 1 : 0; }
+    void SetSignInDone(bool done) { m_bSignInDone = done ? 1 : 0; }
+    void SetAccountBound(bool bound) { m_bAccountBound = bound ? 1 : 0; }
+    void SetAutoLogin(bool on) { m_bAutoLogin = on ? 1 : 0; }
+
     const CString& Mac() const { return m_strMac; }
     const CString& HwToken() const { return m_strHwToken; }
     bool MacChanged() const { return m_bMacChanged != 0; }

@@ -31,3 +31,4 @@ constexpr UINT kSignInBlinkMs = 100;
 constexpr UINT kFullBarHideMs = 5000;
 constexpr UINT kPlayerWatchMs = 250;
 constexpr UINT kCaptureEndMs = 100;
+constexpr UINT kAdsMs = 600000;

@@ -5,6 +5,7 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/SkinWindow.h"
+#include "shell/MainSessionHost.h"
 #include "shell/TabWindows.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"

@@ -27,6 +27,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "framework/Wnd.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "shell/ClientHost.h"
@@ -47,6 +49,8 @@ class CAdvWnd;
 class CActive;
 class CMyGame;
 class CCatchScreen;
+class CMainSessionHost;
+class CPortalSession;
 
 // The F10 hot key that shows and hides the main window.
 constexpr int HOTKEY_TOGGLE_MAIN = 156;
@@ -119,6 +123,10 @@ public:
     // Portal session start: game and server ids (empty: none) and whether
     // the start page opens at once.
     void StartSession(const CString& gameId, const CString& serverId, BOOL autoLogin);
+    // The games panel beside the tab area, showing the user bar page.
+    void OpenGamesPanel(const CString& userBarUrl);
+    // The update check, once per run; the update-check code fills it.
+    void StartUpdateThread();
 
     // Tabs.
     void AddTab(const CString& url, HWND child, const CString& title, int kind, int select, int leftPanel);
@@ -183,6 +191,10 @@ protected:
     void RestoreSelection(int index);
     bool OnShowWindow(BOOL show, UINT status);
     bool OnTimer(UINT_PTR id);
+    // The first change from offline to online runs the session's deferred start.
+    void OnNetworkPollTimer();
+    // The session's identity and reply flags, where the toolbar and dialogs read them.
+    void CopySessionState();
 
     // Painting.
     void OnPaint();
@@ -285,8 +297,10 @@ private:
     // Set only while the panel's window lives (it deletes itself with it).
     CMyGame* m_pGamesPanel = nullptr;
     CCatchScreen* m_pCapture = nullptr;
-    // The update thread and the advertisement timer have been started.
-    int m_bDeferredStartDone = 0;
+    // The portal session, from StartSession on; it knows whether the update
+    // thread and the advertisement timer have been started.
+    std::unique_ptr<CMainSessionHost> m_sessionHost;
+    std::unique_ptr<CPortalSession> m_session;
 };
 
 // The one main window, for the code that has no other way to it (free

@@ -5,7 +5,10 @@
 
 #include "shell/MainWnd.h"
 
+#include "portal/SessionStart.h"
 #include "portal/UserBaseInfo.h"
+#include "shell/GameClient.h"
+#include "shell/MainSessionHost.h"
 #include "shell/MyGame.h"
 #include "shell/PlayerLaunch.h"
 #include "shell/UpdaterStart.h"
@@ -23,33 +26,68 @@ const wchar_t kPlayerBoxCaption[] = L"\u63d0\u793a";  // "提示"
 const wchar_t kPlayerWebTabTitle[] = L"nusk\u6e38\u620f";  // "nusk游戏"
 const wchar_t kGameLoadingTitle[] = L"\u6b63\u5728\u52a0\u8f7d\u4e2d";  // "正在加载中"
 
-const wchar_t kGameCentreTitle[] = L"\u6e38\u620f\u4e2d\u5fc3";  // "游戏中心"
-const wchar_t kGameCentrePage[] = L"/client/index/?uid=%ls&suid=%ls";
-const wchar_t kUserBarPage[] = L"/client/userbar/?uid=%ls&suid=%ls";
 // The games panel's place: below the toolbar, left of the tab area.
 constexpr int kPanelLeft = 1;
 constexpr int kPanelTop = 86;
 constexpr int kPanelWidth = 230;
 constexpr int kPanelBottomMargin = 113;
 
-CString ClientPage(const wchar_t* format, const ClientState& state) {
-    CString path;
-    path.Format(format, state.Uid().GetString(), state.Suid().GetString());
-    return GetHostBase(HostRole::kClient) + path;
-}
-
 }  // namespace
 
-void CMainWnd::StartSession(const CString&, const CString&, BOOL) {
-    // The games panel and the game-centre tab; the portal's start page and
-    // the named game come with the session's own code.
-    const CString gameCentre = ClientPage(kGameCentrePage, m_state);
+void CMainWnd::StartSession(const CString& gameId, const CString& serverId, BOOL autoLogin) {
+    g_strGameId = gameId;
+    g_strServerId = serverId;
+    if (!m_session) {
+        SessionSettings settings;
+        settings.iniPath = m_state.IniPath();
+        settings.portalHost = GetHostBase(HostRole::kPortal);
+        settings.clientHost = GetHostBase(HostRole::kClient);
+        settings.uid = m_state.Uid();
+        settings.suid = m_state.Suid();
+        settings.userName = m_state.UserName();
+        settings.launchCount = m_state.Num();
+        m_sessionHost = std::make_unique<CMainSessionHost>(*this);
+        m_session = std::make_unique<CPortalSession>(*m_sessionHost, SessionSeamsFrom(m_seams), settings);
+    }
+    // The session opens the games panel and the game-centre tab through the host.
+    m_session->Start(gameId, serverId, autoLogin, m_state.IsOnline());
+    CopySessionState();
+}
+
+void CMainWnd::OpenGamesPanel(const CString& userBarUrl) {
     const RECT panelRect = {kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth,
                             m_nHeight - kPanelBottomMargin + kPanelTop};
     // A panel that could not be made is no panel: the session goes on without it.
     m_pGamesPanel = CMyGame::Open(*this, panelRect);
-    if (m_pGamesPanel) m_pGamesPanel->Navigate(ClientPage(kUserBarPage, m_state));
-    OpenTab(gameCentre, kTabWebPage, kGameCentreTitle, m_state.Num() != 0 ? 1 : 0);
+    if (m_pGamesPanel) m_pGamesPanel->Navigate(userBarUrl);
+}
+
+void CMainWnd::StartUpdateThread() {}
+
+void CMainWnd::OnNetworkPollTimer() {
+    const bool wasOnline = m_state.IsOnline();
+    const bool online = m_state.CheckNetwork();
+    // Only the first offline-to-online change of a run that has not done its deferred start.
+    if (!online || wasOnline || !m_session || m_session->DeferredStartDone()) return;
+    // While an "Auto" start waits for its first show, the show fetches the start page.
+    if (m_session->AutoLogin()) m_session->LaunchStartPage(m_session->GetStartUrl());
+    m_session->StartDeferredWork(true);
+    ReloadGamesPanel();
+    CopySessionState();
+}
+
+void CMainWnd::CopySessionState() {
+    if (!m_session) return;
+    m_state.SetMac(m_session->Mac());
+    m_state.SetHwToken(m_session->HwToken());
+    m_state.SetMacChanged(m_session->MacChanged());
+    m_state.SetAccountBound(m_session->AccountBound());
+    m_state.SetSignInDone(m_session->SignInDone());
+    m_state.SetUserName(m_session->UserName());
+    m_state.SetAutoLogin(m_session->AutoLogin() != 0);
+    if (m_session->LaunchCount() > m_state.Num()) m_state.SetNum(m_session->LaunchCount());
+    // The toolbar lays its buttons out from the flags when it paints.
+    if (IsWindow()) Invalidate(FALSE);
 }
 
 BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT* data) {
@@ -84,7 +122,14 @@ BOOL CMainWnd::OnCopyData(HWND, COPYDATASTRUCT* data) {
     return FALSE;
 }
 
-bool CMainWnd::OnShowWindow(BOOL, UINT) {
+bool CMainWnd::OnShowWindow(BOOL show, UINT) {
+    if (!show) ClosePopups();
+    // The "Auto" start asks for its start page at the first show.
+    if (m_session) {
+        m_session->OnShowWindow(show != FALSE);
+        CopySessionState();
+    }
+    // The default processing follows in WindowProc.
     return false;
 }
 
@@ -142,7 +187,8 @@ void CMainWnd::CallGamesPanelRefresh() {
 bool CMainWnd::LaunchPlayer(const CString& url, int firstStart, int restoreSelection) {
     const CString playerPath = m_state.AppDir() + kPlayerProgram;
     if (::GetFileAttributesW(playerPath) == INVALID_FILE_ATTRIBUTES) {
-        if (m_seams.messageBox(m_hWnd, kPlayerMissingText, kPlayerBoxCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        if (m_seams.messageBox(m_hWnd, kPlayerMissingText, kPlayerBoxCaption,
+                               MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
             m_seams.shellOpen(GetHostUrl(HostRole::kPortal, L"/"), CString(), CString(), SW_SHOWNORMAL);
         }
         RestoreSelection(restoreSelection);
@@ -162,7 +208,8 @@ bool CMainWnd::LaunchPlayer(const CString& url, int firstStart, int restoreSelec
 
 void CMainWnd::OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) {
     if (!noShow) ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
-    OpenTab(GameWindowUrl(GetHostBase(HostRole::kPortal), gameId, serverId), kTabPlayer, kGameLoadingTitle, 1);
+    OpenTab(GameWindowUrl(GetHostBase(HostRole::kPortal), gameId, serverId), kTabPlayer, kGameLoadingTitle,
+            1);
 }
 
 void CMainWnd::CloseActivityPopup() {}

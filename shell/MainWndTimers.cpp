@@ -1,4 +1,4 @@
-// The main window's timer handler. The network poll, advertisements,
+// The main window's timer handler. Advertisements,
 // pop-up signals, full-screen bar and sign-in blink arrive with their own
 // code; until then their ticks only get default processing.
 
@@ -7,6 +7,9 @@
 
 bool CMainWnd::OnTimer(UINT_PTR id) {
     switch (id) {
+        case IDT_NETWORK_POLL:
+            OnNetworkPollTimer();
+            return true;
         case IDT_PLAYER_WATCH:
             OnPlayerWatchTimer();
             return true;

@@ -1,0 +1,38 @@
+#include "shell/MainSessionHost.h"
+
+#include "shell/MainWnd.h"
+
+void CMainSessionHost::OpenGamesPanel(const CString& userBarUrl) {
+    m_main.OpenGamesPanel(userBarUrl);
+}
+
+void CMainSessionHost::OpenTab(const CString& url, int kind, const CString& title, int select) {
+    m_main.OpenTab(url, kind, title, select);
+}
+
+void CMainSessionHost::LaunchPlayer(const CString& url, int firstStart) {
+    m_main.LaunchPlayer(url, firstStart);
+}
+
+void CMainSessionHost::OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) {
+    m_main.OpenGameWindow(gameId, serverId, noShow);
+}
+
+void CMainSessionHost::StartUpdateCheck() {
+    m_main.StartUpdateThread();
+}
+
+void CMainSessionHost::ArmAdvertTimer() {
+    m_main.ArmTimer(IDT_ADS, kAdsMs);
+}
+
+SessionSeams SessionSeamsFrom(const ClientSeams& seams) {
+    SessionSeams session = SessionSeams::Real();
+    session.identity = seams.Identity();
+    if (seams.appDataFolder) session.appDataFolder = seams.appDataFolder;
+    if (seams.tickCount) {
+        // The request sends the low 32 bits, as the system's own count would be.
+        session.tickCount = [tickCount = seams.tickCount] { return static_cast<DWORD>(tickCount()); };
+    }
+    return session;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The portal session's host: what the session opens and starts, done by the
+// client's main window.
+
+#include "portal/SessionStart.h"
+#include "shell/ClientSeams.h"
+
+class CMainWnd;
+
+class CMainSessionHost final : public ISessionHost {
+public:
+    explicit CMainSessionHost(CMainWnd& main) : m_main(main) {}
+
+    void OpenGamesPanel(const CString& userBarUrl) override;
+    void OpenTab(const CString& url, int kind, const CString& title, int select) override;
+    void LaunchPlayer(const CString& url, int firstStart) override;
+    void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) override;
+    void StartUpdateCheck() override;
+    void ArmAdvertTimer() override;
+
+private:
+    CMainWnd& m_main;
+};
+
+// The session's seams from the client's: the same machine identity,
+// application-data folder and clock; the real fetch.
+SessionSeams SessionSeamsFrom(const ClientSeams& seams);

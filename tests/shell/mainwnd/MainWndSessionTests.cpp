@@ -1,0 +1,209 @@
+// The portal session on the real main window: the signed API request goes to
+// the portal host (a private port of the loopback portal with a canned
+// reply), the reply's start page reaches a player, its flags the toolbar; a
+// MAC that changed sends nothing; an "Auto" start waits for the first show;
+// an offline start does its deferred start at the first online poll.
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "portal/UserBaseInfo.h"
+#include "shell/PlayerLaunch.h"
+#include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/LoopbackPortal.h"
+
+using namespace harness;
+
+namespace {
+
+const wchar_t kMachineMac[] = L"00-1A-2B-3C-4D-5E";
+const wchar_t kStartPage[] = L"http://games.example.test/play/?gid=5&sid=2";
+// What the portal answers: a bound account whose check-in is still open today.
+const char kReply[] =
+    "{\"userid\":\"77\",\"isBind\":1,\"isTgReg\":0,\"username\":\"tester\","
+    "\"url\":\"http:\\/\\/games.example.test\\/play\\/?gid=5&sid=2\",\"is_qiandao\":\"0\"}";
+const char kApiPath[] = "/?m=boxnusk&c=boxnuskapi&a=index*";
+
+class MainWndSessionTest : public MainWndTest {
+protected:
+    void SetUp() override {
+        MainWndTest::SetUp();
+        ASSERT_TRUE(m_portal.IsReady()) << m_portal.Problem();
+        // A portal host of this test's own: its requests are only ours.
+        m_api = m_portal.OpenPrivateHost(L"portal");
+        ASSERT_NE(m_api.port, 0);
+        for (const auto& host : m_portal.Hosts()) {
+            ::WritePrivateProfileStringW(L"hosts", host.first.c_str(), host.second.c_str(), ConfigIni());
+        }
+        ::WritePrivateProfileStringW(L"hosts", L"portal", m_api.base.c_str(), ConfigIni());
+        LoopbackRoute route;
+        route.role = L"portal";
+        route.path = kApiPath;
+        route.port = m_api.port;
+        route.body = kReply;
+        m_portal.AddRoute(route);
+        // The base-info file is written afresh with the machine's MAC when the window is made.
+        ::DeleteFileW(GetUserBaseInfoPath(AppData()));
+    }
+    void TearDown() override {
+        DestroyMain();
+        ::WritePrivateProfileStringW(L"hosts", nullptr, nullptr, ConfigIni());
+        if (m_fakePlayer) ::DeleteFileW(ProgramDir() + L"Velstage.exe");
+        MainWndTest::TearDown();
+    }
+
+    static CString AppData() { return ProgramDir() + L"appdata"; }
+
+    CMainWnd& CreateSessionMain() {
+        ClientSeams seams = RecordingSeams();
+        seams.macAddress = [this] { return m_mac; };
+        seams.isNetworkAlive = [this] { return m_online; };
+        seams.createWebTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
+            return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
+                                     nullptr, nullptr, nullptr);
+        };
+        seams.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
+            m_boxes.push_back(text);
+            return IDCANCEL;
+        };
+        // No player process is started: the command line is what reaches it.
+        seams.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
+            m_commandLines.push_back(commandLine);
+            return nullptr;
+        };
+        return CreateMain(seams);
+    }
+    void PlacePlayerProgram() {
+        m_fakePlayer = true;
+        HANDLE file = ::CreateFileW(ProgramDir() + L"Velstage.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CloseHandle(file);
+    }
+    std::vector<std::string> ApiRequests() const { return m_portal.RequestsFor("/", m_api.port); }
+
+    LoopbackPortal m_portal;
+    LoopbackHost m_api;
+    CString m_mac = kMachineMac;
+    bool m_online = true;
+    bool m_fakePlayer = false;
+    std::vector<CString> m_boxes, m_commandLines;
+};
+
+}  // namespace
+
+TEST_F(MainWndSessionTest, SignedRequestToThePortalStartPageToAPlayerFlagsToTheToolbar) {
+    struct Case {
+        const wchar_t* num;
+        const char* gameId;  // as sent
+        bool firstStart;
+        bool gameCentreSelected;
+    };
+    const Case cases[] = {
+        {L"0", "tuiguang", true, false},
+        {L"3", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.num);
+        WriteSetting(L"num", c.num);
+        WriteSetting(L"username", L"");
+        const size_t before = ApiRequests().size();
+        m_commandLines.clear();
+        PlacePlayerProgram();
+        CMainWnd& main = CreateSessionMain();
+        main.StartSession(CString(), CString(), TRUE);
+
+        const std::vector<std::string> requests = ApiRequests();
+        ASSERT_EQ(requests.size(), before + 1) << "one API request";
+        const std::string& request = requests.back();
+        EXPECT_NE(request.find("m=boxnusk&c=boxnuskapi&a=index&spid=boxnusk&username=001A2B3C4D5E&time="),
+                  std::string::npos)
+            << request;
+        EXPECT_NE(request.find(std::string("&gameid=") + c.gameId + "&serverid=&sign="), std::string::npos)
+            << request;
+        EXPECT_TRUE(std::regex_search(request, std::regex("&sign=[0-9a-f]{32}&uid=")));
+        EXPECT_NE(request.find("&mac=00-1A-2B-3C-4D-5E&access_token="), std::string::npos) << request;
+
+        // The start page reaches a player: on the first run as the first start.
+        ASSERT_EQ(m_commandLines.size(), 1u) << "one player";
+        EXPECT_EQ(m_commandLines[0],
+                  ComposePlayerCommandLine(ProgramDir() + L"Velstage.exe", Main(), kStartPage, c.firstStart));
+        EXPECT_GE(main.State().Num(), 1) << "the first start page counts as a launch";
+        ASSERT_FALSE(main.TabStrip().Tabs().empty());
+        EXPECT_EQ(main.TabStrip().Tabs()[0].selected != 0, c.gameCentreSelected);
+
+        // The flags reach the state the toolbar lays itself out from.
+        EXPECT_TRUE(main.State().AccountBound());
+        EXPECT_TRUE(main.State().SignInDone());
+        EXPECT_FALSE(main.State().MacChanged());
+        EXPECT_EQ(main.State().Mac(), kMachineMac);
+        EXPECT_EQ(main.State().UserName(), L"tester");
+        EXPECT_EQ(ReadSetting(L"username"), L"tester");
+        main.LayoutToolbar(0);
+        const RECT signIn = main.Buttons().Rect(MainButton::kSignIn);
+        EXPECT_TRUE(::IsRectEmpty(&signIn)) << "checked in today: no check-in button";
+        const RECT expected = LayoutToolbarRects(main.Width(), false, true, true).activate;
+        EXPECT_TRUE(::EqualRect(&main.Buttons().Rect(MainButton::kActivate), &expected));
+        DestroyMain();
+    }
+}
+
+TEST_F(MainWndSessionTest, MacChangedSendsNothingAndOpensTheNamedGame) {
+    PlacePlayerProgram();
+    CMainWnd& main = CreateSessionMain();
+    // The file recorded the MAC at creation; the machine now has another.
+    m_mac = L"00-1A-2B-3C-4D-5F";
+    const size_t before = ApiRequests().size();
+    main.StartSession(L"ss.12", L"ss.4", TRUE);
+    EXPECT_EQ(ApiRequests().size(), before);
+    EXPECT_TRUE(main.State().MacChanged());
+    EXPECT_EQ(main.State().Mac(), L"00-1A-2B-3C-4D-5F");
+    EXPECT_FALSE(main.State().SignInDone());
+    // No start page: the named game's window page goes to a player instead.
+    ASSERT_EQ(m_commandLines.size(), 1u);
+    const std::wstring line = m_commandLines[0].GetString();
+    EXPECT_NE(line.find(L"a=gamewin"), std::wstring::npos) << line;
+    EXPECT_NE(line.find(L"gid=ss.12&sid=ss.4"), std::wstring::npos) << line;
+    EXPECT_EQ(line.find(L"games.example.test"), std::wstring::npos);
+}
+
+TEST_F(MainWndSessionTest, AutoStartAsksAtTheFirstShowOnly) {
+    PlacePlayerProgram();
+    CMainWnd& main = CreateSessionMain();
+    const size_t before = ApiRequests().size();
+    main.StartSession(CString(), CString(), FALSE);
+    EXPECT_EQ(ApiRequests().size(), before) << "nothing before the window is shown";
+    EXPECT_FALSE(main.State().AutoLogin());
+
+    main.ShowWindow(SW_SHOW);
+    EXPECT_EQ(ApiRequests().size(), before + 1);
+    EXPECT_TRUE(main.State().AutoLogin());
+    EXPECT_EQ(m_commandLines.size(), 1u) << "the start page reached a player";
+    main.ShowWindow(SW_HIDE);
+    main.ShowWindow(SW_SHOW);
+    EXPECT_EQ(ApiRequests().size(), before + 1) << "a later show asks nothing more";
+}
+
+TEST_F(MainWndSessionTest, OfflineStartDefersToTheFirstOnlinePoll) {
+    PlacePlayerProgram();
+    m_online = false;
+    CMainWnd& main = CreateSessionMain();
+    main.StartSession(CString(), CString(), TRUE);
+    const size_t afterStart = ApiRequests().size();
+    EXPECT_EQ(m_commandLines.size(), 1u);
+
+    // Still offline: nothing.
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), afterStart);
+    // Online: the start page is asked for and opened once.
+    m_online = true;
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), afterStart + 1);
+    EXPECT_EQ(m_commandLines.size(), 2u);
+    // Later changes do nothing more.
+    m_online = false;
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    m_online = true;
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), afterStart + 1);
+}
