@@ -32,3 +32,19 @@ constexpr UINT kFullBarHideMs = 5000;
 constexpr UINT kPlayerWatchMs = 250;
 constexpr UINT kCaptureEndMs = 100;
 constexpr UINT kAdsMs = 600000;
+
+// Messages posted to the main window, mostly by worker threads (on Windows
+// only a window's own thread may arm its timers or touch its state). Each
+// concern has its own block of ids, so that they never collide.
+constexpr UINT WM_MAIN_MESSAGE_BASE = WM_APP + 100;
+// A partner-box download arms or kills its progress timer:
+// wParam IDT_MARLO_PROGRESS or IDT_KIMBO_PROGRESS, lParam 1 arms, 0 kills.
+constexpr UINT WM_PROGRESS_TIMER = WM_MAIN_MESSAGE_BASE + 0;
+// Blocks of ids: the update check from +10, the partner boxes from +20,
+// advertisements and the full-screen bar from +30, sign-in, check-in and
+// activity from +40, the player's extras from +50.
+constexpr UINT WM_UPDATE_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 10;
+constexpr UINT WM_PARTNER_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 20;
+constexpr UINT WM_ADS_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 30;
+constexpr UINT WM_SIGNIN_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 40;
+constexpr UINT WM_EXTRAS_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 50;
