@@ -311,7 +311,3 @@ void CMainWnd::OnEndSession(BOOL ending) {
 void CMainWnd::OnMove() {
     MoveActivityPopup();
 }
-
-void SignalActivityClose() {
-    if (g_pMainWnd && g_pMainWnd->m_pActivity) g_pMainWnd->SetTimer(IDT_ACTIVITY_CLOSE, kActivityCloseMs);
-}

@@ -62,8 +62,6 @@ void CMainWnd::OpenGamesPanel(const CString& userBarUrl) {
     if (m_pGamesPanel) m_pGamesPanel->Navigate(userBarUrl);
 }
 
-void CMainWnd::StartUpdateThread() {}
-
 void CMainWnd::OnNetworkPollTimer() {
     const bool wasOnline = m_state.IsOnline();
     const bool online = m_state.CheckNetwork();
@@ -133,23 +131,9 @@ bool CMainWnd::OnShowWindow(BOOL show, UINT) {
     return false;
 }
 
-void CMainWnd::LaunchPendingUpdate() {
-    // An installation cut short comes first: the updater puts the folder
-    // right (and installs the release again) before anything else runs.
-    UpdaterStart start = DecideUpdaterStartFor(m_state.AppDir(), m_state.IniPath());
-    if (start.launch) {
-        m_seams.launchProcess(m_state.AppDir() + L"Velpatch.exe", start.argument, m_state.AppDir());
-        return;
-    }
-}
-
 void CMainWnd::SetUserBaseInfo() {
     ::SetUserBaseInfo(m_seams.appDataFolder(), m_seams.Identity());
 }
-
-void CMainWnd::StartMarloBox() {}
-
-void CMainWnd::StartKimboBox() {}
 
 void CMainWnd::MoveGamesPanel(int cy) {
     if (!m_pGamesPanel) return;
@@ -211,14 +195,6 @@ void CMainWnd::OpenGameWindow(const CString& gameId, const CString& serverId, in
     OpenTab(GameWindowUrl(GetHostBase(HostRole::kPortal), gameId, serverId), kTabPlayer, kGameLoadingTitle,
             1);
 }
-
-void CMainWnd::CloseActivityPopup() {}
-
-void CMainWnd::ShowActivityPopup() {}
-
-void CMainWnd::MoveActivityPopup() {}
-
-void ClosePopups() {}
 
 void RefreshGamesPanel() {
     if (g_pMainWnd) g_pMainWnd->CallGamesPanelRefresh();

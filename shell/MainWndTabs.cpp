@@ -173,12 +173,6 @@ void CMainWnd::StartScreenCapture() {
     m_pCapture = capture.release();
 }
 
-void CMainWnd::ShowGameRepair() {}
-
-void CMainWnd::ShowSignInDialog() {}
-
-void CMainWnd::ShowActivationDialog() {}
-
 void CMainWnd::OnMenuCustomerService() {
     if (IsIconic()) {
         ShowWindow(SW_RESTORE);
@@ -209,13 +203,6 @@ void CMainWnd::LeaveFullScreen() {
     MoveWindow(m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
                m_rcRestore.bottom - m_rcRestore.top, TRUE);
 }
-
-bool CMainWnd::ShowFullScreenBar() {
-    // The bar arrives with its own code; full screen works without it.
-    return false;
-}
-
-void CMainWnd::CloseFullScreenBar() {}
 
 void ShowSettingsDialog(IClientHost& host) {
     CMessage box(host, host.State());

@@ -1,0 +1,11 @@
+// The main window's advertisement in the screen corner and the bar shown
+// at the top of the screen in full screen.
+
+#include "shell/MainWnd.h"
+
+bool CMainWnd::ShowFullScreenBar() {
+    // The bar arrives with its own code; full screen works without it.
+    return false;
+}
+
+void CMainWnd::CloseFullScreenBar() {}
