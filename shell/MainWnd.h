@@ -164,6 +164,25 @@ public:
     // Portal start and pending update.
     void LaunchPendingUpdate();
 
+    // What the timer handler asks of windows that have code of their own.
+    // Virtual so that a test can stand in for a window it cannot make.
+    // The advertising window (MainWndAds.cpp): made hidden with the list's
+    // "url", "img" and "pos" texts (it shows itself once its page has
+    // loaded); closed and deleted.
+    virtual bool IsAdvertWindowOpen() const;
+    virtual void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
+    virtual void CloseAdvertWindow();
+    // The full-screen bar's window (MainWndAds.cpp): whether there is one;
+    // shown when hidden and moved to a rectangle on screen; hidden.
+    virtual bool HasFullScreenBar() const;
+    virtual void PlaceFullScreenBar(const RECT& screenRect);
+    virtual void HideFullScreenBar();
+    // The activity pop-up (MainWndSignIn.cpp): whether one is open.
+    virtual bool IsActivityPopupOpen() const;
+    // A partner-box download's progress (MainWndPartners.cpp): one repaint of
+    // its promotion button, for IDT_MARLO_PROGRESS or IDT_KIMBO_PROGRESS.
+    virtual void RepaintPartnerProgress(UINT_PTR timerId);
+
 protected:
     // The one place that falls back to default processing: a handler
     // returns true when it handled the message completely.
@@ -191,6 +210,8 @@ protected:
     void RestoreSelection(int index);
     bool OnShowWindow(BOOL show, UINT status);
     bool OnTimer(UINT_PTR id);
+    // A partner-box thread asks for its progress timer (WM_PROGRESS_TIMER).
+    void OnProgressTimerMessage(WPARAM timerId, LPARAM arm);
     // The first change from offline to online runs the session's deferred start.
     void OnNetworkPollTimer();
     // The session's identity and reply flags, where the toolbar and dialogs read them.

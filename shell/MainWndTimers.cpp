@@ -5,6 +5,11 @@
 #include "shell/CatchScreen.h"
 #include "shell/MainWnd.h"
 
+namespace {
+// The partner downloads' progress is repainted twice a second.
+constexpr UINT kPartnerProgressMs = 500;
+}  // namespace
+
 bool CMainWnd::OnTimer(UINT_PTR id) {
     switch (id) {
         case IDT_NETWORK_POLL:
@@ -39,4 +44,13 @@ void CMainWnd::CloseScreenCapture() {
 
 void SignalCaptureEnd() {
     if (g_pMainWnd) g_pMainWnd->ArmTimer(IDT_CAPTURE_END, kCaptureEndMs);
+}
+
+void CMainWnd::OnProgressTimerMessage(WPARAM timerId, LPARAM arm) {
+    // Any program may post to this window: only the two progress timers.
+    if (timerId != IDT_MARLO_PROGRESS && timerId != IDT_KIMBO_PROGRESS) return;
+    if (arm)
+        SetTimer(timerId, kPartnerProgressMs);
+    else
+        KillTimer(timerId);
 }
