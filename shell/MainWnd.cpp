@@ -125,6 +125,9 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PROGRESS_TIMER:
             OnProgressTimerMessage(wParam, lParam);
             return 0;
+        case WM_UPDATE_CHECK_REPORT:
+            OnUpdateCheckReport(lParam);
+            return 0;
         default:
             return Default();
     }
