@@ -46,6 +46,7 @@ private:
 
     void DoDataExchange();
     void InitLayout();
+    void PlaceComboBoxes();
     void FillBox(CComboBoxXP& box, int kind, const CString& value, const std::vector<CString>& items);
     void OnPaint();
     void Apply(const SkinButtonOutcome& outcome);

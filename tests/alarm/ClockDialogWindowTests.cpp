@@ -288,6 +288,7 @@ TEST_F(ClockDialogs, AddFromTheButtonShowsNowAndOkStoresTheOpeningValues) {
         user.Expect(Box(add, IDC_COMBO_HOUR)->GetFaceText() == L"14时", "hour face");
         user.Expect(Box(add, IDC_COMBO_MINUTE)->GetFaceText() == L"05分", "minute face");
         user.Expect(Text(::GetDlgItem(add, IDC_TASK_EDIT)).IsEmpty(), "empty task");
+        user.Expect(SkinFrames().size() == 3, "each list wrapped before its first drop");
         // The frame's title band, the body and the OK button's face.
         ::UpdateWindow(add);
         COLORREF band = PngPixel(IDB_WINDOW_FRAME, 10, 16);
@@ -307,6 +308,7 @@ TEST_F(ClockDialogs, AddFromTheButtonShowsNowAndOkStoresTheOpeningValues) {
     EXPECT_EQ(item.strContent, L"闹钟");
     EXPECT_EQ(FileItems().size(), 1u);
     EXPECT_TRUE(::IsWindowEnabled(*dialog));
+    EXPECT_TRUE(SkinFrames().empty()) << "the lists' frames went with the dialog";
 }
 
 TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
@@ -317,6 +319,18 @@ TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
         Choose(user, add, IDC_COMBO_MINUTE, L"30");
         user.Expect(Box(add, IDC_COMBO_HOUR)->GetFaceText() == L"07时", "hour face");
         user.Expect(Box(add, IDC_COMBO_REPEAT)->GetFaceText() == L"星期五", "repeat face without suffix");
+        // Each closed face: the blue-green border, the white inside and the
+        // drop arrow at the right.
+        for (UINT id : {IDC_COMBO_REPEAT, IDC_COMBO_HOUR, IDC_COMBO_MINUTE}) {
+            HWND combo = ::GetDlgItem(add, id);
+            ::RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            RECT client;
+            ::GetClientRect(combo, &client);
+            user.Expect(ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u, "face border");
+            user.Expect(ScreenPixel(combo, 3, client.bottom / 2) == 0xFFFFFFu, "face inside");
+            COLORREF arrow = ScreenPixel(combo, client.right - 9, 12);
+            user.Expect(arrow == 0x009EB8u, "drop arrow of box " + std::to_string(id));
+        }
         Xdotool("mousemove " + At(add, 150, 170) + " click 1");
     });
     ASSERT_EQ(dialog->Clocks().Count(), 1u);
