@@ -33,6 +33,7 @@ public:
     CComboBoxXP& HourBox() { return m_comboHour; }
     CComboBoxXP& MinuteBox() { return m_comboMinute; }
     HWND TaskBox() const { return m_edit; }
+    HBITMAP ComboBitmap() const { return m_hComboBitmap; }
     RECT OkRect() const { return m_buttons.Rect(kOkButton); }
     RECT CloseRect() const { return m_buttons.Rect(kCloseButton); }
 

@@ -170,6 +170,7 @@ protected:
     std::function<void()> beforeDialog;
     std::unique_ptr<CVelalarmDlg> dialog;
     CString m_chosen;
+    int m_nAddClicks = 0;
     std::vector<COLORREF> m_labelPixels;
 
     AlarmSeams Seams() {
@@ -224,8 +225,11 @@ protected:
     }
 
     void AddByButton(std::function<void(User&, HWND)> script) {
+        // Alternate spots on the button: two quick clicks on one spot would
+        // make a double-click, which presses no button.
+        int x = (m_nAddClicks++ % 2) ? 180 : 125;
         AsUser(
-            kAddClockTitle, [&] { Xdotool("mousemove " + At(*dialog, 150, 355) + " click 1"); },
+            kAddClockTitle, [&] { Xdotool("mousemove " + At(*dialog, x, 355) + " click 1"); },
             std::move(script));
     }
 
@@ -558,17 +562,39 @@ TEST_F(ClockDialogs, ATwoLineTaskIsStoredOnOneLine) {
 
 TEST_F(ClockDialogs, GdiObjectsStayFlatOverRepeatedOpenOkAndCancel) {
     Start({});
+    // The objects each dialog made: its scroll-bar skin and the task box's
+    // font, noted while it is open; each must be gone after OK and after
+    // cancel alike.
+    std::vector<HGDIOBJ> made;
+    auto note = [&made](HWND add) {
+        auto* dialog = dynamic_cast<CAddClock*>(CWnd::FromHandlePermanent(add));
+        if (!dialog) return;
+        made.push_back(dialog->ComboBitmap());
+        made.push_back(reinterpret_cast<HGDIOBJ>(::SendMessageW(dialog->TaskBox(), WM_GETFONT, 0, 0)));
+    };
     auto objects = [] { return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS); };
     // One round first: caches of the system and GDI+ fill once.
     AddByButton([](User&, HWND add) { ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0); });
     DWORD start = objects();
-    if (start == 0) GTEST_SKIP() << "this system does not count GDI objects";
-    for (int round = 0; round < 4; ++round) {
-        AddByButton([](User&, HWND add) { Xdotool("mousemove " + At(add, 150, 170) + " click 1"); });
-        AddByButton([](User&, HWND add) { ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0); });
+    for (int round = 0; round < 3; ++round) {
+        AddByButton([&](User&, HWND add) {
+            note(add);
+            Xdotool("mousemove " + At(add, 150, 170) + " click 1");
+        });
+        AddByButton([&](User&, HWND add) {
+            note(add);
+            ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0);
+        });
     }
-    EXPECT_LE(objects(), start + 2);
-    EXPECT_EQ(dialog->Clocks().Count(), 4u);
+    EXPECT_EQ(dialog->Clocks().Count(), 3u);
+    ASSERT_EQ(made.size(), 12u);
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_NE(made[i], nullptr) << i;
+        EXPECT_EQ(::GetObjectType(made[i]), 0u) << "object " << i << " still exists";
+    }
+    // Where the system counts GDI objects (Windows; Wine answers 0), the
+    // count stays flat too.
+    if (start != 0) EXPECT_LE(objects(), start + 2);
 }
 
 // While the edit dialog or the delete box is open, the due check deletes
