@@ -594,7 +594,9 @@ TEST_F(ClockDialogs, GdiObjectsStayFlatOverRepeatedOpenOkAndCancel) {
     }
     // Where the system counts GDI objects (Windows; Wine answers 0), the
     // count stays flat too.
-    if (start != 0) EXPECT_LE(objects(), start + 2);
+    if (start != 0) {
+        EXPECT_LE(objects(), start + 2);
+    }
 }
 
 // While the edit dialog or the delete box is open, the due check deletes
