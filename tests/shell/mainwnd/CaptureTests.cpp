@@ -192,7 +192,7 @@ protected:
         m_frozen = std::make_unique<ScreenShot>();
         // A fresh hover first: the pointer may still stand where the last capture's window was.
         ParkPointer();
-        Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kCapture)));
+        MoveOntoCentre(m_main->Buttons().Rect(MainButton::kCapture));
         EXPECT_TRUE(WaitUntil([&] { return m_main->Buttons().State(MainButton::kCapture) == 1; }));
         // A click within the double-click time of the last one on the button
         // would arrive as a double-click, which the button does not take.
@@ -243,7 +243,7 @@ protected:
     void ExpectMainUsable() {
         EXPECT_TRUE(::IsWindowEnabled(Main()));
         ParkPointer();
-        Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kOption)));
+        MoveOntoCentre(m_main->Buttons().Rect(MainButton::kOption));
         EXPECT_TRUE(WaitUntil([&] { return m_main->Buttons().State(MainButton::kOption) == 1; }))
             << "the main window does not take the mouse";
     }
