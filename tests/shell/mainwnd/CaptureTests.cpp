@@ -338,6 +338,17 @@ TEST_F(CaptureTest, DraggingInsideMovesAndEdgesAndCornersResize) {
     Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
     ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
 
+    // The pointer over a zone shows that zone's cursor, as the program's resources hold it.
+    const auto shows = [](int id) {
+        return ::GetCursor() == ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+    };
+    Xdotool("mousemove " + Pt(kSelection.right, kSelection.top));
+    EXPECT_TRUE(WaitUntil([&] { return shows(kCursorSizeNesw); })) << "top-right corner";
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40));
+    EXPECT_TRUE(WaitUntil([&] { return shows(kCursorMove); })) << "inside";
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.bottom));
+    EXPECT_TRUE(WaitUntil([&] { return shows(kCursorSizeNs); })) << "bottom edge";
+
     Drag(kSelection.left + 50, kSelection.top + 40, kSelection.left + 80, kSelection.top + 60);
     RECT moved = kSelection;
     ::OffsetRect(&moved, 30, 20);
