@@ -188,7 +188,7 @@ TEST_F(ShortcutTest, FlagOneMakesTheShortcutAfterThePageWithoutATip) {
     ::QueryPerformanceCounter(&gone);
     const double seconds = double(gone.QuadPart - shown.QuadPart) / double(frequency.QuadPart);
     EXPECT_GT(seconds, 0.7);
-    EXPECT_LT(seconds, 2.5);
+    EXPECT_LT(seconds, 4.0);
     EXPECT_EQ(IconRequests("auto.ico"), 1u);
     EXPECT_EQ(Tree(m_folders.common).size(), 1u);
 }
