@@ -1025,6 +1025,47 @@ def draw_checkm():
     return stack_cols(frames)
 
 
+def draw_btnyes():
+    # The repair box's main button 89 x 75, three rows of 25 (normal, hover,
+    # pressed): a blue face under the dialog's white label.
+    rows = []
+    for st in range(3):
+        top, bottom = BAND_TOP, BAND_BOT
+        if st == 1:
+            top, bottom = lighter(top), lighter(bottom)
+        elif st == 2:
+            top, bottom = darker(top), darker(bottom)
+        hi = Hi(89, 25)
+        hi.rrect((0, 0, 89, 25), 4, fill=darker(bottom, 0.9))
+        hi.paste_grad(lambda d: d.rounded_rectangle([1 * S, 1 * S, 88 * S - 1, 24 * S - 1], 3 * S, fill=255),
+                      top, bottom, 1, 24)
+        rows.append(hi.down())
+    return stack_rows(rows)
+
+
+def draw_btnno():
+    # The repair box's "later" button 89 x 52, two rows of 26 (normal,
+    # hover): the light dialog face under a dark label.
+    return stack_rows([light_face(89, 26, st) for st in range(2)])
+
+
+def draw_progress():
+    # The repair box's progress bar 31 x 28: y 0-14 the fill, y 14-28 the
+    # track; each a 5 px left cap at x 0, a 10 px middle at x 10 (stretched)
+    # and a 5 px right cap at x 26.
+    img = Image.new("RGBA", (31, 28), CLEAR)
+    for y0, top, bottom in ((0, hexc("45C97F"), GREEN), (14, hexc("E9EDF2"), SEP)):
+        hi = Hi(31, 14)
+        hi.paste_grad(lambda d: d.rounded_rectangle([0, 0, 31 * S - 1, 14 * S - 1], 5 * S, fill=255),
+                      top, bottom, 0, 14)
+        row = hi.down()
+        # The middle piece is one plain column pattern, so that stretching keeps it even.
+        mid = row.crop((13, 0, 14, 14)).resize((16, 14))
+        row.paste(mid, (5, 0))
+        img.paste(row, (0, y0))
+    return img
+
+
 # ======================================================= capture toolbar
 
 def g_pen(h, cx, cy, c, w=1.5):
@@ -1281,6 +1322,9 @@ def build():
     images["closem.png"] = draw_closem()
     images["btn.png"] = draw_btn()
     images["checkm.png"] = draw_checkm()
+    images["btnyes.png"] = draw_btnyes()
+    images["btnno.png"] = draw_btnno()
+    images["progress.png"] = draw_progress()
     images["guide.jpg"] = draw_guide()
     images["shot.png"] = draw_shot()
     images["shotbut.png"] = draw_shotbut()
