@@ -57,3 +57,8 @@ void CMainWnd::OnPartnerDownloadEnd(PartnerBox box) {
     KillTimer(spec.timerId);
     InvalidateRect(m_buttons.Rect(box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo));
 }
+
+void CMainWnd::RepaintPartnerProgress(UINT_PTR timerId) {
+    const MainButton button = timerId == IDT_MARLO_PROGRESS ? MainButton::kMarlo : MainButton::kKimbo;
+    InvalidateRect(m_buttons.Rect(button));
+}

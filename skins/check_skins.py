@@ -51,14 +51,14 @@ EXPECTED = {
     "closem.png": (30, 60, ("buttons", 2, 30), True),
     "btn.png": (89, 52, ("buttons", 2, 26), True),
     "checkm.png": (56, 14, ("frames", 4, 14), False),
-    "btnyes.png": (89, 75, ("buttons", 3, 25), False),
-    "btnno.png": (89, 52, ("buttons", 2, 26), True),
     "progress.png": (31, 28, ("rows", 2, 14), False),
     "guide.jpg": (1030, 720, None, False),
     "shot.png": (42, 96, ("cells", [(0, 0, 42, 24), (12, 24, 21, 24), (12, 48, 21, 24), (12, 72, 21, 24)]),
                  True),
     "shotbut.png": (48, 48, ("cells", [(0, 0, 21, 24), (0, 24, 48, 24)]), True),
     "shotpl.png": (2, 22, None, False),
+    "btnno.png": (89, 78, ("buttons", 3, 26), True),
+    "btnyes.png": (89, 75, ("buttons", 3, 25), True),
 }
 
 # Backdrop a sprite is judged on: the blue band for title-band pictures,

@@ -1025,28 +1025,32 @@ def draw_checkm():
     return stack_cols(frames)
 
 
-def draw_btnyes():
-    # The repair box's main button 89 x 75, three rows of 25 (normal, hover,
-    # pressed): a blue face under the dialog's white label.
-    rows = []
-    for st in range(3):
-        top, bottom = BAND_TOP, BAND_BOT
-        if st == 1:
-            top, bottom = lighter(top), lighter(bottom)
-        elif st == 2:
-            top, bottom = darker(top), darker(bottom)
-        hi = Hi(89, 25)
-        hi.rrect((0, 0, 89, 25), 4, fill=darker(bottom, 0.9))
-        hi.paste_grad(lambda d: d.rounded_rectangle([1 * S, 1 * S, 88 * S - 1, 24 * S - 1], 3 * S, fill=255),
-                      top, bottom, 1, 24)
-        rows.append(hi.down())
-    return stack_rows(rows)
+def blue_face(w, h, st, r=4):
+    """A blue rounded face in state st for white labels: the primary button."""
+    top, bottom, border = lighter(BAND_TOP, 0.12), BAND_TOP, BAND_EDGE
+    if st == 1:
+        top, bottom = lighter(top), lighter(bottom)
+    elif st == 2:
+        top, bottom, border = darker(top), darker(bottom), darker(border)
+    hi = Hi(w, h)
+    hi.rrect((0, 0, w, h), r, fill=border)
+    hi.paste_grad(lambda d: d.rounded_rectangle([1 * S, 1 * S, (w - 1) * S - 1, (h - 1) * S - 1],
+                                                (r - 1) * S, fill=255), top, bottom, 1, h - 1)
+    return hi.down()
 
 
 def draw_btnno():
-    # The repair box's "later" button 89 x 52, two rows of 26 (normal,
-    # hover): the light dialog face under a dark label.
-    return stack_rows([light_face(89, 26, st) for st in range(2)])
+    # Secondary pop-up button 89 x 26 (the player's "close", the repair
+    # box's "cancel"), three rows (normal, hover, pressed); the dialog draws
+    # its label in dark text.
+    return stack_rows([light_face(89, 26, st) for st in range(3)])
+
+
+def draw_btnyes():
+    # Primary pop-up button 89 x 25 (the newbie card's "copy", the repair
+    # box's "repair"), three rows (normal, hover, pressed); the dialog draws
+    # its label in white.
+    return stack_rows([blue_face(89, 25, st) for st in range(3)])
 
 
 def draw_progress():
@@ -1329,6 +1333,8 @@ def build():
     images["shot.png"] = draw_shot()
     images["shotbut.png"] = draw_shotbut()
     images["shotpl.png"] = draw_shotpl()
+    images["btnno.png"] = draw_btnno()
+    images["btnyes.png"] = draw_btnyes()
     return images
 
 
