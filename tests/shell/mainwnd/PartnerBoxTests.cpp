@@ -96,7 +96,13 @@ public:
         route.status = status;
         route.body = body;
         route.headers = {{"Content-Type", "application/octet-stream"}};
-        SharedLoopbackPortal().AddRoute(route);
+        // The list's path is fixed: its route is replaced, never stacked.
+        if (path == "/allbox/box.ini") {
+            SharedLoopbackPortal().SetRoute(L"partner_list_" + std::to_wstring(::GetCurrentProcessId()),
+                                            route);
+        } else {
+            SharedLoopbackPortal().AddRoute(route);
+        }
     }
     void ServeRoute(LoopbackRoute route) {
         route.port = m_host.port;
@@ -119,11 +125,28 @@ public:
         return static_cast<int>(SharedLoopbackPortal().RequestsFor(path, m_host.port).size());
     }
 
-    // A click on the box's promotion button, then the download's end.
+    // A click on the box's promotion button, then the download's end. The
+    // pointer first rests on a free spot (both buttons normal), then on the
+    // button until it shows its hover, then clicks and goes on to the other
+    // button: once that one shows its hover, the click has been handled.
     void ClickAndWait(PartnerBox box) {
         const MainButton button = box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo;
-        ASSERT_TRUE(Xdotool("mousemove " + Centre(m_main->Buttons().Rect(button)) + " click 1"));
-        ParkPointer();
+        const MainButton other = box == PartnerBox::kMarlo ? MainButton::kKimbo : MainButton::kMarlo;
+        ASSERT_TRUE(Xdotool("mousemove " + At(600, 400)));
+        ASSERT_TRUE(WaitUntil([&] {
+            return m_main->Buttons().State(button) == kRowNormal &&
+                   m_main->Buttons().State(other) == kRowNormal;
+        }));
+        // Two clicks on one spot in quick succession make a double click,
+        // which no button takes: the spot moves from click to click.
+        const RECT rect = m_main->Buttons().Rect(button);
+        m_leftSpot = !m_leftSpot;
+        const int x = m_leftSpot ? rect.left + 20 : rect.right - 20;
+        ASSERT_TRUE(Xdotool("mousemove " + At(x, (rect.top + rect.bottom) / 2)));
+        ASSERT_TRUE(WaitUntil([&] { return m_main->Buttons().State(button) == kRowHover; }));
+        ASSERT_TRUE(Xdotool("click 1 mousemove " + Centre(m_main->Buttons().Rect(other))));
+        ASSERT_TRUE(WaitUntil([&] { return m_main->Buttons().State(other) == kRowHover; }));
+        ASSERT_TRUE(Xdotool("mousemove " + At(600, 400)));
         ASSERT_TRUE(WaitUntil([&] { return !m_main->Partners().IsDownloading(box); }, 30000));
     }
 
@@ -164,6 +187,7 @@ public:
 
     LoopbackHost m_host;
     std::string m_configBefore, m_topBefore;
+    bool m_leftSpot = false;
 };
 
 // The stand-in bytes of a partner program.
@@ -419,11 +443,15 @@ TEST_F(PartnerBoxTest, ASlowDownloadShowsItsBarAndTakesNoSecondClick) {
     const int fill = PromoBarFillWidth(progress.done, progress.total);
     EXPECT_GT(fill, 0);
     EXPECT_LT(fill, kPromoBarLength);
-    // The progress timer repaints the button: its fill, caps included.
-    EXPECT_TRUE(WaitUntil([&] { return BarFillPixels(harness::ScreenShot(ScreenRect(button))) > 0; }));
+    // The progress timer repaints the button: its fill, caps included, in
+    // proportion to the bytes received of the announced length.
+    int filled = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        filled = BarFillPixels(harness::ScreenShot(ScreenRect(button)));
+        return std::abs(filled - (fill + 10)) <= 4;
+    })) << filled
+        << " pixels filled, " << fill + 10 << " expected";
     SaveScreen(L"partner_download_midway.png");
-    const harness::ScreenShot midway(ScreenRect(button));
-    EXPECT_NEAR(BarFillPixels(midway), fill + 10, 4);
 
     ::DeleteFileW((SharedLoopbackPortal().Folder() + L"\\" + holdName).c_str());
     ASSERT_TRUE(WaitUntil([&] { return !main.Partners().IsDownloading(PartnerBox::kMarlo); }, 30000));

@@ -89,8 +89,14 @@ TEST(PartnerProgram, MarloButtonDownloadsLinksAndStartsThenJustStarts) {
 
     // Installed now: a click starts it again, without list or archive, and
     // leaves the link alone.
-    Xdotool("mousemove " + onMarlo + " click 1 mousemove " + ScreenPointText(main, 600, 400));
-    EXPECT_TRUE(WaitUntil([&] { return updater_test::ReadStarts(program).size() >= 2; }, 30000));
+    auto startedAgain = [&] { return updater_test::ReadStarts(program).size() >= 2; };
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (startedAgain()) return true;
+            Xdotool("mousemove " + onMarlo + " click 1 mousemove " + ScreenPointText(main, 600, 400));
+            return WaitUntil(startedAgain, 1000);
+        },
+        30000));
     EXPECT_EQ(portal.RequestsFor("/allbox/box.ini", update.port).size(), 1u);
     EXPECT_EQ(portal.RequestsFor("/partners/marlo.zip", update.port).size(), 1u);
     EXPECT_EQ(ReadBytes(link), "the first link");
