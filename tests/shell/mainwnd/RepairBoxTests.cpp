@@ -75,6 +75,7 @@ constexpr POINT kCacheBox = {55, 73};
 constexpr POINT kFlashBox = {55, 97};
 constexpr POINT kDone = {169, 107};
 constexpr POINT kFreeSpot = {300, 60};
+constexpr POINT kLink = {210, 124};
 constexpr RECT kDoneButton = {125, 95, 214, 120};
 constexpr RECT kTrack = {90, 70, 190, 84};
 
@@ -208,6 +209,8 @@ TEST_F(RepairBoxTest, TheBoxesToggleAndEveryOtherWayOutCancels) {
                       Click(box, kCacheBox);
                       WaitUntil([&] { return seen && IsRepairChecked(seen->CacheBoxState()); }, 3000);
                       cacheAfterTwo = seen->CacheBoxState();
+                      // The link opens the download page and leaves the box open.
+                      Click(box, kLink);
                       Click(box, kClose);
                   },
                   &seen),
@@ -215,6 +218,10 @@ TEST_F(RepairBoxTest, TheBoxesToggleAndEveryOtherWayOutCancels) {
     EXPECT_FALSE(IsRepairChecked(cacheAfterOne));
     EXPECT_FALSE(IsRepairChecked(flashAfterOne));
     EXPECT_TRUE(IsRepairChecked(cacheAfterTwo));
+    ASSERT_EQ(g_shellOpens.size(), 1u);
+    EXPECT_EQ(g_shellOpens[0].file, FlashDownloadPage());
+    EXPECT_EQ(g_shellOpens[0].file.Find(L"https://"), 0);
+    EXPECT_EQ(g_shellOpens[0].show, SW_SHOW);
 
     const std::string keyboard = KeyboardToMain();
     EXPECT_EQ(RunBox([&](HWND) { Xdotool(keyboard + "key Escape"); }), IDCANCEL);
@@ -227,7 +234,7 @@ TEST_F(RepairBoxTest, RepairRunsBehindAGrowingBarAndTheDoneButtonGivesOk) {
     m_control.Hold();
     CGameRepair* seen = nullptr;
     int fillEarly = -1, fillLater = -1;
-    bool runningSeen = false, doneSeen = false;
+    bool runningSeen = false, doneSeen = false, cacheToggledWhileRunning = false;
     std::string callsWhileHeld;
     COLORREF doneFace = 0, besideDone = 0;
     auto yes = LoadSkin(L"btnyes.png");
@@ -241,6 +248,10 @@ TEST_F(RepairBoxTest, RepairRunsBehindAGrowingBarAndTheDoneButtonGivesOk) {
                       WaitUntil([&] { return FilledPixels(box) > fillEarly; }, 5000);
                       fillLater = FilledPixels(box);
                       SaveScreen(L"repair_box_running.png");
+                      // The hidden choices still toggle; the running work keeps its plan.
+                      Click(box, kCacheBox);
+                      cacheToggledWhileRunning =
+                          WaitUntil([&] { return seen && IsRepairChecked(seen->CacheBoxState()); }, 3000);
                       // A second click where the button was starts no second worker.
                       Click(box, kRepair);
                       Xdotool("mousemove " + ScreenPointText(box, kFreeSpot.x, kFreeSpot.y));
@@ -263,6 +274,7 @@ TEST_F(RepairBoxTest, RepairRunsBehindAGrowingBarAndTheDoneButtonGivesOk) {
     EXPECT_GT(fillLater, fillEarly);
     EXPECT_LE(fillLater, 100);  // never past the track
     EXPECT_EQ(callsWhileHeld, "unregister\nregister-held\n");
+    EXPECT_TRUE(cacheToggledWhileRunning);
     EXPECT_TRUE(doneSeen);
     EXPECT_LE(ColourDistance(doneFace, SkinPixel(yes.get(), 2, 13)), 8);
     EXPECT_EQ(besideDone, 0xFAFAFAu);
