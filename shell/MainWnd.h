@@ -161,6 +161,10 @@ public:
     void LeaveFullScreen() override;
     void StartMarloBox();
     void StartKimboBox();
+    // Starts an installed partner box, or downloads it (MainWndPartners.cpp).
+    void StartPartnerBox(PartnerBox box);
+    // A partner-box download thread has ended (WM_PARTNER_DOWNLOAD_END).
+    void OnPartnerDownloadEnd(PartnerBox box);
 
     // Portal start and pending update.
     void LaunchPendingUpdate();

@@ -21,3 +21,5 @@
 
 // The child dialog of a web tab and of the games panel.
 #define IDD_WEB_PAGE 114
+// The game repair box: an empty frame, drawn by the program.
+#define IDD_GAME_REPAIR 137

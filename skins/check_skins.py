@@ -51,6 +51,7 @@ EXPECTED = {
     "closem.png": (30, 60, ("buttons", 2, 30), True),
     "btn.png": (89, 52, ("buttons", 2, 26), True),
     "checkm.png": (56, 14, ("frames", 4, 14), False),
+    "progress.png": (31, 28, ("rows", 2, 14), False),
     "guide.jpg": (1030, 720, None, False),
     "shot.png": (42, 96, ("cells", [(0, 0, 42, 24), (12, 24, 21, 24), (12, 48, 21, 24), (12, 72, 21, 24)]),
                  True),

@@ -1025,7 +1025,6 @@ def draw_checkm():
     return stack_cols(frames)
 
 
-
 def blue_face(w, h, st, r=4):
     """A blue rounded face in state st for white labels: the primary button."""
     top, bottom, border = lighter(BAND_TOP, 0.12), BAND_TOP, BAND_EDGE
@@ -1052,6 +1051,24 @@ def draw_btnyes():
     # box's "repair"), three rows (normal, hover, pressed); the dialog draws
     # its label in white.
     return stack_rows([blue_face(89, 25, st) for st in range(3)])
+
+
+def draw_progress():
+    # The repair box's progress bar 31 x 28: y 0-14 the fill, y 14-28 the
+    # track; each a 5 px left cap at x 0, a 10 px middle at x 10 (stretched)
+    # and a 5 px right cap at x 26.
+    img = Image.new("RGBA", (31, 28), CLEAR)
+    for y0, top, bottom in ((0, hexc("45C97F"), GREEN), (14, hexc("E9EDF2"), SEP)):
+        hi = Hi(31, 14)
+        hi.paste_grad(lambda d: d.rounded_rectangle([0, 0, 31 * S - 1, 14 * S - 1], 5 * S, fill=255),
+                      top, bottom, 0, 14)
+        row = hi.down()
+        # The middle piece is one plain column pattern, so that stretching keeps it even.
+        mid = row.crop((13, 0, 14, 14)).resize((16, 14))
+        row.paste(mid, (5, 0))
+        img.paste(row, (0, y0))
+    return img
+
 
 # ======================================================= capture toolbar
 
@@ -1309,6 +1326,9 @@ def build():
     images["closem.png"] = draw_closem()
     images["btn.png"] = draw_btn()
     images["checkm.png"] = draw_checkm()
+    images["btnyes.png"] = draw_btnyes()
+    images["btnno.png"] = draw_btnno()
+    images["progress.png"] = draw_progress()
     images["guide.jpg"] = draw_guide()
     images["shot.png"] = draw_shot()
     images["shotbut.png"] = draw_shotbut()
