@@ -155,7 +155,7 @@ public:
     CCatchScreen* ScreenCapture() const { return m_pCapture; }
     void ShowGameRepair();
     void ShowSignInDialog();
-    void ShowActivationDialog();
+    void ShowActivationDialog() override;
     void EnterFullScreen();
     void LeaveFullScreen() override;
     void StartMarloBox();

@@ -21,3 +21,8 @@
 
 // The child dialog of a web tab and of the games panel.
 #define IDD_WEB_PAGE 114
+
+// The login and activation dialog, and the activity pop-up: empty pop-ups.
+#define IDD_LOGIN 132
+// The daily check-in dialog.
+#define IDD_QIANDAO 138
