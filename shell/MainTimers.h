@@ -44,6 +44,8 @@ constexpr UINT WM_PROGRESS_TIMER = WM_MAIN_MESSAGE_BASE + 0;
 // advertisements and the full-screen bar from +30, sign-in, check-in and
 // activity from +40, the player's extras from +50.
 constexpr UINT WM_UPDATE_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 10;
+// The update check's thread has a report for the window (lParam its ticket).
+constexpr UINT WM_UPDATE_CHECK_REPORT = WM_UPDATE_MESSAGE_BASE + 0;
 constexpr UINT WM_PARTNER_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 20;
 constexpr UINT WM_ADS_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 30;
 constexpr UINT WM_SIGNIN_MESSAGE_BASE = WM_MAIN_MESSAGE_BASE + 40;

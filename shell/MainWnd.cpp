@@ -122,6 +122,12 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return OnNcMouseMove(static_cast<int>(wParam)) ? 0 : Default();
         case WM_HOTKEY:
             return OnHotKey(static_cast<int>(wParam)) ? 0 : Default();
+        case WM_PROGRESS_TIMER:
+            OnProgressTimerMessage(wParam, lParam);
+            return 0;
+        case WM_UPDATE_CHECK_REPORT:
+            OnUpdateCheckReport(lParam);
+            return 0;
         default:
             return Default();
     }

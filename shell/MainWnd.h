@@ -43,6 +43,7 @@
 #include "shell/PlayerProcesses.h"
 #include "shell/TabStrip.h"
 #include "shell/TrayIcon.h"
+#include "shell/UpdateCheck.h"
 #include "shell/resource.h"
 
 class CAdvWnd;
@@ -164,6 +165,29 @@ public:
     // Portal start and pending update.
     void LaunchPendingUpdate();
 
+    // What the timer handler asks of windows that have code of their own.
+    // Virtual so that a test can stand in for a window it cannot make.
+    // The advertising window (MainWndAds.cpp): made hidden with the list's
+    // "url", "img" and "pos" texts (it shows itself once its page has
+    // loaded); closed and deleted.
+    virtual bool IsAdvertWindowOpen() const;
+    virtual void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
+    virtual void CloseAdvertWindow();
+    // The full-screen bar's window (MainWndAds.cpp): whether there is one;
+    // shown when hidden and moved to a rectangle on screen; hidden.
+    virtual bool HasFullScreenBar() const;
+    virtual void PlaceFullScreenBar(const RECT& screenRect);
+    virtual void HideFullScreenBar();
+    // The activity pop-up (MainWndSignIn.cpp): whether one is open.
+    virtual bool IsActivityPopupOpen() const;
+    // A partner-box download's progress (MainWndPartners.cpp): one repaint of
+    // its promotion button, for IDT_MARLO_PROGRESS or IDT_KIMBO_PROGRESS.
+    virtual void RepaintPartnerProgress(UINT_PTR timerId);
+
+    // Whether an advertisement's address names one not shown before on this
+    // installation; a new one is remembered as "Number".
+    BOOL IsNewAd(const CString& url);
+
 protected:
     // The one place that falls back to default processing: a handler
     // returns true when it handled the message completely.
@@ -191,6 +215,18 @@ protected:
     void RestoreSelection(int index);
     bool OnShowWindow(BOOL show, UINT status);
     bool OnTimer(UINT_PTR id);
+    // A partner-box thread asks for its progress timer (WM_PROGRESS_TIMER).
+    void OnProgressTimerMessage(WPARAM timerId, LPARAM arm);
+    // The timers' own work (MainWndTimers.cpp).
+    void OnAdsTimer();
+    void OnActivityTimer();
+    void OnFullBarSlideInTimer();
+    void OnFullBarSlideOutTimer();
+    void OnSignInBlinkTimer();
+    // The full-screen bar's rectangle on screen at its slide position.
+    RECT FullBarScreenRect() const;
+    // The update check's report arrives (WM_UPDATE_CHECK_REPORT, MainWndUpdate.cpp).
+    void OnUpdateCheckReport(LPARAM ticket);
     // The first change from offline to online runs the session's deferred start.
     void OnNetworkPollTimer();
     // The session's identity and reply flags, where the toolbar and dialogs read them.
@@ -301,6 +337,9 @@ private:
     // thread and the advertisement timer have been started.
     std::unique_ptr<CMainSessionHost> m_sessionHost;
     std::unique_ptr<CPortalSession> m_session;
+    // The update check runs once per run, and stops when this object goes.
+    bool m_bUpdateCheckStarted = false;
+    UpdateCheckStop m_updateCheckStop;
 };
 
 // The one main window, for the code that has no other way to it (free

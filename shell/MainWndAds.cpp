@@ -9,3 +9,19 @@ bool CMainWnd::ShowFullScreenBar() {
 }
 
 void CMainWnd::CloseFullScreenBar() {}
+
+bool CMainWnd::IsAdvertWindowOpen() const {
+    return m_pAdvWnd != nullptr;
+}
+
+void CMainWnd::OpenAdvertWindow(const CString&, const CString&, const CString&) {}
+
+void CMainWnd::CloseAdvertWindow() {}
+
+bool CMainWnd::HasFullScreenBar() const {
+    return false;
+}
+
+void CMainWnd::PlaceFullScreenBar(const RECT&) {}
+
+void CMainWnd::HideFullScreenBar() {}

@@ -8,3 +8,8 @@ void CMainWnd::ShowGameRepair() {}
 void CMainWnd::StartMarloBox() {}
 
 void CMainWnd::StartKimboBox() {}
+
+void CMainWnd::RepaintPartnerProgress(UINT_PTR timerId) {
+    const MainButton button = timerId == IDT_MARLO_PROGRESS ? MainButton::kMarlo : MainButton::kKimbo;
+    InvalidateRect(m_buttons.Rect(button));
+}

@@ -35,3 +35,7 @@ void ClosePopups() {}
 void SignalActivityClose() {
     if (g_pMainWnd && g_pMainWnd->m_pActivity) g_pMainWnd->SetTimer(IDT_ACTIVITY_CLOSE, kActivityCloseMs);
 }
+
+bool CMainWnd::IsActivityPopupOpen() const {
+    return m_pActivity != nullptr;
+}

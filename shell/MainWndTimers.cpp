@@ -1,9 +1,28 @@
-// The main window's timer handler. Advertisements,
-// pop-up signals, full-screen bar and sign-in blink arrive with their own
-// code; until then their ticks only get default processing.
+// The main window's timer handler: the network poll and its deferred start,
+// the advertisement fetch, the signals of pop-ups that want to be closed,
+// the full-screen bar's slide, the partner downloads' progress and the
+// sign-in button's blink. The windows other code makes (advertising window,
+// full-screen bar, activity pop-up) are reached through the frame's hooks.
+//
+// A signal timer runs at 100 ms or less: none stays armed at that pace while
+// its handler only waits; it is killed or set back to its long period.
 
+#include "shell/AdvLogic.h"
 #include "shell/CatchScreen.h"
 #include "shell/MainWnd.h"
+#include "shell/SignInBlink.h"
+#include "shell/common/IniFile.h"
+#include "shell/common/Settings.h"
+#include "shell/net/WebDownload.h"
+
+namespace {
+
+// The partner downloads' progress is repainted twice a second.
+constexpr UINT kPartnerProgressMs = 500;
+constexpr UINT kFullBarSlideOutMs = 80;
+const wchar_t kAdListPath[] = L"/box/ads/boxAccess.aspx";
+
+}  // namespace
 
 bool CMainWnd::OnTimer(UINT_PTR id) {
     switch (id) {
@@ -18,13 +37,154 @@ bool CMainWnd::OnTimer(UINT_PTR id) {
             KillTimer(IDT_TAB_REPAINT);
             InvalidateRect(m_tabStrip.StripRect());
             return true;
+        case IDT_ADS:
+            OnAdsTimer();
+            return true;
+        case IDT_ACTIVITY:
+            OnActivityTimer();
+            return true;
+        case IDT_ACTIVITY_CLOSE:
+            KillTimer(IDT_ACTIVITY_CLOSE);
+            if (IsActivityPopupOpen()) CloseActivityPopup();
+            return true;
+        case IDT_LEAVE_FULLSCREEN:
+            KillTimer(IDT_LEAVE_FULLSCREEN);
+            LeaveFullScreen();
+            return true;
+        case IDT_FULLBAR_HIDE:
+            KillTimer(IDT_FULLBAR_HIDE);
+            if (HasFullScreenBar() && !m_fullScreen.BarHovered())
+                SetTimer(IDT_FULLBAR_SLIDE_OUT, kFullBarSlideOutMs);
+            return true;
+        case IDT_FULLBAR_SLIDE_IN:
+            OnFullBarSlideInTimer();
+            return true;
+        case IDT_FULLBAR_SLIDE_OUT:
+            OnFullBarSlideOutTimer();
+            return true;
         case IDT_CAPTURE_END:
             KillTimer(IDT_CAPTURE_END);
             CloseScreenCapture();
             return true;
+        case IDT_MARLO_PROGRESS:
+        case IDT_KIMBO_PROGRESS:
+            RepaintPartnerProgress(id);
+            return true;
+        case IDT_SIGNIN_BLINK:
+            OnSignInBlinkTimer();
+            return true;
         default:
             return false;
     }
+}
+
+void CMainWnd::OnAdsTimer() {
+    // An open advertising window goes first, online or not: its close
+    // signal must not keep firing while the network is down.
+    if (IsAdvertWindowOpen()) {
+        KillTimer(IDT_ADS);
+        CloseAdvertWindow();
+        SetTimer(IDT_ADS, kAdsMs);
+        return;
+    }
+    // Offline, or no advertisement now: tried again after the long period
+    // (re-armed, so that a 100 ms signal with nothing to close stops).
+    if (!m_state.IsOnline()) {
+        SetTimer(IDT_ADS, kAdsMs);
+        return;
+    }
+    const CString listUrl = ReadHostBase(m_state.IniPath(), HostRole::kAds) + kAdListPath;
+    const AdList list = ReadAdList(FetchToCache(listUrl, &m_state));
+    // Only a web page can be an advertisement.
+    if (list.url.IsEmpty() || !IsShowableAdPage(list.url)) {
+        SetTimer(IDT_ADS, kAdsMs);
+        return;
+    }
+    // New or not, the fetch ends here until an advertising window closes.
+    KillTimer(IDT_ADS);
+    if (IsNewAd(list.url)) OpenAdvertWindow(list.url, list.img, list.pos);
+}
+
+BOOL CMainWnd::IsNewAd(const CString& url) {
+    const CString identity = AdIdentity(url);
+    CIniFile settings(m_state.IniPath());
+    if (identity == settings.ReadString(L"Number", L"")) return FALSE;
+    settings.WriteString(L"Number", identity);
+    return TRUE;
+}
+
+void CMainWnd::OnActivityTimer() {
+    // In full screen, or while a web page is in front, the pop-up waits for
+    // a game; at the long period, also when its 100 ms signal arrived.
+    bool webPageInFront = false;
+    for (const stTabItem& tab : m_tabStrip.Tabs()) {
+        if (tab.kind != kTabPlayer && tab.child && (::GetWindowLongW(tab.child, GWL_STYLE) & WS_VISIBLE))
+            webPageInFront = true;
+    }
+    if (m_fullScreen.IsOn() || webPageInFront) {
+        SetTimer(IDT_ACTIVITY, kActivityDelayMs);
+        return;
+    }
+    KillTimer(IDT_ACTIVITY);
+    // The pop-up's action button: the pop-up makes way for the activation dialog.
+    if (IsActivityPopupOpen()) {
+        CloseActivityPopup();
+        ShowActivationDialog();
+        return;
+    }
+    ShowActivityPopup();
+}
+
+RECT CMainWnd::FullBarScreenRect() const {
+    RECT window = {};
+    ::GetWindowRect(m_hWnd, &window);
+    return m_fullScreen.BarRect(m_nWidth, window.top);
+}
+
+void CMainWnd::OnFullBarSlideInTimer() {
+    if (!HasFullScreenBar()) {
+        KillTimer(IDT_FULLBAR_SLIDE_IN);
+        return;
+    }
+    if (m_fullScreen.SlideInStep()) {
+        PlaceFullScreenBar(FullBarScreenRect());
+        return;
+    }
+    KillTimer(IDT_FULLBAR_SLIDE_IN);
+    m_fullScreen.SetBarHover(false);
+    SetTimer(IDT_FULLBAR_HIDE, kFullBarHideMs);
+}
+
+void CMainWnd::OnFullBarSlideOutTimer() {
+    if (!HasFullScreenBar()) {
+        KillTimer(IDT_FULLBAR_SLIDE_OUT);
+        return;
+    }
+    if (m_fullScreen.SlideOutStep()) {
+        PlaceFullScreenBar(FullBarScreenRect());
+        return;
+    }
+    KillTimer(IDT_FULLBAR_SLIDE_OUT);
+    HideFullScreenBar();
+}
+
+void CMainWnd::OnSignInBlinkTimer() {
+    const RECT& button = m_buttons.Rect(MainButton::kSignIn);
+    // A hidden button (checked in today) has nothing to blink: the timer
+    // stops until a game is brought to the front again.
+    if (button.right - button.left < 2 || button.bottom - button.top < 2) {
+        KillTimer(IDT_SIGNIN_BLINK);
+        m_nBlinkPhase = 1;
+        return;
+    }
+    const SignInBlinkTick tick = NextSignInBlink(m_nBlinkCount, m_nBlinkPhase);
+    m_nBlinkCount = tick.count;
+    m_nBlinkPhase = tick.phase;
+    if (tick.rearmMs) {
+        KillTimer(IDT_SIGNIN_BLINK);
+        SetTimer(IDT_SIGNIN_BLINK, tick.rearmMs);
+    }
+    InvalidateRect(button);
 }
 
 void CMainWnd::CloseScreenCapture() {
@@ -39,4 +199,13 @@ void CMainWnd::CloseScreenCapture() {
 
 void SignalCaptureEnd() {
     if (g_pMainWnd) g_pMainWnd->ArmTimer(IDT_CAPTURE_END, kCaptureEndMs);
+}
+
+void CMainWnd::OnProgressTimerMessage(WPARAM timerId, LPARAM arm) {
+    // Any program may post to this window: only the two progress timers.
+    if (timerId != IDT_MARLO_PROGRESS && timerId != IDT_KIMBO_PROGRESS) return;
+    if (arm)
+        SetTimer(timerId, kPartnerProgressMs);
+    else
+        KillTimer(timerId);
 }

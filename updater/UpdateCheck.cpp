@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
+#include "shell/common/FileDigest.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ReleaseManifest.h"
 #include "shell/common/Settings.h"
 #include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
 #include "shell/net/WebDownload.h"
-#include "updater/FileDigest.h"
-#include "updater/ReleaseManifest.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString&
     // file of bin that happens to bear that name.
     CString download = downloadDir + archiveName;
     if (!DownloadToFileWithin(manifest.link, download, kArchiveLimits) ||
-        !SameDigest(GetFileMd5(download), manifest.md5) ||
-        !::MoveFileExW(download, archive, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveVerifiedDownload(download, archive, manifest.md5)) {
         ::DeleteFileW(download);
         result.outcome = UpdateCheckOutcome::kFailed;
         return result;

@@ -7,7 +7,7 @@
 #include "shell/common/FileUtils.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "tests/support/TestFolder.h"
-#include "updater/FileDigest.h"
+#include "shell/common/FileDigest.h"
 #include "updater/resource.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
-#include "updater/FileDigest.h"
+#include "shell/common/FileDigest.h"
 #include "updater/UpdateCheck.h"
 
 using namespace updater_test;

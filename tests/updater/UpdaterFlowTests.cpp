@@ -10,7 +10,7 @@
 #include "shell/common/PendingUpdate.h"
 #include "tests/support/Harness.h"
 #include "tests/updater/UpdaterTestSupport.h"
-#include "updater/FileDigest.h"
+#include "shell/common/FileDigest.h"
 #include "updater/MainWnd.h"
 #include "updater/ProcessControl.h"
 

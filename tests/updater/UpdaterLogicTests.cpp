@@ -11,7 +11,7 @@
 #include "tests/support/TestFolder.h"
 #include "updater/CommandLine.h"
 #include "updater/ProgressFill.h"
-#include "updater/ReleaseManifest.h"
+#include "shell/common/ReleaseManifest.h"
 
 TEST(UpdaterCommandLine, ModesFromTheTrimmedWholeText) {
     struct Case {

@@ -13,7 +13,7 @@
 #include "shell/common/UpdaterWork.h"
 #include "tests/support/Harness.h"
 #include "tests/updater/UpdaterTestSupport.h"
-#include "updater/FileDigest.h"
+#include "shell/common/FileDigest.h"
 #include "updater/ProcessControl.h"
 
 using namespace harness;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,6 +154,14 @@ TEST(BadStartInput, SettingsWithAbsurdValues) {
     Process client = Process::Start(folder / L"Velbox.exe");
     ExpectStartedAndShown(client);
     client.Kill();
-    std::vector<std::string> lost = LostLines(ini, ReadFileBytes(folder.ConfigIni()));
+    const std::string after = ReadFileBytes(folder.ConfigIni());
+    std::vector<std::string> lost = LostLines(ini, after);
+    // The session start records that it has asked the portal: that one value
+    // is meant to change, and only to 1.
+    auto updateKey = std::find(lost.begin(), lost.end(), "updatekey=-99999999999\r");
+    if (updateKey != lost.end()) {
+        lost.erase(updateKey);
+        EXPECT_NE(after.find("updatekey=1\r\n"), std::string::npos);
+    }
     EXPECT_TRUE(lost.empty()) << lost.size() << " lines lost, the first: " << lost.front().substr(0, 60);
 }

@@ -1,4 +1,4 @@
-#include "updater/FileDigest.h"
+#include "shell/common/FileDigest.h"
 
 #include <windows.h>
 
@@ -6,6 +6,7 @@
 
 #include "framework/Handles.h"
 #include "shell/common/Md5Context.h"
+#include "shell/common/ReleaseManifest.h"
 
 namespace {
 constexpr DWORD kReadSize = 256 * 1024;
@@ -27,4 +28,13 @@ CString GetFileMd5(const wchar_t* path) {
     context.Final(digest);
     std::string hex = Md5ToHex(digest);
     return CString(std::wstring(hex.begin(), hex.end()));
+}
+
+bool MoveVerifiedDownload(const CString& download, const CString& target, const CString& md5) {
+    if (SameDigest(GetFileMd5(download), md5) &&
+        ::MoveFileExW(download, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    ::DeleteFileW(download);
+    return false;
 }
