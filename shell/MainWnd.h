@@ -298,6 +298,7 @@ protected:
 
 private:
     friend void SignalActivityClose();
+    friend void ClosePopups();
 
     ClientSeams m_seams;
     ClientState m_state;
