@@ -748,6 +748,20 @@ TEST_F(SignInDialogTest, TheLoginFormsSwitchSizesAndKeepEscAndCloseByTheCloseBox
 TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
     CMainWnd& main = CreateSignInMain();
     ShowMain();
+    auto frame = LoadSkin(L"message.png");
+    auto labels = LoadSkin(L"titlebar.png");
+    auto closeBox = LoadSkin(L"closem.png");
+    ASSERT_TRUE(frame && labels && closeBox);
+    // An opaque pixel of the check-in's title label (row 18 of the labels).
+    POINT label = {-1, -1};
+    for (int y = 18; y < 36 && label.x < 0; ++y) {
+        for (int x = 20; x < 90 && label.x < 0; ++x) {
+            Gdiplus::Color colour;
+            labels->GetPixel(x, y, &colour);
+            if (colour.GetA() == 255) label = {x, y};
+        }
+    }
+    ASSERT_GE(label.x, 0);
     for (const char* way : {"escape", "close box"}) {
         CQiandao dialog(main);
         dialog.SetParams(m_hosts.CheckInAddress(), kToken);
@@ -760,14 +774,35 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                 if (std::string(way) == "escape") {
                     // Through the application's pump, as a key pressed in the dialog arrives.
                     dialog.PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
-                } else {
-                    Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16));
                 }
-            })
-            .Until([&] { return std::string(way) == "escape" || dialog.Frame().CloseHover(); }, "hover")
-            .Do([&] {
-                if (std::string(way) != "escape") Xdotool("click 1");
             });
+        if (std::string(way) != "escape") {
+            auto pixel = [&](int x, int y) {
+                const RECT r = WindowRectOf(window);
+                return ScreenShot(RECT{r.left + x, r.top + y, r.left + x + 1, r.top + y + 1}).Pixel(0, 0);
+            };
+            // Title strip, title label, frame bottom, and the close box's rows.
+            script
+                .Until([&] { return ColourDistance(pixel(300, 10), SkinPixel(frame.get(), 10, 10)) < 8; },
+                       "title strip")
+                .Until(
+                    [&] {
+                        return ColourDistance(pixel(5 + label.x, 7 + label.y - 18),
+                                              SkinPixel(labels.get(), label.x, label.y)) < 8;
+                    },
+                    "title label")
+                .Until([&] { return ColourDistance(pixel(270, 539), SkinPixel(frame.get(), 10, 34)) < 8; },
+                       "frame bottom")
+                .Do([&] { SaveScreen(L"checkin.png"); })
+                .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
+                .Until([&] { return dialog.Frame().CloseHover(); }, "hover")
+                .Until(
+                    [&] { return ColourDistance(pixel(540 - 28, 4), SkinPixel(closeBox.get(), 3, 33)) < 12; },
+                    "close hover row");
+        }
+        script.Do([&] {
+            if (std::string(way) != "escape") Xdotool("click 1");
+        });
         script.Start();
         const ULONGLONG started = ::GetTickCount64();
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << way;
