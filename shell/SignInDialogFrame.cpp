@@ -71,11 +71,9 @@ void SignInDialogFrame::OnLButtonDown(HWND dialog, POINT point) const {
 }
 
 void SignInDialogFrame::OnLButtonUp(HWND dialog, POINT point) const {
-    if (Inside(m_rcClose, point)) {
-        ::SendMessageW(dialog, WM_CLOSE, 0, 0);
-    } else if (Inside(m_rcCaption, point)) {
-        StartCaptionDrag(dialog);
-    }
+    // No drag begins here: with the button already up the window would
+    // follow the mouse until the next click.
+    if (Inside(m_rcClose, point)) ::SendMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
 void SignInDialogFrame::PaintClose(Gdiplus::Graphics& graphics, Gdiplus::Image* closeImage) const {

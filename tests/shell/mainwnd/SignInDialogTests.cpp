@@ -766,6 +766,7 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
         CQiandao dialog(main);
         dialog.SetParams(m_hosts.CheckInAddress(), kToken);
         HWND window = nullptr;
+        RECT placeBefore = {}, placeAfter = {};
         ModalScript script;
         script
             .Until([&] { return OpenDialog<CQiandao>() == &dialog && (window = dialog.GetSafeHwnd()); },
@@ -794,11 +795,18 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                 .Until([&] { return ColourDistance(pixel(270, 539), SkinPixel(frame.get(), 10, 34)) < 8; },
                        "frame bottom")
                 .Do([&] { SaveScreen(L"checkin.png"); })
+                // A click in the title area leaves the window where it was,
+                // and the mouse moves on without it.
+                .Do([&] {
+                    placeBefore = WindowRectOf(window);
+                    Xdotool("mousemove " + ScreenPointText(window, 300, 15) + " click 1");
+                })
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
                 .Until([&] { return dialog.Frame().CloseHover(); }, "hover")
                 .Until(
                     [&] { return ColourDistance(pixel(540 - 28, 4), SkinPixel(closeBox.get(), 3, 33)) < 12; },
-                    "close hover row");
+                    "close hover row")
+                .Do([&] { placeAfter = WindowRectOf(window); });
         }
         script.Do([&] {
             if (std::string(way) != "escape") Xdotool("click 1");
@@ -809,6 +817,10 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
         // Well before the script's deadline closes what is left open.
         EXPECT_LT(::GetTickCount64() - started, 10000u) << way;
         EXPECT_TRUE(script.Finished()) << way << ": " << script.StoppedAt();
+        if (std::string(way) != "escape") {
+            EXPECT_EQ(placeAfter.left, placeBefore.left);
+            EXPECT_EQ(placeAfter.top, placeBefore.top);
+        }
     }
 }
 
