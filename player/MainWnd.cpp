@@ -23,6 +23,7 @@ CString LoadingPagePath() {
 CMainWnd::CMainWnd(HWND clientWnd, const CString& url, const CString& flag, PlayerSeams seams)
     : m_clientWnd(clientWnd), m_strGameUrl(url), m_bAutoShortcut(flag == L"1"), m_seams(std::move(seams)) {
     if (!m_seams.readSpans) m_seams.readSpans = PlayerSeams::Real().readSpans;
+    if (!m_seams.desktopFolders) m_seams.desktopFolders = PlayerSeams::Real().desktopFolders;
 }
 
 CMainWnd::~CMainWnd() {
@@ -65,6 +66,9 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COPYDATA:
             OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
             return Default();
+        case WM_PLAYER_SHORTCUT_DONE:
+            OnShortcutDone(wParam != 0);
+            return 0;
         default:
             return Default();
     }
@@ -113,6 +117,7 @@ void CMainWnd::OnClose() {
     if (m_loadingBrowser.IsWindow()) m_loadingBrowser.DestroyWindow();
     EndPopup(m_pTipWnd);
     EndPopup(m_pCardWnd);
+    OfferShortcutOnClose();
     if (m_gameBrowser.IsWindow()) {
         if (ComPtr<IWebBrowser2> browser = m_gameBrowser.GetWebBrowser2()) {
             browser->Stop();
@@ -147,7 +152,7 @@ void CMainWnd::OnDocumentComplete(IDispatch* frame, const CString&) {
     const int span = FindPlayerInfoSpan(spans);
     if (span < 0) return;
     m_info = ParsePlayerPageInfo(spans[span].innerText);
-    if (m_bAutoShortcut) StartShortcut();
+    if (m_bAutoShortcut) StartShortcut(true);
     SendToClient(CD_PLAYER_TITLE, m_strOwnHwndText, PlayerTabTitle(m_info));
 }
 
@@ -164,7 +169,7 @@ void CMainWnd::OnCopyData(const COPYDATASTRUCT* data) {
     if (!data) return;
     switch (data->dwData) {
         case CD_PLAYER_SHORTCUT:
-            StartShortcut();
+            StartShortcut(false);
             break;
         case CD_PLAYER_NEWBIE_CARD:
             ShowNewbieCard();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "framework/Wnd.h"
+#include "player/DesktopShortcut.h"
 #include "player/Message.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerSeams.h"
@@ -23,6 +24,8 @@ constexpr UINT_PTR IDT_PLAYER_TIP = 22;
 constexpr UINT_PTR IDT_PLAYER_MINUTE = 25;
 constexpr UINT_PTR IDT_PLAYER_CARD = 26;
 constexpr UINT kPlayerMinuteMs = 60000;
+// A shortcut worker's outcome: wParam 1 when the game's shortcut is on a desktop.
+constexpr UINT WM_PLAYER_SHORTCUT_DONE = WM_APP + 22;
 
 // Where the player stands in the client's window, and what it leaves free.
 constexpr int kPlayerLeft = 1;
@@ -67,6 +70,9 @@ public:
     bool SoundOn() const { return m_bSoundOn; }
     CMessage* TipWnd() const { return m_pTipWnd.get(); }
     CMessage* CardWnd() const { return m_pCardWnd.get(); }
+    bool ShortcutStarted() const { return m_bShortcutStarted; }
+    // Outcomes of the client's shortcut commands that came back so far.
+    int ShortcutOutcomes() const { return m_nShortcutOutcomes; }
     bool IsWindows7Way() const { return m_bWindows7; }
 
 protected:
@@ -80,7 +86,14 @@ protected:
 
     // Hooks of the player extras (desktop shortcut, newbie card, muting):
     // the commands arrive and are taken; what they do comes with that work.
-    void StartShortcut();
+    // Starts a shortcut worker on a copy of the page's fields; the automatic
+    // run (flag "1") shows no tip, the client's command does.
+    void StartShortcut(bool automatic);
+    // On the UI thread: the tip when the shortcut is on a desktop.
+    void OnShortcutDone(bool onDesktop);
+    // After half an hour of play without a shortcut: asks, and makes it at once on "确定".
+    void OfferShortcutOnClose();
+    ShortcutJob MakeShortcutJob() const;
     void ShowNewbieCard();
     // Timer 22: shows the tip with the tip text, or closes the tip shown.
     void OnTipTimer();
@@ -109,6 +122,7 @@ private:
     std::unique_ptr<CMessage> m_pTipWnd;
     std::unique_ptr<CMessage> m_pCardWnd;
     CString m_strTipText;
+    int m_nShortcutOutcomes = 0;
 };
 
 // The loading page's path: the program's folder + "bin\Cache\loading.html".

@@ -5,10 +5,13 @@
 #include "player/Hook.h"
 #include "player/MainWnd.h"
 #include "player/resource.h"
+#include "shell/common/FileUtils.h"
 
 namespace {
 
+constexpr UINT kTipArmMs = 100;
 constexpr UINT kTipShowMs = 1000;
+constexpr int kShortcutOfferMinutes = 30;
 constexpr UINT kTipCloseMs = 200;
 constexpr UINT kCardCloseMs = 100;
 
@@ -20,8 +23,42 @@ RECT ScreenRect(HWND window) {
 
 }  // namespace
 
-void CMainWnd::StartShortcut() {
+ShortcutJob CMainWnd::MakeShortcutJob() const {
+    ShortcutJob job;
+    job.info = m_info;
+    job.programDir = GetModuleDir();
+    job.desktops = m_seams.desktopFolders();
+    return job;
+}
+
+void CMainWnd::StartShortcut(bool automatic) {
     m_bShortcutStarted = true;
+    // Without the page's ids (a 1006 before the page was read, say) the
+    // client could not open the game from the shortcut: none is made.
+    ShortcutJob job = MakeShortcutJob();
+    if (!CanMakeShortcut(job)) return;
+    auto* task = new ShortcutTask;
+    task->job = std::move(job);
+    task->notify = automatic ? nullptr : m_hWnd;
+    task->message = WM_PLAYER_SHORTCUT_DONE;
+    StartShortcutThread(task);
+}
+
+void CMainWnd::OnShortcutDone(bool onDesktop) {
+    ++m_nShortcutOutcomes;
+    if (!onDesktop) return;
+    m_strTipText = kShortcutMadeText;
+    SetTimer(IDT_PLAYER_TIP, kTipArmMs);
+}
+
+void CMainWnd::OfferShortcutOnClose() {
+    if (m_nMinutesPlayed < kShortcutOfferMinutes || m_bShortcutStarted) return;
+    const ShortcutJob job = MakeShortcutJob();
+    if (!CanMakeShortcut(job) || ShortcutExists(job)) return;
+    CMessage question(*this, this);
+    question.SetLayout(ScreenRect(m_hWnd), kStyleQuestion, kShortcutQuestionText, 1);
+    // The close waits for the shortcut, icon download included.
+    if (question.DoModal() == IDOK) PrepareShortcutIcon(job);
 }
 
 void CMainWnd::ShowNewbieCard() {

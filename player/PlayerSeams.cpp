@@ -62,5 +62,6 @@ bool ReadDocumentSpans(IWebBrowser2* browser, std::vector<PageSpan>& spans) {
 PlayerSeams PlayerSeams::Real() {
     PlayerSeams seams;
     seams.readSpans = &ReadDocumentSpans;
+    seams.desktopFolders = [] { return GetDesktopFolders(); };
     return seams;
 }

@@ -66,7 +66,8 @@ CString ShortcutFileName(const CString& gameName, const CString& serverName, int
     }
     stem = WithoutTrailingDotsAndBlanks(stem);
     if (stem.IsEmpty()) return CString();
-    if (IsDeviceName(stem)) {
+    // A device name, or a name that starts like a step up, takes a "_" in front.
+    if (IsDeviceName(stem) || stem.Left(2) == L"..") {
         stem = L"_" + stem;
         if (stem.GetLength() > room) stem = WithoutTrailingDotsAndBlanks(stem.Left(room));
     }

@@ -13,8 +13,9 @@ CString IconFileName(const CString& iconUrl);
 
 // "<game name>-<server name>.lnk" with the characters Windows refuses in a
 // name and control characters as "_", trailing dots and blanks dropped and
-// a device name before the first dot given a "_" in front; cut so that the
-// folder, a backslash and the name stay under MAX_PATH. Empty when no name fits.
+// a device name before the first dot or a leading ".." given a "_" in front;
+// cut so that the folder, a backslash and the name stay under MAX_PATH.
+// Empty when no name fits.
 CString ShortcutFileName(const CString& gameName, const CString& serverName, int folderLength);
 
 // Game and server ids as the client's command line takes them: letters,

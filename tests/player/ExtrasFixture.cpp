@@ -98,8 +98,8 @@ void ExtrasTest::PumpFor(DWORD ms) {
     harness::WaitUntil([] { return false; }, ms);
 }
 
-UserAtWindow::UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script)
-    : m_thread([find, script] {
+UserAtWindow::UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script, DWORD timeoutMs)
+    : m_thread([find, script, timeoutMs] {
           HWND window = nullptr;
-          if (harness::WaitUntil([&] { return (window = find()) != nullptr; })) script(window);
+          if (harness::WaitUntil([&] { return (window = find()) != nullptr; }, timeoutMs)) script(window);
       }) {}

@@ -52,7 +52,7 @@ public:
 // modal loop.
 class UserAtWindow {
 public:
-    UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script);
+    UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script, DWORD timeoutMs = 15000);
     ~UserAtWindow() { Join(); }
     void Join() {
         if (m_thread.joinable()) m_thread.join();

@@ -154,8 +154,8 @@ TEST(ShortcutNames, ShortcutFileNames) {
     } cases[] = {
         {"plain", L"Dragon", L"S3", L"Dragon-S3.lnk"},
         {"Chinese kept", L"\u9f99\u57ce", L"\u53cc\u7ebf1\u670d", L"\u9f99\u57ce-\u53cc\u7ebf1\u670d.lnk"},
-        {"both separators", L"..\\..\\evil", L"a/b", L".._.._evil-a_b.lnk"},
-        {"dots alone", L"..", L"..", L"..-.lnk"},
+        {"both separators", L"..\\..\\evil", L"a/b", L"_.._.._evil-a_b.lnk"},
+        {"dots alone", L"..", L"..", L"_..-.lnk"},
         {"refused characters", L"a*?<>|b", L"c:\"d", L"a_____b-c__d.lnk"},
         {"a control character",
          L"a\x07"

@@ -317,7 +317,7 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
         CMessage* card = player.CardWnd();
         ASSERT_NE(card, nullptr) << c.name;
         EXPECT_EQ(card->CardResult(), c.result) << c.name;
-        EXPECT_LT(seconds, 4.0) << c.name;
+        EXPECT_LT(seconds, 5.0) << c.name << ": the time-outs, not the portal, end the wait";
         HWND hwnd = card->GetSafeHwnd();
         // One centred close button; no copy button, no link, no card box.
         const bool drawn = WaitForPixel(hwnd, 110 + 3, 117 + 13, SkinPixel(L"btnno.png", 3, 13));

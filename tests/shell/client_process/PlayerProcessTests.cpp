@@ -1,15 +1,14 @@
 // The real player program, alone and under the real client on the loopback
 // portal. Wine completes no page, so a player stays on its loading page and
 // its tab on the loading title: the tests look at processes, command lines,
-// windows, the toolbar's pixels and the portal's requests.
+// windows, the tab strip's and the toolbar's pixels and the portal's requests.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlusSession.h"

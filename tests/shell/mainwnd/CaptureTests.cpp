@@ -192,7 +192,7 @@ protected:
         m_frozen = std::make_unique<ScreenShot>();
         // A fresh hover first: the pointer may still stand where the last capture's window was.
         ParkPointer();
-        Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kCapture)));
+        MoveOntoCentre(m_main->Buttons().Rect(MainButton::kCapture));
         EXPECT_TRUE(WaitUntil([&] { return m_main->Buttons().State(MainButton::kCapture) == 1; }));
         // A click within the double-click time of the last one on the button
         // would arrive as a double-click, which the button does not take.
@@ -243,7 +243,7 @@ protected:
     void ExpectMainUsable() {
         EXPECT_TRUE(::IsWindowEnabled(Main()));
         ParkPointer();
-        Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kOption)));
+        MoveOntoCentre(m_main->Buttons().Rect(MainButton::kOption));
         EXPECT_TRUE(WaitUntil([&] { return m_main->Buttons().State(MainButton::kOption) == 1; }))
             << "the main window does not take the mouse";
     }
@@ -337,6 +337,17 @@ TEST_F(CaptureTest, DraggingInsideMovesAndEdgesAndCornersResize) {
     StartCapture();
     Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
     ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+
+    // The pointer over a zone shows that zone's cursor, as the program's resources hold it.
+    const auto shows = [](int id) {
+        return ::GetCursor() == ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+    };
+    Xdotool("mousemove " + Pt(kSelection.right, kSelection.top));
+    EXPECT_TRUE(WaitUntil([&] { return shows(kCursorSizeNesw); })) << "top-right corner";
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40));
+    EXPECT_TRUE(WaitUntil([&] { return shows(kCursorMove); })) << "inside";
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.bottom));
+    EXPECT_TRUE(WaitUntil([&] { return shows(kCursorSizeNs); })) << "bottom edge";
 
     Drag(kSelection.left + 50, kSelection.top + 40, kSelection.left + 80, kSelection.top + 60);
     RECT moved = kSelection;

@@ -154,6 +154,11 @@ void MainWndTest::ParkPointer() const {
     Xdotool("mousemove 2 798");
 }
 
+void MainWndTest::MoveOntoCentre(const RECT& client) const {
+    const int x = (client.left + client.right) / 2, y = (client.top + client.bottom) / 2;
+    Xdotool("mousemove " + At(x - 1, y) + " mousemove " + At(x, y));
+}
+
 void MainWndTest::SaveScreen(const wchar_t* name) {
     CString folder = ProgramDir() + L"screenshots";
     ::CreateDirectoryW(folder, nullptr);

@@ -61,6 +61,12 @@ protected:
     std::string KeyboardToMain() const;
     // Puts the pointer outside the window.
     void ParkPointer() const;
+    // Moves the pointer onto the centre of a client rectangle so that the
+    // window surely gets a mouse move there: Wine turns the pointer's
+    // entering the window from where no window of Wine's stands (the parked
+    // pointer) into no mouse message at times, so the last step is a move
+    // within the window.
+    void MoveOntoCentre(const RECT& client) const;
     // Saves the screen under the tests' folder for a person to look at.
     static void SaveScreen(const wchar_t* name);
 
