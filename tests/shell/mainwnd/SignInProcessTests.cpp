@@ -1,7 +1,8 @@
 // The client program's sign-in dialogs on the loopback portal: a real click
-// on the toolbar's activation button opens the activation dialog, and a
-// real click on the first-run guide's check-in spot opens the daily
-// check-in; each asks its host for its page. Wine completes no page, so the
+// on the toolbar's activation button opens the activation dialog; a real
+// click on the toolbar's check-in button (shown while a game is in front)
+// or on the first-run guide's check-in spot opens the daily check-in; each
+// asks its host for its page. Wine completes no page, so the
 // test looks at the requests the portal saw and at the dialogs' windows.
 
 #include <gtest/gtest.h>
@@ -100,6 +101,38 @@ TEST(SignInProgram, TheGuidesCheckInSpotOpensTheCheckInOnTheClientHostsPage) {
     run.Start(L"0");
     // The first run's guide: its check-in spot.
     ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(run.main, 150, 160) + " click 1"));
+    HWND dialog = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (dialog = DialogOfSize(run.program.Id(), 540, 540)) != nullptr; }))
+        << "no check-in dialog";
+    EXPECT_TRUE(WaitUntil([&] { return RequestCount(run.portal, "/client/qiandao/", run.client) > 0; }))
+        << "the check-in page was not asked for";
+    if (dialog) {
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(dialog); }));
+    }
+    run.Exit();
+}
+
+TEST(SignInProgram, TheToolbarsCheckInButtonOpensTheCheckInWhileAGameIsInFront) {
+    SignInProgram run;
+    run.Start(L"2");
+    // A second start names a game: the player comes up in a tab of its own,
+    // in front, and the toolbar shows the game's buttons.
+    Process second = Process::Start(run.folder / L"Velbox.exe", L"app ss.7.3");
+    EXPECT_TRUE(second.WaitForExit());
+    HWND player = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        player = ::FindWindowExW(run.main, nullptr, nullptr, L"Child");
+        return player && ::IsWindowVisible(player);
+    })) << "no player in front";
+    ASSERT_TRUE(run.program.WaitForIdle());
+    RECT clientRect = {};
+    ::GetClientRect(run.main, &clientRect);
+    const RECT button = LayoutToolbarRects(clientRect.right, false, false, false).signIn;
+    ASSERT_TRUE(Xdotool(
+        "mousemove " +
+        ScreenPointText(run.main, (button.left + button.right) / 2, (button.top + button.bottom) / 2) +
+        " click 1"));
     HWND dialog = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return (dialog = DialogOfSize(run.program.Id(), 540, 540)) != nullptr; }))
         << "no check-in dialog";
