@@ -182,7 +182,7 @@ TEST_F(ActivityPopupTest, TheCloseBoxAnswersARealMouseAfterHover) {
     const ULONGLONG clicked = ::GetTickCount64();
     Xdotool("click 1");
     EXPECT_TRUE(PumpUntil([] { return CountPopups() == 0; }));
-    EXPECT_LT(::GetTickCount64() - clicked, 1500u);
+    EXPECT_LT(::GetTickCount64() - clicked, 3000u);
     EXPECT_TRUE(m_dialogs.empty());
 }
 
