@@ -13,8 +13,6 @@ namespace {
 using Gdiplus::Color;
 
 const wchar_t kTitleText[] = L"nusk\u6e38\u620f\u5927\u5385";  // "nusk游戏大厅"
-const wchar_t kLoadingText[] =
-    L"\u6b63\u5728\u52a0\u8f7d\u4e2d\uff0c\u8bf7\u7a0d\u540e.....";  // "正在加载中，请稍后....."
 constexpr Gdiplus::ARGB kLoadingColor = 0xFF3A3F36;
 constexpr Gdiplus::ARGB kTitleColor = 0xFFFFFFFF;
 
@@ -151,14 +149,14 @@ void CLoginDlg::OnPaint() {
         g.FillRectangle(&body, GetSkinFrameBody(m_nWidth, m_nHeight));
     }
     if (m_nMode == kLoginModeActivate) {
-        if (font) g.DrawString(kLoadingText, -1, font, Box(330, 240, 200, 20), &format, &loading);
+        if (font) g.DrawString(kSignInLoadingText, -1, font, Box(330, 240, 200, 20), &format, &loading);
         DrawImagePart(g, m_host.DialogTitleLabels(), 5, 7, 90, 18, 0, kActivationLabelY, 90, 18);
     } else {
         if (m_bQq && font) {
             Gdiplus::SolidBrush title{Color(kTitleColor)};
             g.DrawString(kTitleText, -1, font, Box(12, 8, 100, 80), &format, &title);
         }
-        if (font) g.DrawString(kLoadingText, -1, font, Box(200, 240, 200, 20), &format, &loading);
+        if (font) g.DrawString(kSignInLoadingText, -1, font, Box(200, 240, 200, 20), &format, &loading);
     }
     m_frame.PaintClose(g, m_imgClose.get());
 }

@@ -17,8 +17,6 @@ namespace {
 
 using Gdiplus::Color;
 
-const wchar_t kLoadingText[] =
-    L"\u6b63\u5728\u52a0\u8f7d\u4e2d\uff0c\u8bf7\u7a0d\u540e.....";  // "正在加载中，请稍后....."
 constexpr Gdiplus::ARGB kLoadingColor = 0xFF3A3F36;
 // The check-in label in titlebar.png.
 constexpr int kCheckInLabelY = 18;
@@ -100,7 +98,7 @@ void CQiandao::OnPaint() {
     if (m_font.font) {
         Gdiplus::SolidBrush loading{Color(kLoadingColor)};
         Gdiplus::StringFormat format;
-        g.DrawString(kLoadingText, -1, m_font.font.get(), Gdiplus::RectF(330, 240, 200, 20), &format,
+        g.DrawString(kSignInLoadingText, -1, m_font.font.get(), Gdiplus::RectF(330, 240, 200, 20), &format,
                      &loading);
     }
     DrawImagePart(g, m_host.DialogTitleLabels(), 5, 7, 90, 18, 0, kCheckInLabelY, 90, 18);

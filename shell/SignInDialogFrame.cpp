@@ -4,6 +4,9 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinWindow.h"
 
+const wchar_t kSignInLoadingText[] =
+    L"\u6b63\u5728\u52a0\u8f7d\u4e2d\uff0c\u8bf7\u7a0d\u540e.....";  // "正在加载中，请稍后....."
+
 namespace {
 
 constexpr int kCloseRowHeight = 30;

@@ -8,6 +8,9 @@
 #include "framework/Wnd.h"
 #include "framework/skin/GdiPlus.h"
 
+// The text the dialogs show under their page until it covers them.
+extern const wchar_t kSignInLoadingText[];
+
 class SignInDialogFrame {
 public:
     // Rectangles and region for a width x height dialog.
