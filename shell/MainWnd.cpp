@@ -307,6 +307,7 @@ bool CMainWnd::OnDestroy() {
 
     CloseGamesPanel();
     CloseScreenCapture();
+    CloseActivityPopup();
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     return false;

@@ -156,7 +156,7 @@ public:
     CCatchScreen* ScreenCapture() const { return m_pCapture; }
     void ShowGameRepair();
     void ShowSignInDialog();
-    void ShowActivationDialog();
+    void ShowActivationDialog() override;
     void EnterFullScreen();
     void LeaveFullScreen() override;
     void StartMarloBox();
@@ -302,6 +302,7 @@ protected:
 
 private:
     friend void SignalActivityClose();
+    friend void ClosePopups();
 
     ClientSeams m_seams;
     ClientState m_state;

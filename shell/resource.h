@@ -23,3 +23,8 @@
 #define IDD_WEB_PAGE 114
 // The game repair box: an empty frame, drawn by the program.
 #define IDD_GAME_REPAIR 137
+
+// The login and activation dialog, and the activity pop-up: empty pop-ups.
+#define IDD_LOGIN 132
+// The daily check-in dialog.
+#define IDD_QIANDAO 138

@@ -59,6 +59,8 @@ EXPECTED = {
     "shotpl.png": (2, 22, None, False),
     "btnno.png": (89, 78, ("buttons", 3, 26), True),
     "btnyes.png": (89, 75, ("buttons", 3, 25), True),
+    "loginbk.png": (602, 108, None, False),
+    "activite.png": (272, 130, ("cells", [(81, 92, 107, 28)]), True),
 }
 
 # Backdrop a sprite is judged on: the blue band for title-band pictures,
