@@ -2,12 +2,24 @@
 
 #include <mmsystem.h>
 
+#include "alarm/AddClock.h"
+#include "alarm/DelMsg.h"
+
 AlarmSeams AlarmSeams::Real() {
     AlarmSeams seams;
     seams.clock = RealLocalClock();
-    // The add/edit dialog and the delete box are not here yet: every
-    // request is answered as cancelled, so nothing changes.
-    seams.runClockDialog = [](ClockDialogKind, HWND, const RECT&) -> INT_PTR { return IDCANCEL; };
+    seams.runClockDialog = [](ClockDialogKind kind, HWND owner, const RECT& mainRect) -> INT_PTR {
+        // Owned by the main dialog, which stays disabled while they are open.
+        CWnd* ownerWnd = CWnd::FromHandlePermanent(owner);
+        if (kind == ClockDialogKind::kDelete) {
+            CDelMsg box(ownerWnd);
+            box.SetParentRect(mainRect);
+            return box.DoModal();
+        }
+        CAddClock dialog(ownerWnd);
+        dialog.SetClockItem(g_curClockItem, mainRect, kind == ClockDialogKind::kAdd);
+        return dialog.DoModal();
+    };
     seams.sendMci = [](const CString& command) { ::mciSendStringW(command, nullptr, 0, nullptr); };
     seams.tempFolder = []() -> CString {
         wchar_t buffer[MAX_PATH + 1] = {};

@@ -33,8 +33,13 @@ BOOL CControlWnd::SubclassWindow(HWND hwnd) {
     auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
     if (!previous || !::SetPropW(hwnd, kSuperProcProperty, reinterpret_cast<HANDLE>(previous))) return FALSE;
     Attach(hwnd);
+    PreSubclassWindow();
     ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CControlWnd::SubclassProc));
     return TRUE;
+}
+
+BOOL CControlWnd::SubclassDlgItem(UINT id, HWND parent) {
+    return SubclassWindow(::GetDlgItem(parent, static_cast<int>(id)));
 }
 
 LRESULT CControlWnd::OnReflectedNotify(NMHDR*) {
@@ -42,7 +47,18 @@ LRESULT CControlWnd::OnReflectedNotify(NMHDR*) {
 }
 
 LRESULT CControlWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_REFLECTED_NOTIFY) return OnReflectedNotify(reinterpret_cast<NMHDR*>(lParam));
+    switch (msg) {
+        case WM_REFLECTED_NOTIFY:
+            return OnReflectedNotify(reinterpret_cast<NMHDR*>(lParam));
+        case WM_REFLECTED_COMMAND:
+            return OnReflectedCommand(HIWORD(wParam)) ? 1 : 0;
+        case WM_REFLECTED_DRAWITEM:
+            return OnReflectedDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) ? 1 : 0;
+        case WM_REFLECTED_MEASUREITEM:
+            return OnReflectedMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) ? 1 : 0;
+        default:
+            break;
+    }
     return Default();
 }
 
@@ -73,4 +89,33 @@ bool ReflectNotifyToControl(LPARAM lParam, LRESULT& result) {
     if (!dynamic_cast<CControlWnd*>(CWnd::FromHandlePermanent(header->hwndFrom))) return false;
     result = ::SendMessageW(header->hwndFrom, WM_REFLECTED_NOTIFY, 0, lParam);
     return true;
+}
+
+namespace {
+
+bool IsBoundControl(HWND hwnd) {
+    return hwnd && dynamic_cast<CControlWnd*>(CWnd::FromHandlePermanent(hwnd)) != nullptr;
+}
+
+}  // namespace
+
+bool ReflectCommandToControl(WPARAM wParam, LPARAM lParam) {
+    HWND control = reinterpret_cast<HWND>(lParam);
+    if (!IsBoundControl(control)) return false;
+    return ::SendMessageW(control, WM_REFLECTED_COMMAND, wParam, lParam) != 0;
+}
+
+bool ReflectDrawItemToControl(LPARAM lParam) {
+    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    // Menus draw through their owner; only controls are reflected.
+    if (!item || item->CtlType == ODT_MENU || !IsBoundControl(item->hwndItem)) return false;
+    return ::SendMessageW(item->hwndItem, WM_REFLECTED_DRAWITEM, 0, lParam) != 0;
+}
+
+bool ReflectMeasureItemToControl(HWND parent, LPARAM lParam) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (!item || item->CtlType == ODT_MENU) return false;
+    HWND control = ::GetDlgItem(parent, static_cast<int>(item->CtlID));
+    if (!IsBoundControl(control)) return false;
+    return ::SendMessageW(control, WM_REFLECTED_MEASUREITEM, 0, lParam) != 0;
 }

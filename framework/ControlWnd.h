@@ -11,6 +11,13 @@
 // The message a bound control receives for a notification it sent to its
 // parent: lParam is the NMHDR, the result goes back as the parent's answer.
 constexpr UINT WM_REFLECTED_NOTIFY = 0xBC00 + WM_NOTIFY;
+// Likewise for a control's WM_COMMAND notification (wParam and lParam as the
+// parent got them), WM_DRAWITEM (lParam the DRAWITEMSTRUCT) and
+// WM_MEASUREITEM (lParam the MEASUREITEMSTRUCT): the result is nonzero when
+// the control handled it.
+constexpr UINT WM_REFLECTED_COMMAND = 0xBC00 + WM_COMMAND;
+constexpr UINT WM_REFLECTED_DRAWITEM = 0xBC00 + WM_DRAWITEM;
+constexpr UINT WM_REFLECTED_MEASUREITEM = 0xBC00 + WM_MEASUREITEM;
 
 class CControlWnd : public CWnd {
 public:
@@ -20,11 +27,20 @@ public:
     // Binds an existing control of this thread; false when it is already
     // bound or is no window.
     BOOL SubclassWindow(HWND hwnd);
+    // Binds the parent's child with this id (a control from a dialog template).
+    BOOL SubclassDlgItem(UINT id, HWND parent);
 
 protected:
     // Reflected notifications: return the parent's answer. Unhandled ones
     // answer 0, as a parent without a handler does.
     virtual LRESULT OnReflectedNotify(NMHDR* header);
+    // Reflected WM_COMMAND notifications, owner drawing and measuring: true
+    // when handled, else the parent handles them as without a bound control.
+    virtual bool OnReflectedCommand(UINT code) { return false; }
+    virtual bool OnReflectedDrawItem(DRAWITEMSTRUCT* item) { return false; }
+    virtual bool OnReflectedMeasureItem(MEASUREITEMSTRUCT* item) { return false; }
+    // Runs once the window is bound, before its messages reach the object.
+    virtual void PreSubclassWindow() {}
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -36,3 +52,10 @@ private:
 // For a parent's WM_NOTIFY: when the sender is a bound control, it answers
 // the notification; true then, with its answer in `result`.
 bool ReflectNotifyToControl(LPARAM lParam, LRESULT& result);
+
+// For a parent's WM_COMMAND, WM_DRAWITEM and WM_MEASUREITEM: true when a
+// bound control took it (a WM_MEASUREITEM that comes during the dialog's
+// creation finds no bound control yet: the parent answers it).
+bool ReflectCommandToControl(WPARAM wParam, LPARAM lParam);
+bool ReflectDrawItemToControl(LPARAM lParam);
+bool ReflectMeasureItemToControl(HWND parent, LPARAM lParam);

@@ -1,5 +1,6 @@
 #include "framework/Dialog.h"
 
+#include "framework/ControlWnd.h"
 #include "framework/Guard.h"
 #include "framework/WinApp.h"
 
@@ -124,7 +125,15 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             return OnInitDialog();
+        case WM_DRAWITEM:
+            if (ReflectDrawItemToControl(lParam)) return TRUE;
+            return Default();
+        case WM_MEASUREITEM:
+            if (ReflectMeasureItemToControl(m_hWnd, lParam)) return TRUE;
+            return Default();
         case WM_COMMAND:
+            // A bound control's notification is its own business first.
+            if (lParam != 0 && ReflectCommandToControl(wParam, lParam)) return 0;
             if (lParam == 0 || HIWORD(wParam) == BN_CLICKED) {
                 if (LOWORD(wParam) == IDOK) {
                     OnOK();

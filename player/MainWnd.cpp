@@ -1,5 +1,6 @@
 #include "player/MainWnd.h"
 
+#include "player/AudioSession.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PortalUrl.h"
@@ -95,6 +96,7 @@ int CMainWnd::OnCreate() {
     }
 
     m_strOwnHwndText = FormatHandleText(m_hWnd);
+    m_bWindows7 = IsWindows7() != 0;
     // Sent also with an empty URL: the client must hear of every window.
     SendCopyData(m_clientWnd, CD_PLAYER_CREATED, m_strOwnHwndText + L"," + m_strGameUrl, nullptr);
     SetTimer(IDT_PLAYER_MINUTE, kPlayerMinuteMs);
@@ -109,6 +111,8 @@ void CMainWnd::OnSize(int cx, int cy) {
 
 void CMainWnd::OnClose() {
     if (m_loadingBrowser.IsWindow()) m_loadingBrowser.DestroyWindow();
+    EndPopup(m_pTipWnd);
+    EndPopup(m_pCardWnd);
     if (m_gameBrowser.IsWindow()) {
         if (ComPtr<IWebBrowser2> browser = m_gameBrowser.GetWebBrowser2()) {
             browser->Stop();
@@ -117,6 +121,7 @@ void CMainWnd::OnClose() {
         m_gameBrowser.DestroyWindow();
     }
     ::CoFreeUnusedLibraries();
+    if (m_bWindows7) CloseAudioSession();
 }
 
 void CMainWnd::SendToClient(ULONG_PTR code, const CString& prefix, const CString& text) {
@@ -181,7 +186,9 @@ void CMainWnd::OnCopyData(const COPYDATASTRUCT* data) {
 }
 
 void CMainWnd::OnTimer(UINT_PTR id) {
+    if (id == IDT_PLAYER_TIP) OnTipTimer();
     if (id == IDT_PLAYER_MINUTE) m_nMinutesPlayed = NextMinutesPlayed(m_nMinutesPlayed);
+    if (id == IDT_PLAYER_CARD) OnCardTimer();
 }
 
 BOOL CMainWnd::PreTranslateMessage(MSG* msg) {
@@ -200,14 +207,4 @@ BOOL CMainWnd::PreTranslateMessage(MSG* msg) {
         return TRUE;
     }
     return CWnd::PreTranslateMessage(msg);
-}
-
-void CMainWnd::StartShortcut() {
-    m_bShortcutStarted = true;
-}
-
-void CMainWnd::ShowNewbieCard() {}
-
-void CMainWnd::ToggleMute() {
-    m_bSoundOn = !m_bSoundOn;
 }

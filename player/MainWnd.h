@@ -8,7 +8,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "framework/Wnd.h"
+#include "player/Message.h"
 #include "player/PlayerPage.h"
 #include "player/PlayerSeams.h"
 #include "portal/browser/BrowserHostEvents.h"
@@ -27,10 +30,11 @@ constexpr int kPlayerTop = 86;
 constexpr int kPlayerWidthMargin = 2;
 constexpr int kPlayerHeightMargin = 113;
 
-class CMainWnd : public CWnd, public IBrowserHostEvents {
+class CMainWnd : public CWnd, public IBrowserHostEvents, public IPopupOwner {
 public:
     // flag "1" asks for the automatic desktop shortcut.
-    CMainWnd(HWND clientWnd, const CString& url, const CString& flag, PlayerSeams seams = PlayerSeams::Real());
+    CMainWnd(HWND clientWnd, const CString& url, const CString& flag,
+             PlayerSeams seams = PlayerSeams::Real());
     ~CMainWnd() override;
     // Makes the window under the client's; false when it could not be made
     // (no client window, no browser): the player then has nothing to show.
@@ -42,7 +46,11 @@ public:
     // prefix; nothing when text is empty.
     void SendToClient(ULONG_PTR code, const CString& prefix, const CString& text);
     // Hands a URL to the client to open in a web tab (1002).
-    void OpenUrlInClient(const CString& url);
+    void OpenUrlInClient(const CString& url) override;
+
+    // IPopupOwner: the tip's and the card's close, armed by the pop-ups.
+    void ArmTipClose() override;
+    void ArmCardClose() override;
 
     // IBrowserHostEvents: the game browser's events.
     void OnDocumentComplete(IDispatch* frame, const CString& url) override;
@@ -56,6 +64,10 @@ public:
     int MinutesPlayed() const { return m_nMinutesPlayed; }
     bool AutoShortcut() const { return m_bAutoShortcut; }
     const CString& OwnHwndText() const { return m_strOwnHwndText; }
+    bool SoundOn() const { return m_bSoundOn; }
+    CMessage* TipWnd() const { return m_pTipWnd.get(); }
+    CMessage* CardWnd() const { return m_pCardWnd.get(); }
+    bool IsWindows7Way() const { return m_bWindows7; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -70,7 +82,16 @@ protected:
     // the commands arrive and are taken; what they do comes with that work.
     void StartShortcut();
     void ShowNewbieCard();
-    void ToggleMute();
+    // Timer 22: shows the tip with the tip text, or closes the tip shown.
+    void OnTipTimer();
+    // Timer 26: closes the card.
+    void OnCardTimer();
+    // Destroys a pop-up and frees it.
+    static void EndPopup(std::unique_ptr<CMessage>& popup);
+    // Flips the sound flag and mutes or unmutes this process's sound, the
+    // way the system's version takes; a failed step changes no sound and
+    // is not reported. Always 1.
+    int ToggleMute();
 
 private:
     HWND m_clientWnd;
@@ -84,6 +105,10 @@ private:
     int m_nMinutesPlayed = 0;
     bool m_bShortcutStarted = false;
     bool m_bSoundOn = true;
+    bool m_bWindows7 = false;
+    std::unique_ptr<CMessage> m_pTipWnd;
+    std::unique_ptr<CMessage> m_pCardWnd;
+    CString m_strTipText;
 };
 
 // The loading page's path: the program's folder + "bin\Cache\loading.html".

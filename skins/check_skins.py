@@ -56,6 +56,8 @@ EXPECTED = {
                  True),
     "shotbut.png": (48, 48, ("cells", [(0, 0, 21, 24), (0, 24, 48, 24)]), True),
     "shotpl.png": (2, 22, None, False),
+    "btnno.png": (89, 78, ("buttons", 3, 26), True),
+    "btnyes.png": (89, 75, ("buttons", 3, 25), True),
 }
 
 # Backdrop a sprite is judged on: the blue band for title-band pictures,

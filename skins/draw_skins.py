@@ -1025,6 +1025,34 @@ def draw_checkm():
     return stack_cols(frames)
 
 
+
+def blue_face(w, h, st, r=4):
+    """A blue rounded face in state st for white labels: the primary button."""
+    top, bottom, border = lighter(BAND_TOP, 0.12), BAND_TOP, BAND_EDGE
+    if st == 1:
+        top, bottom = lighter(top), lighter(bottom)
+    elif st == 2:
+        top, bottom, border = darker(top), darker(bottom), darker(border)
+    hi = Hi(w, h)
+    hi.rrect((0, 0, w, h), r, fill=border)
+    hi.paste_grad(lambda d: d.rounded_rectangle([1 * S, 1 * S, (w - 1) * S - 1, (h - 1) * S - 1],
+                                                (r - 1) * S, fill=255), top, bottom, 1, h - 1)
+    return hi.down()
+
+
+def draw_btnno():
+    # Secondary pop-up button 89 x 26 (the player's "close", the repair
+    # box's "cancel"), three rows (normal, hover, pressed); the dialog draws
+    # its label in dark text.
+    return stack_rows([light_face(89, 26, st) for st in range(3)])
+
+
+def draw_btnyes():
+    # Primary pop-up button 89 x 25 (the newbie card's "copy", the repair
+    # box's "repair"), three rows (normal, hover, pressed); the dialog draws
+    # its label in white.
+    return stack_rows([blue_face(89, 25, st) for st in range(3)])
+
 # ======================================================= capture toolbar
 
 def g_pen(h, cx, cy, c, w=1.5):
@@ -1285,6 +1313,8 @@ def build():
     images["shot.png"] = draw_shot()
     images["shotbut.png"] = draw_shotbut()
     images["shotpl.png"] = draw_shotpl()
+    images["btnno.png"] = draw_btnno()
+    images["btnyes.png"] = draw_btnyes()
     return images
 
 

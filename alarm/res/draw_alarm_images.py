@@ -16,6 +16,14 @@
   clock.png            58 x 162    three 58 x 54 alarm pictures; the third
                                    carries a check mark (PNG 138)
   frame.png            20 x 35     window frame pieces (PNG 139)
+  ok.png               68 x 78     "确定" button, rows of 26; its label is
+                                   drawn light, so the face is saturated
+                                   (PNG 131)
+  cancel.png           68 x 78     "取消" button, rows of 26; its label is
+                                   drawn dark, so the face is light (PNG 144)
+  edit_frame.png        5 x 63     task box frame: left end, middle, right
+                                   end in rows of 21 (PNG 142)
+  combo_arrow.bmp      17 x 24     drop arrow of the combo boxes (BITMAP 141)
   clock.mp3                        a short two-tone chime ("clock.mp3", MP3)
 
 Run with /usr/bin/python3 (needs PIL) and lame; the output is committed.
@@ -100,6 +108,51 @@ def wide_button():
             d.line([(0, top + y), (88, top + y)], fill=mix(top_c, bot_c, y / 25) + (255,))
         d.rectangle([0, top, 88, top + 25], outline=darken(ACCENT, 0.25) + (255,))
     save(img, "button.png")
+
+
+def small_button(name, faces, edge):
+    img = Image.new("RGBA", (68, 78), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for row, (top_c, bot_c) in enumerate(faces):
+        top = row * 26
+        for y in range(26):
+            d.line([(0, top + y), (67, top + y)], fill=mix(top_c, bot_c, y / 25) + (255,))
+        d.rectangle([0, top, 67, top + 25], outline=edge + (255,))
+    save(img, name)
+
+
+def ok_button():
+    small_button("ok.png", [(BAND_TOP, BAND_BOT), (lighten(BAND_TOP, 0.15), lighten(BAND_BOT, 0.15)),
+                            (darken(BAND_TOP), darken(BAND_BOT))], darken(BAND_BOT, 0.2))
+
+
+def cancel_button():
+    light = (0xEE, 0xF1, 0xF5)
+    small_button("cancel.png", [(WHITE, light), (mix(WHITE, BAND_HI, 0.15), mix(light, BAND_HI, 0.15)),
+                                (darken(light, 0.06), darken(light, 0.12))], BORDER)
+
+
+def edit_frame():
+    # Rows of 5 x 21: left end, middle, right end of a 1-pixel box.
+    img = Image.new("RGBA", (5, 63), WHITE + (255,))
+    d = ImageDraw.Draw(img)
+    ink = BORDER + (255,)
+    for row in range(3):
+        top = row * 21
+        d.line([(0, top), (4, top)], fill=ink)
+        d.line([(0, top + 20), (4, top + 20)], fill=ink)
+    d.line([(0, 0), (0, 20)], fill=ink)
+    d.line([(4, 42), (4, 62)], fill=ink)
+    save(img, "edit_frame.png")
+
+
+def combo_arrow():
+    img = Image.new("RGB", (17, 24), WHITE)
+    d = ImageDraw.Draw(img)
+    d.line([(0, 2), (0, 21)], fill=SEP)
+    c, m = 8, 12
+    d.polygon([(c - 4, m - 2), (c + 4, m - 2), (c, m + 2)], fill=(0x00, 0x9E, 0xB8))
+    img.save(os.path.join(HERE, "combo_arrow.bmp"))
 
 
 def row_icon(name, glyph):
@@ -236,5 +289,9 @@ if __name__ == "__main__":
     title_icon()
     empty_state()
     scrollbar()
+    ok_button()
+    cancel_button()
+    edit_frame()
+    combo_arrow()
     icon()
     chime()

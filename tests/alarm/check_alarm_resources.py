@@ -26,7 +26,11 @@ PNGS = {
     137: (16, 16, None),    # title icon
     138: (58, 162, 54),     # three alarm pictures
     139: (20, 35, None),    # frame pieces
+    131: (68, 78, 26),      # "确定" button: normal, hover, pressed
+    144: (68, 78, 26),      # "取消" button
+    142: (5, 63, 21),       # task box frame: left end, middle, right end
 }
+COMBO_ARROW = (141, 17, 24)
 ICON = 128
 SCROLL_SKIN = 129
 SKIN_COLUMNS, SKIN_ROWS, SKIN_CELL = 9, 3, 13
@@ -144,6 +148,30 @@ def check_scroll_skin(entries):
            "%s: column %d has identical normal, hover and pressed looks" % (what, column))
 
 
+def check_button_faces(entries):
+    """"确定" is labelled light and "取消" dark: one face saturated, one light."""
+    faces = {}
+    for rid in (131, 144):
+        path = entries.get((rid, "PNG"))
+        if path and os.path.isfile(path):
+            r, g, b, _ = Image.open(path).convert("RGBA").getpixel((34, 13))
+            faces[rid] = (max(r, g, b) - min(r, g, b), (r + g + b) / 3)
+    if not ok(len(faces) == 2, "button faces 131 and 144 not both readable"):
+        return
+    ok(faces[131][0] > 80, "PNG 131: face not saturated enough for a light label (%d)" % faces[131][0])
+    ok(faces[144][1] > 200, "PNG 144: face not light enough for a dark label (%d)" % faces[144][1])
+
+
+def check_combo_arrow(entries):
+    rid, w, h = COMBO_ARROW
+    path = entries.get((rid, "BITMAP"))
+    if not ok(path is not None, "bitmap %d: not in Velalarm.rc" % rid):
+        return
+    img = open_image("bitmap %d" % rid, path, "BMP")
+    if img is not None:
+        ok(img.size == (w, h), "bitmap %d: size %dx%d, expected %dx%d" % (rid, img.width, img.height, w, h))
+
+
 def check_sound(entries):
     path = entries.get((SOUND, "MP3"))
     if not ok(path is not None, "%s: not in Velalarm.rc" % SOUND):
@@ -165,6 +193,8 @@ def main():
     check_icon(entries)
     check_scroll_skin(entries)
     check_pngs(entries)
+    check_button_faces(entries)
+    check_combo_arrow(entries)
     check_sound(entries)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0

@@ -9,10 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "framework/Handles.h"
+#include "framework/skin/GdiPlusSession.h"
+#include "shell/MainSkin.h"
 #include "shell/MainWndLayout.h"
+#include "shell/TabStrip.h"
+#include "shell/TabStripPainter.h"
 #include "shell/common/CopyData.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/StandInControl.h"
 #include "tests/support/XInput.h"
 
 // After windows.h, which they need.
@@ -111,6 +119,110 @@ HWND MakeStandInClientWindow() {
                              nullptr, nullptr, nullptr, nullptr);
 }
 
+const wchar_t kGameCentreTitle[] = L"\u6e38\u620f\u4e2d\u5fc3";        // "游戏中心"
+const wchar_t kPlayerLoadingTitle[] = L"\u6b63\u5728\u52a0\u8f7d...";  // "正在加载..."
+
+// The main window's top band (tab strip and toolbar) as the screen shows
+// it, and what the client's own painters make of it.
+class TopBand {
+public:
+    static constexpr int kHeight = 86;
+    TopBand(HWND main, int width)
+        : m_screen(::GetDC(nullptr)), m_band(m_screen, width, kHeight), m_width(width) {
+        POINT origin = {0, 0};
+        ::ClientToScreen(main, &origin);
+        ::BitBlt(m_band.Get(), 0, 0, width, kHeight, m_screen, origin.x, origin.y, SRCCOPY);
+    }
+    ~TopBand() { ::ReleaseDC(nullptr, m_screen); }
+    TopBand(const TopBand&) = delete;
+    TopBand& operator=(const TopBand&) = delete;
+
+    // The pixels of area (client coordinates) once the strip painter has
+    // drawn the game-centre tab and, selected, a player tab titled title over
+    // this band, as the main window paints its strip.
+    std::vector<COLORREF> PaintedPlayerTab(const CMainSkin& skin, const CString& title,
+                                           const RECT& area) const {
+        MemoryDC painted(m_screen, m_width, kHeight);
+        ::BitBlt(painted.Get(), 0, 0, m_width, kHeight, m_band.Get(), 0, 0, SRCCOPY);
+        CTabStrip strip;
+        stTabItem tab;
+        tab.kind = kTabWebPage;
+        tab.title = kGameCentreTitle;
+        strip.Add(tab);
+        tab.kind = kTabPlayer;
+        tab.title = title;
+        tab.selected = 1;
+        strip.Add(tab);
+        strip.Layout(m_width);
+        {
+            Gdiplus::Graphics graphics(painted.Get());
+            skin.StringFormat()->SetAlignment(Gdiplus::StringAlignmentNear);
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+            PaintTabStrip(graphics, strip, skin, PageTitleFn());
+            graphics.Flush(Gdiplus::FlushIntentionSync);
+        }
+        return Pixels(painted.Get(), area);
+    }
+
+private:
+    static std::vector<COLORREF> Pixels(HDC dc, const RECT& area) {
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                const COLORREF bgr = ::GetPixel(dc, x, y);
+                pixels.push_back(RGB(GetBValue(bgr), GetGValue(bgr), GetRValue(bgr)));
+            }
+        }
+        return pixels;
+    }
+
+    HDC m_screen;
+    MemoryDC m_band;
+    int m_width;
+};
+
+// The screen's pixels of a client rectangle of the main window.
+std::vector<COLORREF> ScreenPixels(HWND main, const RECT& area) {
+    RECT onScreen = area;
+    ::MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+    const ScreenShot shot(onScreen);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) pixels.push_back(shot.Pixel(x, y));
+    }
+    return pixels;
+}
+
+// How many pixels of two pictures of one area differ (all, when their sizes differ).
+size_t DifferingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    return differing;
+}
+
+// The share of a toolbar icon's opaque pixels that the screen shows at its
+// place in button (client coordinates): the icon is drawn 1:1 at
+// (left + insetLeft, top + insetTop) from the cell at (0, cellY).
+double IconShown(HWND main, const RECT& button, Gdiplus::Bitmap& icons, int insetLeft, int insetTop,
+                 int cellY, int cellHeight) {
+    if (IsHiddenRect(button)) return 0;
+    POINT origin = {button.left + insetLeft, button.top + insetTop};
+    ::ClientToScreen(main, &origin);
+    const ScreenShot shot(RECT{origin.x, origin.y, origin.x + 50, origin.y + cellHeight});
+    int opaque = 0, shown = 0;
+    for (int y = 0; y < cellHeight; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            Gdiplus::Color c;
+            icons.GetPixel(x, cellY + y, &c);
+            if (c.GetA() != 255) continue;
+            ++opaque;
+            shown += ColourDistance(shot.Pixel(x, y), c.GetValue() & 0xFFFFFF) <= 8;
+        }
+    }
+    return opaque ? static_cast<double>(shown) / opaque : 0;
+}
+
 }  // namespace
 
 TEST(PlayerStartup, WithoutAClientWindowThePlayerEndsAtOnce) {
@@ -202,6 +314,76 @@ protected:
         return count;
     }
 
+    int ClientWidth() const {
+        RECT rect = {};
+        ::GetClientRect(m_main, &rect);
+        return rect.right;
+    }
+    // The mouse in the middle of the tab area, where nothing lights up.
+    void ParkMouse() const { Xdotool("mousemove " + ScreenPointText(m_main, ClientWidth() / 2, 300)); }
+    // The tab after the game centre's.
+    static RECT SecondTab(int width) {
+        CTabStrip strip;
+        stTabItem tab;
+        strip.Add(tab);
+        strip.Add(tab);
+        strip.Layout(width);
+        const stTabItem& second = strip.Tabs()[1];
+        return TabRect(second.x, second.width);
+    }
+
+    // The client's skin and the toolbar's icon pictures, from the program folder.
+    struct SkinForTests {
+        explicit SkinForTests(const ProgramFolder& folder) {
+            const CString dir = folder / L"skins\\web\\";
+            skin = std::make_unique<CMainSkin>();
+            skin->LoadImages(dir);
+            skin->CreateTextObjects();
+            subBar.reset(Gdiplus::Bitmap::FromFile(dir + L"subbar.png"));
+            toolbar.reset(Gdiplus::Bitmap::FromFile(dir + L"toolbar.png"));
+        }
+        ~SkinForTests() {
+            skin->FreeTextObjects();
+            skin->FreeImages();
+            skin.reset();
+            subBar.reset();
+            toolbar.reset();
+        }
+        GdiplusSession gdiplus;  // first in, last out
+        std::unique_ptr<CMainSkin> skin;
+        std::unique_ptr<Gdiplus::Bitmap> subBar, toolbar;
+    };
+
+    // The tools of player mode (of a client without a bound account, the
+    // fresh folder's) stand where the layout puts them, each with its icon.
+    void ExpectPlayerTools(SkinForTests& skin, int width) const {
+        const ToolbarRects tools = LayoutToolbarRects(width, false, false, false);
+        const struct {
+            const char* name;
+            RECT rect;
+            Gdiplus::Bitmap* icons;
+            int insetLeft, insetTop, cellY, cellHeight;
+        } icons[] = {
+            {"refresh", tools.refresh, skin.subBar.get(), 6, 3, 0, 18},
+            {"pay", tools.pay, skin.subBar.get(), 6, 3, 36, 18},
+            {"service", tools.service, skin.subBar.get(), 6, 3, 54, 18},
+            {"newbie card", tools.newbie, skin.subBar.get(), 6, 3, 72, 18},
+            {"full screen", tools.fullScreen, skin.toolbar.get(), 7, 4, 0, 17},
+            {"repair", tools.repair, skin.toolbar.get(), 7, 4, 17, 17},
+            {"capture", tools.capture, skin.toolbar.get(), 7, 4, 85, 17},
+            {"alarm", tools.alarm, skin.toolbar.get(), 7, 4, 102, 17},
+        };
+        for (const auto& icon : icons) {
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return IconShown(m_main, icon.rect, *icon.icons, icon.insetLeft, icon.insetTop,
+                                     icon.cellY, icon.cellHeight) >= 0.95;
+                },
+                5000))
+                << "the toolbar shows no " << icon.name << " button";
+        }
+    }
+
     CString GameUrl(const wchar_t* ids) const {
         return CString(m_host.base.c_str()) + L"/?m=game&c=index&a=gamewin&frame=nuskbox&" + ids;
     }
@@ -216,6 +398,16 @@ protected:
 }  // namespace
 
 TEST_F(ClientWithPlayers, SecondStartOpensTheGameInAPlayerThatTheClientEndsWithItsTabAndItself) {
+    // The top band before any game, with nothing under the mouse lit up: the
+    // toolbar shows no player tools.
+    const int width = ClientWidth();
+    ParkMouse();
+    const TopBand bandBefore(m_main, width);
+    SkinForTests skin(m_folder);
+    EXPECT_LT(
+        IconShown(m_main, LayoutToolbarRects(width, false, false, false).pay, *skin.subBar, 6, 3, 36, 18),
+        0.5);
+
     // A second start "app ss.7.3": the client starts the player on the game window page.
     SecondStart(L"app ss.7.3");
     HWND first = nullptr;
@@ -239,6 +431,15 @@ TEST_F(ClientWithPlayers, SecondStartOpensTheGameInAPlayerThatTheClientEndsWithI
     EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(first) != FALSE; })) << "its tab is not in front";
     // The player asks the portal for the game page.
     EXPECT_TRUE(WaitUntil([&] { return GamePageRequests("gid=7&sid=3") >= 1; }));
+    // Its tab, in front, shows "正在加载..." as the client's strip painter draws it (not the
+    // "正在加载中" of a tab still waiting for its player), and the toolbar shows the player tools.
+    const RECT tabs = SecondTab(width);
+    const std::vector<COLORREF> loading = bandBefore.PaintedPlayerTab(*skin.skin, kPlayerLoadingTitle, tabs);
+    EXPECT_NE(loading, bandBefore.PaintedPlayerTab(*skin.skin, L"\u6b63\u5728\u52a0\u8f7d\u4e2d", tabs));
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(m_main, tabs) == loading; }))
+        << "the game's tab does not show the loading title in front: "
+        << DifferingPixels(ScreenPixels(m_main, tabs), loading) << " pixels differ";
+    ExpectPlayerTools(skin, width);
 
     // A second game takes the front; the first game's address again brings
     // the first tab back and starts nothing.
@@ -406,4 +607,136 @@ TEST_F(ClientWithPlayers, CopyDataFromAnotherProcessEarnsNoTabAndOpensOnlyWebAdd
     EXPECT_FALSE(::IsWindowVisible(player));
     ::DestroyWindow(inside);
     ::DestroyWindow(outside);
+}
+
+// Titles and windows from processes the client did not start: a third
+// process's window reported as a player's earns no tab and stays where it
+// is; a title naming any window but a player tab's retitles nothing; junk
+// sent to the player changes nothing there, and the player still takes its
+// commands. The strip's pixels, against the client's own painter, show the
+// titles.
+TEST_F(ClientWithPlayers, OtherProcessesWindowsTitlesAndJunkChangeNothing) {
+    const int width = ClientWidth();
+    ParkMouse();
+    const TopBand bandBefore(m_main, width);
+    SkinForTests skin(m_folder);
+    SecondStart(L"app ss.7.3");
+    HWND player = nullptr;
+    const DWORD playerId = WaitForNewPlayer({}, player);
+    ASSERT_NE(playerId, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(player) != FALSE; }));
+    ASSERT_TRUE(WaitUntil([&] { return GamePageRequests("gid=7&sid=3") == 1; }));
+    const RECT tabs = SecondTab(width);
+    const std::vector<COLORREF> loading = bandBefore.PaintedPlayerTab(*skin.skin, kPlayerLoadingTitle, tabs);
+    ASSERT_TRUE(WaitUntil([&] { return ScreenPixels(m_main, tabs) == loading; }));
+    RECT playerRect = {};
+    ::GetWindowRect(player, &playerRect);
+
+    // A third process with a window inside the main window, which it reports
+    // as a player's and then titles.
+    const CString gameUrl = GameUrl(L"gid=7&sid=3");
+    StandIn third(L"--child-of " + HandleText(m_main) + L" --to-window " + HandleText(m_main) +
+                  L" --send \"1000:{child}," + gameUrl + L"\" --send \"1001:{child},Third-1\u670d\"");
+    ASSERT_TRUE(third.IsUp());
+    ASSERT_TRUE(WaitUntil([&] { return third.Record().sent.size() == 2; }));
+    // Titles from this process for every window in the main window but the player's: the
+    // games panel, the game centre's tab, the third process's window.
+    for (HWND child = ::GetWindow(m_main, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (child != player) SendCopyData(m_main, CD_PLAYER_TITLE, HexHandle(child) + L",Wrong-2\u670d");
+    }
+    SendCopyData(m_main, CD_PLAYER_TITLE, HexHandle(m_main) + L",Wrong-3\u670d");
+    ASSERT_TRUE(m_client.WaitForIdle());
+    EXPECT_TRUE(::IsWindowVisible(player)) << "a tab came to the front";
+    EXPECT_EQ(ScreenPixels(m_main, tabs), loading) << "a tab was retitled";
+    RECT thirdRect = {};
+    ::GetWindowRect(third.Child(), &thirdRect);
+    ::MapWindowPoints(nullptr, m_main, reinterpret_cast<POINT*>(&thirdRect), 2);
+    EXPECT_EQ(thirdRect.left, 0);
+    EXPECT_EQ(thirdRect.top, 0);
+    EXPECT_EQ(thirdRect.right, 100) << "the third process's window was moved";
+    EXPECT_TRUE(::IsWindowVisible(third.Child())) << "the third process's window was hidden";
+    EXPECT_EQ(::GetParent(third.Child()), m_main);
+
+    // Junk to the player: unknown codes, the client's own codes, no data, an
+    // odd count, half a megabyte.
+    const wchar_t text[] = L"0x1,http://127.0.0.1:9/";
+    std::wstring huge(512 * 1024, L'x');
+    const auto data = [](ULONG_PTR code, DWORD bytes, const void* at) {
+        return COPYDATASTRUCT{code, bytes, const_cast<void*>(at)};
+    };
+    COPYDATASTRUCT junk[] = {
+        data(0, sizeof text, text),
+        data(999, sizeof text, text),
+        data(1011, sizeof text, text),
+        data(0xFFFFFFFF, sizeof text, text),
+        data(CD_PLAYER_CREATED, sizeof text, text),
+        data(CD_PLAYER_TITLE, sizeof text, text),
+        data(CD_OPEN_WEB_TAB, sizeof text, text),
+        data(CD_OPEN_GAME, sizeof text, text),
+        data(CD_TOGGLE_MAIN, sizeof text, text),
+        data(CD_LEAVE_FULLSCREEN, sizeof text, text),
+        data(999, 0, nullptr),
+        data(1011, 3, text),
+        data(999, static_cast<DWORD>(huge.size() * sizeof(wchar_t)), huge.data()),
+    };
+    for (COPYDATASTRUCT& one : junk) {
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(player, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&one), SMTO_ABORTIFHUNG, 5000,
+                              &answer);
+    }
+    ASSERT_TRUE(m_client.WaitForIdle());
+    EXPECT_TRUE(::IsWindow(player));
+    EXPECT_TRUE(::IsWindowVisible(player));
+    EXPECT_TRUE(GetWindowState(m_main).visible);
+    RECT now = {};
+    ::GetWindowRect(player, &now);
+    EXPECT_TRUE(::EqualRect(&now, &playerRect)) << "the player's window moved";
+    EXPECT_EQ(GamePageRequests("gid=7&sid=3"), 1u);
+    EXPECT_EQ(PlayerProcessIds(m_client.Id()), std::vector<DWORD>{playerId});
+    // The player still takes its commands: a refresh from here loads the game again.
+    EXPECT_TRUE(SendCopyData(player, CD_PLAYER_REFRESH, L"1"));
+    EXPECT_TRUE(WaitUntil([&] { return GamePageRequests("gid=7&sid=3") == 2; }));
+
+    // A title naming the player's window does reach its tab.
+    SendCopyData(m_main, CD_PLAYER_TITLE, HexHandle(player) + L",Dragon-3\u670d");
+    const std::vector<COLORREF> titled = bandBefore.PaintedPlayerTab(*skin.skin, L"Dragon-3\u670d", tabs);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(m_main, tabs) == titled; }))
+        << "the player's own title did not reach its tab";
+}
+
+// Without the player program the client says so in its box (answered
+// "cancel": nothing is downloaded) and starts nothing.
+TEST(PlayerProgramMissing, TheClientReportsItAndStartsNothing) {
+    ProgramFolder folder;
+    ASSERT_TRUE(::DeleteFileW(folder / L"Velstage.exe"));
+    ::WritePrivateProfileStringW(L"main", L"num", L"5", folder.ConfigIni());
+    ::WritePrivateProfileStringW(L"main", L"CloseType", L"1", folder.ConfigIni());
+    Process client = Process::Start(folder / L"Velbox.exe");
+    HWND main = WaitForWindow(WithProperty(L"Plaxa", client.Id()));
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetWindowState(main).visible; }));
+    ASSERT_TRUE(client.WaitForIdle());
+
+    // The second start waits for the client only as long as its sender allows; the box is modal.
+    Process second = Process::Start(folder / L"Velbox.exe", L"app ss.7.3");
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (box = FindVisibleWindowOfClass(L"#32770", client.Id())) != nullptr;
+    })) << "no box";
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_EQ(
+        Narrow(text),
+        Narrow(
+            L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c"));
+    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+    EXPECT_TRUE(second.WaitForExit());
+    ASSERT_TRUE(client.WaitForIdle());
+    EXPECT_TRUE(PlayerProcessIds(client.Id()).empty());
+    EXPECT_TRUE(PlayerWindowsUnder(main).empty());
+    EXPECT_TRUE(client.IsRunning());
+
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(client.WaitForExit());
 }

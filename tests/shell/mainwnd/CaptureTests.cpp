@@ -4,16 +4,19 @@
 // the output to the clipboard and to files.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
+#include "framework/Handles.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/CaptureLogic.h"
 #include "shell/CatchScreen.h"
 #include "shell/Elastica.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Utf8.h"
 
 using namespace harness;
 
@@ -645,4 +648,182 @@ TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
     ClickToolbar(CElastica::kFinish);
     ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
     EXPECT_EQ(Mismatches(ClipboardPicture(), *m_frozen, kSelection), 0);
+}
+
+// A folder nothing can be written into, whoever asks (a read-only file
+// system; the tests run as the superuser, for whom a folder's read-only
+// attribute stops nothing): the message, the capture still open, nothing
+// written.
+TEST_F(CaptureTest, AReadOnlyFolderIsReportedAndTheCaptureStays) {
+    const CString readOnly = L"Z:\\proc";
+    ASSERT_NE(::GetFileAttributesW(readOnly), INVALID_FILE_ATTRIBUTES);
+    {
+        // The folder really refuses a new file.
+        UniqueHandle probe(
+            ::CreateFileW(readOnly + L"\\probe.png", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_FALSE(probe.IsValid());
+    }
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    for (const wchar_t* name : {L"\\shot.png", L"\\shot.bmp", L"\\shot"}) {
+        const size_t before = m_messages.size();
+        m_saveChoice = CaptureSaveChoice{true, readOnly + name, CaptureFileType::kJpeg};
+        capture.PostMessage(WM_CAPTURE_SAVE);
+        ASSERT_TRUE(WaitUntil([&] { return m_messages.size() == before + 1; }))
+            << "no message for " << Narrow(name);
+    }
+    WaitUntil([&] { return CaptureEnded(); }, 300);
+    ASSERT_FALSE(CaptureEnded());
+    EXPECT_TRUE(SelectionIs(kSelection));
+    EXPECT_TRUE(ToolbarShown());
+    for (const wchar_t* name : {L"\\shot.png", L"\\shot.bmp", L"\\shot.jpg"}) {
+        EXPECT_EQ(::GetFileAttributesW(readOnly + name), INVALID_FILE_ATTRIBUTES);
+    }
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// Each toolbar button shows its hover face while the mouse is over it and
+// loses it when the mouse moves on: the repaint reaches the screen both ways,
+// the finish button's wider hover piece included, and nothing else changes.
+TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CElastica& toolbar = *capture.Toolbar();
+    RECT bar = {};
+    ::GetWindowRect(toolbar, &bar);
+    const std::string away = Pt(kSelection.left + 50, kSelection.top + 40);
+    Xdotool("mousemove " + away);
+    const ScreenShot plain(bar);
+    // Pixels of the toolbar that differ from its plain face, outside and inside area (toolbar coordinates).
+    const auto changes = [&](const RECT& area, int& inside, int& outside) {
+        const ScreenShot now(bar);
+        inside = outside = 0;
+        for (int y = 0; y < now.Height(); ++y) {
+            for (int x = 0; x < now.Width(); ++x) {
+                if (now.Pixel(x, y) == plain.Pixel(x, y)) continue;
+                const POINT p = {x, y};
+                ++(::PtInRect(&area, p) ? inside : outside);
+            }
+        }
+    };
+    for (int id : {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish}) {
+        SCOPED_TRACE(id);
+        RECT face = toolbar.Buttons().Rect(id);
+        // The finish button's hover piece is 48 pixels wide.
+        if (id == CElastica::kFinish) face.right = face.left + 48;
+        Xdotool("mousemove " + ToolbarButton(id));
+        ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(id) == kRowHover; }));
+        int inside = 0, outside = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            changes(face, inside, outside);
+            return inside > 20;
+        })) << "the hover face was not painted";
+        EXPECT_EQ(outside, 0) << "more than the button changed";
+        if (id == CElastica::kFinish) {
+            // Past the button's own rectangle too.
+            const RECT past = {toolbar.Buttons().Rect(id).right, face.top, face.right, face.bottom};
+            int pastInside = 0, pastOutside = 0;
+            changes(past, pastInside, pastOutside);
+            EXPECT_GT(pastInside, 0) << "the hover piece stops at the button's rectangle";
+        }
+        Xdotool("mousemove " + away);
+        ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(id) == kRowNormal; }));
+        EXPECT_TRUE(WaitUntil([&] {
+            changes(face, inside, outside);
+            return inside == 0 && outside == 0;
+        })) << "the hover face stayed";
+    }
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// The cursors as the program's resources load under Wine: their size, hot
+// spots, and the shape that gives each its role, told by where its dark
+// pixels lie when drawn on white.
+TEST(CaptureCursors, LoadWithTheirHotSpotsAndShapes) {
+    struct Darkness {
+        int rising = 0, falling = 0, row = 0,
+            column = 0;  // along the diagonals, the middle row, the middle column
+    };
+    const auto darkness = [](HCURSOR cursor) {
+        Darkness d;
+        HDC screen = ::GetDC(nullptr);
+        MemoryDC dc(screen, 32, 32);
+        ::ReleaseDC(nullptr, screen);
+        RECT all = {0, 0, 32, 32};
+        ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::DrawIconEx(dc.Get(), 0, 0, cursor, 32, 32, 0, nullptr, DI_NORMAL);
+        for (int y = 2; y < 30; ++y) {
+            for (int x = 2; x < 30; ++x) {
+                // Away from the middle, where every arrow meets.
+                if (std::abs(x - 16) < 5 && std::abs(y - 16) < 5) continue;
+                const COLORREF c = ::GetPixel(dc.Get(), x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) > 3 * 96) continue;
+                d.rising += std::abs((x - 16) + (y - 16)) <= 2;   // top-right to bottom-left
+                d.falling += std::abs((x - 16) - (y - 16)) <= 2;  // top-left to bottom-right
+                d.row += std::abs(y - 16) <= 1;
+                d.column += std::abs(x - 15) <= 1;
+            }
+        }
+        return d;
+    };
+    const struct {
+        int id;
+        POINT hotSpot;
+        bool colour;
+    } cursors[] = {
+        {kCursorCapture, {2, 4}, true},     {kCursorMove, {15, 16}, false},
+        {kCursorSizeNesw, {16, 16}, false}, {kCursorSizeNwse, {16, 16}, false},
+        {kCursorSizeWe, {16, 16}, false},   {kCursorSizeNs, {15, 16}, false},
+    };
+    for (const auto& c : cursors) {
+        SCOPED_TRACE(c.id);
+        HCURSOR cursor = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(cursor, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(::GetIconInfo(cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, static_cast<DWORD>(c.hotSpot.x));
+        EXPECT_EQ(info.yHotspot, static_cast<DWORD>(c.hotSpot.y));
+        BITMAP mask = {};
+        ::GetObjectW(info.hbmMask, sizeof mask, &mask);
+        EXPECT_EQ(mask.bmWidth, 32);
+        // A monochrome cursor keeps its picture below its mask.
+        EXPECT_EQ(mask.bmHeight, c.colour ? 32 : 64);
+        EXPECT_EQ(info.hbmColor != nullptr, c.colour);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+
+        const Darkness d = darkness(cursor);
+        switch (c.id) {
+            case kCursorSizeNesw:
+                EXPECT_GE(d.rising, 5);
+                EXPECT_EQ(d.falling, 0);
+                break;
+            case kCursorSizeNwse:
+                EXPECT_GE(d.falling, 5);
+                EXPECT_EQ(d.rising, 0);
+                break;
+            case kCursorSizeWe:
+                EXPECT_GE(d.row, 5);
+                EXPECT_EQ(d.column, 0);
+                break;
+            case kCursorSizeNs:
+                EXPECT_GE(d.column, 5);
+                EXPECT_EQ(d.row, 0);
+                break;
+            case kCursorMove:
+                EXPECT_GE(d.row, 5);
+                EXPECT_GE(d.column, 5);
+                break;
+            default:
+                EXPECT_GT(d.rising + d.falling + d.row + d.column, 0) << "the capture cursor draws nothing";
+                break;
+        }
+    }
 }

@@ -1,17 +1,34 @@
-// The client program's portal session against the loopback portal: one
-// signed API request at start, in the order the portal reads its keys, whose
-// signature the portal can recompute with the key from the settings.
+// The client program's portal session against the loopback portal, with the
+// stand-in playing Velstage.exe (it records its command line and ends): one
+// signed API request at start, in the order the portal reads its keys, that
+// carries what the per-user base-info file recorded; the reply's start page,
+// or without one the game the command line names, reaches the player; the
+// reply's user name is kept; a hostile start page starts nothing; an "Auto"
+// start asks at the first show only; a portal that never answers does not
+// keep the window away. The user's real base-info file is put aside for each
+// test and put back afterwards.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
+// After windows.h, which it needs.
+#include <shlobj.h>
+
+#include "portal/MachineIdentity.h"
 #include "portal/PortalSession.h"
+#include "portal/UserBaseInfo.h"
+#include "shell/PlayerLaunch.h"
+#include "shell/common/CopyData.h"
+#include "shell/common/FileUtils.h"
+#include "shell/common/Md5.h"
 #include "shell/resource.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/StandInControl.h"
 #include "tests/support/Utf8.h"
 
 using namespace harness;
@@ -19,6 +36,7 @@ using namespace harness;
 namespace {
 
 const wchar_t kTestApiKey[] = L"t3stk3y9q8w7";
+const char kApiPath[] = "/?m=boxnusk&c=boxnuskapi&a=index*";
 
 // The query text of a logged request.
 std::string QueryOf(const std::string& logged) {
@@ -27,49 +45,266 @@ std::string QueryOf(const std::string& logged) {
     return std::regex_search(logged, match, query) ? match[1].str() : std::string();
 }
 
+// A reply of a bound account, checked in, with the given user name and url
+// (both already in JSON form, quotes included).
+std::string Reply(const std::string& userName, const std::string& url) {
+    return "{\"userid\":\"1\",\"isBind\":1,\"isTgReg\":0,\"username\":" + userName + ",\"url\":" + url +
+           ",\"is_qiandao\":\"1\"}";
+}
+
+// A URL as a JSON string, its slashes escaped as the portal sends them.
+std::string JsonUrl(const std::wstring& url) {
+    std::string text = "\"";
+    for (char c : Narrow(url)) {
+        if (c == '/') {
+            text += "\\/";
+        } else if (c == '\\') {
+            text += "\\\\";
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
+CString HexHandle(HWND hwnd) {
+    CString text;
+    text.Format(L"0x%x", static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(hwnd)));
+    return text;
+}
+
+class SessionProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_portal.IsReady()) << m_portal.Problem();
+        const CString ini = m_folder.ConfigIni();
+        ::WritePrivateProfileStringW(L"keys", L"apikey", kTestApiKey, ini);
+        // Past the first run: no guide, no desktop shortcut.
+        ::WritePrivateProfileStringW(L"main", L"num", L"5", ini);
+        // The player: the stand-in, which records how it was started and ends.
+        ASSERT_TRUE(::CopyFileW(StandInExe(), m_folder / L"Velstage.exe", FALSE));
+        ASSERT_TRUE(WriteBytes(m_folder / L"Velstage.exe.options", "--exit"));
+
+        // The user's base-info file goes aside; each test starts without one.
+        CString appData;
+        ASSERT_TRUE(GetSpecialFolder(CSIDL_APPDATA, appData));
+        m_baseInfo = GetUserBaseInfoPath(appData);
+        ASSERT_FALSE(m_baseInfo.IsEmpty());
+        m_aside = m_baseInfo + L".aside";
+        if (::GetFileAttributesW(m_baseInfo) != INVALID_FILE_ATTRIBUTES) {
+            ASSERT_TRUE(::MoveFileExW(m_baseInfo, m_aside, MOVEFILE_REPLACE_EXISTING));
+            m_putAside = true;
+        }
+    }
+    void TearDown() override {
+        StopClient();
+        ::DeleteFileW(m_baseInfo);
+        if (m_putAside) {
+            EXPECT_TRUE(::MoveFileExW(m_aside, m_baseInfo, MOVEFILE_REPLACE_EXISTING));
+        }
+    }
+
+    // A portal host of its own for the next client, every API request on it
+    // that client's, answering with body.
+    void UseNewPortalHost(const std::string& body, double delaySeconds = 0) {
+        m_api = m_portal.OpenPrivateHost(L"portal");
+        ASSERT_NE(m_api.port, 0);
+        ::WritePrivateProfileStringW(L"hosts", L"portal", m_api.base.c_str(), m_folder.ConfigIni());
+        LoopbackRoute route;
+        route.role = L"portal";
+        route.path = kApiPath;
+        route.port = m_api.port;
+        route.body = body;
+        route.delaySeconds = delaySeconds;
+        m_portal.SetRoute(L"session-api-" + std::to_wstring(m_api.port), route);
+    }
+
+    // Starts the client and waits for its main window (shown or not).
+    HWND StartClient(const CString& arguments = CString()) {
+        m_client = Process::Start(m_folder / L"Velbox.exe", arguments);
+        m_main = WaitForWindow(WithProperty(L"Plaxa", m_client.Id()));
+        return m_main;
+    }
+    void StopClient() {
+        if (!m_client.IsValid() || !m_client.IsRunning()) return;
+        if (m_main) ::PostMessageW(m_main, WM_COMMAND, ID_TRAY_EXIT, 0);
+        EXPECT_TRUE(m_client.WaitForExit());
+    }
+    bool MainVisible() const { return GetWindowState(m_main).visible; }
+
+    std::vector<std::string> ApiRequests() const { return m_portal.RequestsFor("/", m_api.port); }
+    // The command lines the player was started with, after its name.
+    std::vector<std::string> PlayerStarts() const {
+        std::vector<std::string> lines;
+        for (const StandInStart& start : ReadStandInRecord(m_folder / L"Velstage.exe.starts").starts) {
+            lines.push_back(start.commandLine);
+        }
+        return lines;
+    }
+    CString UserNameSetting() const {
+        wchar_t buffer[260] = {};
+        ::GetPrivateProfileStringW(L"main", L"username", L"<missing>", buffer, 260, m_folder.ConfigIni());
+        return buffer;
+    }
+    // The line the client starts the player with for url, after the program name.
+    std::string PlayerLine(const CString& url) const {
+        return Narrow(HexHandle(m_main) + L" " + url + L",0");
+    }
+
+    LoopbackPortal m_portal;
+    LoopbackHost m_api;
+    ProgramFolder m_folder;
+    Process m_client;
+    HWND m_main = nullptr;
+    CString m_baseInfo, m_aside;
+    bool m_putAside = false;
+};
+
 }  // namespace
 
-TEST(SessionProgram, StartSendsOneSignedApiRequest) {
-    LoopbackPortal portal;
-    ASSERT_TRUE(portal.IsReady()) << portal.Problem();
-    const LoopbackHost api = portal.OpenPrivateHost(L"portal");
-    ASSERT_NE(api.port, 0);
-    LoopbackRoute route;
-    route.role = L"portal";
-    route.path = "/?m=boxnusk&c=boxnuskapi&a=index*";
-    route.port = api.port;
-    route.body =
-        "{\"userid\":\"1\",\"isBind\":1,\"isTgReg\":0,\"username\":\"tester\",\"url\":\"\",\"is_qiandao\":"
-        "\"1\"}";
-    portal.AddRoute(route);
+TEST_F(SessionProgramTest, StartSendsOneSignedApiRequestCarryingTheBaseInfoFile) {
+    // A base-info file recorded for this machine's MAC, with an identity
+    // line the client has no way to make up: a good file stays as it is.
+    const CString mac = GetMacAddress();
+    const CString identity = L"BOARD-4711 DISK-0815";
+    const std::string fileBytes = BaseInfoFileBytes(mac, identity);
+    ASSERT_TRUE(WriteBytes(m_baseInfo, fileBytes));
+    UseNewPortalHost(Reply("\"tester\"", "\"\""));
 
-    ProgramFolder folder;
-    ::WritePrivateProfileStringW(L"hosts", L"portal", api.base.c_str(), folder.ConfigIni());
-    ::WritePrivateProfileStringW(L"keys", L"apikey", kTestApiKey, folder.ConfigIni());
-    Process client = Process::Start(folder / L"Velbox.exe");
-    HWND main = WaitForWindow(WithProperty(L"Plaxa", client.Id()));
-    ASSERT_NE(main, nullptr);
+    ASSERT_NE(StartClient(), nullptr);
     // The request is made before the window is first shown.
-    ASSERT_TRUE(WaitUntil([&] { return GetWindowState(main).visible; }));
-    const auto requests = portal.RequestsFor("/", api.port);
+    ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
+    const auto requests = ApiRequests();
     ASSERT_EQ(requests.size(), 1u);
 
     const std::string query = QueryOf(requests[0]);
     std::smatch parts;
     const std::regex form(
-        "m=boxnusk&c=boxnuskapi&a=index&spid=boxnusk&username=([0-9A-F]*)&time=(-?[0-9]+)&gameid=tuiguang"
+        "m=boxnusk&c=boxnuskapi&a=index&spid=boxnusk&username=([0-9A-F]*)&time=(-?[0-9]+)&gameid="
         "&serverid=&sign=([0-9a-f]{32})&uid=[^&]*&suid=[^&]*&mac=([0-9A-F-]*)&access_token=([0-9a-f]{32})"
         "&is_update=-?[0-9]+&-?[0-9]+");
     ASSERT_TRUE(std::regex_match(query, parts, form)) << query;
-    std::string macWithoutDashes = parts[4].str();
+    // What the file recorded: its MAC, without and with dashes, and the MD5 of its identity line.
+    std::string macWithoutDashes = Narrow(mac.GetString());
     macWithoutDashes.erase(std::remove(macWithoutDashes.begin(), macWithoutDashes.end(), '-'),
                            macWithoutDashes.end());
     EXPECT_EQ(parts[1].str(), macWithoutDashes);
+    EXPECT_EQ(parts[4].str(), Narrow(mac.GetString()));
+    EXPECT_EQ(parts[5].str(), Narrow(CMd5A().GetMD5(identity).GetString()));
     const std::string user = parts[1].str(), time = parts[2].str();
-    const CString sign = ApiSignature(std::wstring(user.begin(), user.end()).c_str(), kTestApiKey,
-                                      std::wstring(time.begin(), time.end()).c_str());
+    const CString sign = ApiSignature(Widen(user).c_str(), kTestApiKey, Widen(time).c_str());
     EXPECT_EQ(Narrow(sign.GetString()), parts[3].str()) << "signed with the settings' key";
+    EXPECT_EQ(ReadBytes(m_baseInfo), fileBytes) << "a good file is left as it was";
 
-    ::PostMessageW(main, WM_COMMAND, ID_TRAY_EXIT, 0);
-    EXPECT_TRUE(client.WaitForExit());
+    StopClient();
+    EXPECT_EQ(ApiRequests().size(), 1u);
+}
+
+TEST_F(SessionProgramTest, TheStartPageOrElseTheNamedGameReachesThePlayer) {
+    // The player is a stand-in: it never asks for the page.
+    const CString startPage = L"http://127.0.0.1:9/start/?gid=5&sid=2";
+    struct Case {
+        const wchar_t* arguments;
+        CString url;  // the reply's; empty: the game the arguments name
+    };
+    const Case cases[] = {
+        {L"", startPage},
+        {L"app ss.12.4", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.arguments));
+        ::DeleteFileW(m_folder / L"Velstage.exe.starts");
+        UseNewPortalHost(Reply("\"tester\"", JsonUrl(c.url.GetString())));
+        const CString expected = c.url.IsEmpty() ? GameWindowUrl(m_api.base.c_str(), L"12", L"4") : c.url;
+        ASSERT_NE(StartClient(c.arguments), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
+        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(expected)});
+        EXPECT_EQ(ApiRequests().size(), 1u);
+        ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
+        StopClient();
+    }
+}
+
+TEST_F(SessionProgramTest, TheRepliedUserNameIsKeptInChinese) {
+    const wchar_t kName[] = L"\u5f20\u4e09\u4e30";  // "张三丰"
+    // As the portal may send it: UTF-8 as it is, or escaped.
+    for (const std::string& jsonName :
+         {"\"" + Narrow(kName) + "\"", std::string("\"\\u5f20\\u4e09\\u4e30\"")}) {
+        SCOPED_TRACE(jsonName);
+        ::WritePrivateProfileStringW(L"main", L"username", L"someone", m_folder.ConfigIni());
+        UseNewPortalHost(Reply(jsonName, "\"\""));
+        ASSERT_NE(StartClient(), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
+        ASSERT_EQ(ApiRequests().size(), 1u);
+        StopClient();
+        EXPECT_EQ(UserNameSetting(), kName);
+    }
+}
+
+// A start page that is no web address goes nowhere: not to the player, not
+// to the shell. The program it names is a stand-in that would record its
+// start. The command line's game still opens, after where the start page
+// would have: its player's start is the sign that the start is over.
+TEST_F(SessionProgramTest, AHostileStartPageStartsNothing) {
+    const CString evil = m_folder / L"evil.exe";
+    ASSERT_TRUE(::CopyFileW(StandInExe(), evil, FALSE));
+    ASSERT_TRUE(WriteBytes(evil + L".options", "--exit"));
+    CString fileUrl = L"file:///" + evil;
+    fileUrl.Replace(L"\\", L"/");
+    const CString hostile[] = {fileUrl, evil, L"javascript:alert(1)", L"http://a b/" + evil};
+    for (const CString& url : hostile) {
+        SCOPED_TRACE(Narrow(url.GetString()));
+        ::DeleteFileW(m_folder / L"Velstage.exe.starts");
+        UseNewPortalHost(Reply("\"tester\"", JsonUrl(url.GetString())));
+        ASSERT_NE(StartClient(L"app ss.12.4"), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "the named game did not open";
+        ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
+        ASSERT_TRUE(m_client.WaitForIdle());
+        EXPECT_EQ(PlayerStarts(),
+                  std::vector<std::string>{PlayerLine(GameWindowUrl(m_api.base.c_str(), L"12", L"4"))});
+        EXPECT_EQ(ApiRequests().size(), 1u);
+        StopClient();
+        EXPECT_EQ(ReadStandInRecord(evil + L".starts").starts.size(), 0u) << "the start page's program ran";
+    }
+}
+
+// The log-on start stays hidden and asks nothing; the first show (a second
+// start, as the user's) asks once and opens the start page; a hide and
+// another show ask nothing more.
+TEST_F(SessionProgramTest, AnAutoStartAsksAtTheFirstShowOnly) {
+    const CString startPage = L"http://127.0.0.1:9/auto/?gid=5&sid=2";
+    UseNewPortalHost(Reply("\"tester\"", JsonUrl(startPage.GetString())));
+    ASSERT_NE(StartClient(L"Auto"), nullptr);
+    ASSERT_TRUE(m_client.WaitForIdle());
+    EXPECT_FALSE(MainVisible());
+    EXPECT_EQ(ApiRequests().size(), 0u) << "asked before the first show";
+    EXPECT_TRUE(PlayerStarts().empty());
+
+    const auto showBySecondStart = [&] {
+        Process second = Process::Start(m_folder / L"Velbox.exe");
+        EXPECT_TRUE(second.WaitForExit());
+        EXPECT_TRUE(WaitUntil([&] { return MainVisible(); })) << "the second start did not show the client";
+        EXPECT_TRUE(m_client.WaitForIdle());
+    };
+    showBySecondStart();
+    EXPECT_EQ(ApiRequests().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); }));
+    EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(startPage)});
+
+    // The player's F10 hides it; a later show asks nothing more.
+    ASSERT_TRUE(SendCopyData(m_main, CD_TOGGLE_MAIN, CString()));
+    ASSERT_TRUE(WaitUntil([&] { return !MainVisible(); }));
+    showBySecondStart();
+    EXPECT_EQ(ApiRequests().size(), 1u);
+    EXPECT_EQ(PlayerStarts().size(), 1u);
+}
+
+TEST_F(SessionProgramTest, APortalThatNeverAnswersStillLetsTheWindowAppear) {
+    // Far longer than any test: the portal takes the request and keeps silent.
+    UseNewPortalHost(Reply("\"tester\"", "\"\""), 600);
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ApiRequests().size() == 1; })) << "the request never came";
+    EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 60000)) << "the window waits for the portal";
+    EXPECT_TRUE(m_client.IsRunning());
+    EXPECT_EQ(UserNameSetting(), L"<missing>") << "a reply that never came changed the settings";
 }

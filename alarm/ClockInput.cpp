@@ -1,0 +1,52 @@
+#include "alarm/ClockInput.h"
+
+#include <algorithm>
+
+const wchar_t kDefaultTask[] = L"闹钟";
+
+namespace {
+
+std::vector<CString> TwoDigits(int count) {
+    std::vector<CString> items;
+    for (int i = 0; i < count; ++i) {
+        CString text;
+        text.Format(L"%02d", i);
+        items.push_back(text);
+    }
+    return items;
+}
+
+bool Contains(const std::vector<CString>& items, const CString& text) {
+    return std::find(items.begin(), items.end(), text) != items.end();
+}
+
+}  // namespace
+
+std::vector<CString> ClockRepeatItems() {
+    return {L"只一次", L"每一天", L"星期一", L"星期二", L"星期三",
+            L"星期四", L"星期五", L"星期六", L"星期日"};
+}
+
+std::vector<CString> ClockHourItems() {
+    return TwoDigits(24);
+}
+
+std::vector<CString> ClockMinuteItems() {
+    return TwoDigits(60);
+}
+
+ClockField FindInvalidClockField(const CString& repeat, const CString& hour, const CString& minute) {
+    if (!Contains(ClockRepeatItems(), repeat)) return ClockField::kRepeat;
+    if (!Contains(ClockHourItems(), hour)) return ClockField::kHour;
+    if (!Contains(ClockMinuteItems(), minute)) return ClockField::kMinute;
+    return ClockField::kNone;
+}
+
+CString NormalizeClockTask(const CString& task) {
+    if (task.IsEmpty()) return CString(kDefaultTask);
+    std::wstring line = task.str();
+    for (wchar_t& ch : line) {
+        if (ch < L' ' || ch == 0x7F) ch = L' ';
+    }
+    return CString(std::move(line));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The small modal box that asks before a reminder is deleted: skinned,
+// topmost, 300 x 170, over the main dialog at (X, Y + 100), with "确定",
+// "取消" and a close button. IDOK means delete. It keeps the dialog keys:
+// Enter confirms, Escape cancels.
+
+#include "framework/Dialog.h"
+#include "framework/skin/GdiPlusFont.h"
+#include "framework/skin/GdiPlusImage.h"
+#include "framework/skin/SkinButtonSet.h"
+
+class CDelMsg : public CDialog {
+public:
+    explicit CDelMsg(CWnd* owner = nullptr);
+
+    // The main dialog's screen rectangle, for the placement.
+    void SetParentRect(const RECT& rect) { m_rcParent = rect; }
+
+    enum { kCloseButton = 1, kOkButton = 2, kCancelButton = 3 };
+    RECT ButtonRect(int id) const { return m_buttons.Rect(id); }
+    int ButtonRow(int id) const { return m_buttons.Row(id); }
+
+protected:
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void InitLayout();
+    void OnPaint();
+    void Apply(const SkinButtonOutcome& outcome);
+
+    RECT m_rcParent = {};
+    int m_nWidth = 300;
+    int m_nHeight = 170;
+    CSkinButtonSet m_buttons;
+    ImagePtr m_pImgOk;
+    ImagePtr m_pImgCancel;
+    SkinFont m_font;
+};
+
+extern const wchar_t kDelMsgTitle[];     // "删除闹钟"
+extern const wchar_t kDelMsgQuestion[];  // "确认删除闹钟？"

@@ -1,0 +1,105 @@
+#include "tests/player/ExtrasFixture.h"
+
+#include "shell/common/CopyData.h"
+#include "shell/common/FileUtils.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+std::vector<ReceivedCommand> g_received;
+
+LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        g_received.push_back({data->dwData, ReadCopyDataText(data).str()});
+        return TRUE;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeClientWindow() {
+    static const wchar_t* cls = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &ClientProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VelTestExtrasClient";
+        ::RegisterClassW(&wc);
+        return L"VelTestExtrasClient";
+    }();
+    return ::CreateWindowExW(0, cls, L"client", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 1030, 720,
+                             nullptr, nullptr, nullptr, nullptr);
+}
+
+const wchar_t kGameUrl[] = L"http://127.0.0.1:9/?m=game&gid=7&sid=3";
+
+}  // namespace
+
+ExtrasTest::ExtrasTest() : m_received(g_received) {}
+
+CString ExtrasTest::ProgramDir() {
+    return GetModuleDir();
+}
+
+void ExtrasTest::SetUp() {
+    g_received.clear();
+    ASSERT_TRUE(m_portal.IsReady()) << m_portal.Problem();
+    m_cardHost = m_portal.OpenPrivateHost(L"portal");
+    ASSERT_NE(m_cardHost.port, 0);
+    const CString bin = ProgramDir() + L"bin";
+    ::CreateDirectoryW(bin, nullptr);
+    const CString ini = bin + L"\\Config.ini";
+    ::DeleteFileW(ini);
+    for (const auto& [role, base] : m_portal.Hosts()) {
+        ::WritePrivateProfileStringW(L"hosts", role.c_str(), base.c_str(), ini);
+    }
+    ::WritePrivateProfileStringW(L"hosts", L"portal", m_cardHost.base.c_str(), ini);
+    m_client = MakeClientWindow();
+    ASSERT_TRUE(m_client);
+}
+
+void ExtrasTest::TearDown() {
+    m_player.reset();
+    ::DestroyWindow(m_client);
+    ::DeleteFileW(ProgramDir() + L"bin\\Config.ini");
+}
+
+CMainWnd& ExtrasTest::MakePlayer(const wchar_t* flag, PlayerSeams seams) {
+    seams.readSpans = [this](IWebBrowser2*, std::vector<PageSpan>& spans) {
+        spans = m_spans;
+        return true;
+    };
+    m_player = std::make_unique<CMainWnd>(m_client, kGameUrl, flag, seams);
+    EXPECT_TRUE(m_player->Create());
+    m_player->ShowWindow(SW_SHOW);
+    return *m_player;
+}
+
+void ExtrasTest::ReadPage(const wchar_t* spanText) {
+    m_spans = {{L"apinuskbox", spanText}};
+    ComPtr<IDispatch> top(m_player->GameBrowser().GetWebBrowser2());
+    m_player->OnDocumentComplete(top.Get(), kGameUrl);
+}
+
+void ExtrasTest::SetCardReply(const std::string& body, int status, double delaySeconds) {
+    LoopbackRoute route;
+    route.path = "/";
+    route.port = m_cardHost.port;
+    route.status = status;
+    route.body = body;
+    route.delaySeconds = delaySeconds;
+    m_portal.SetRoute(L"card" + std::to_wstring(m_cardHost.port), route);
+}
+
+std::vector<std::string> ExtrasTest::CardRequests() const {
+    return m_portal.RequestsFor("/", m_cardHost.port);
+}
+
+void ExtrasTest::PumpFor(DWORD ms) {
+    harness::WaitUntil([] { return false; }, ms);
+}
+
+UserAtWindow::UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script)
+    : m_thread([find, script] {
+          HWND window = nullptr;
+          if (harness::WaitUntil([&] { return (window = find()) != nullptr; })) script(window);
+      }) {}

@@ -1,0 +1,63 @@
+#pragma once
+// The player window's extras under test: a stand-in client window in this
+// process that records the copy-data it gets, a player window over it with a
+// fake page document, and the loopback portal with a host of the test's own
+// for the newbie-card requests.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/MainWnd.h"
+#include "tests/support/LoopbackPortal.h"
+
+struct ReceivedCommand {
+    ULONG_PTR command;
+    std::wstring text;
+};
+
+class ExtrasTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CMainWnd& MakePlayer(const wchar_t* flag = L"0", PlayerSeams seams = PlayerSeams());
+    // The game page completes with this text in its "apinuskbox" span.
+    void ReadPage(const wchar_t* spanText);
+    // The portal's answer to the card request.
+    void SetCardReply(const std::string& body, int status = 200, double delaySeconds = 0);
+    std::vector<std::string> CardRequests() const;
+    // Handles this thread's messages for a while (timers, paints).
+    static void PumpFor(DWORD ms);
+    static CString ProgramDir();
+
+    HWND m_client = nullptr;
+    std::unique_ptr<CMainWnd> m_player;
+    std::vector<PageSpan> m_spans;
+    LoopbackPortal m_portal;
+    LoopbackHost m_cardHost;
+    std::vector<ReceivedCommand>& m_received;
+
+public:
+    ExtrasTest();
+};
+
+// A user at a window of this process: a helper thread waits for the window
+// and acts on it (real mouse and keyboard) while the test's thread runs a
+// modal loop.
+class UserAtWindow {
+public:
+    UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script);
+    ~UserAtWindow() { Join(); }
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
