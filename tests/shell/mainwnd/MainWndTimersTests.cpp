@@ -347,3 +347,25 @@ TEST_F(MainWndTimersTest, PendingUpdateStartsTheUpdaterOnlyForANewerRecordedArch
     }
     ClearPendingUpdate(ConfigIni());
 }
+
+TEST_F(MainWndTimersTest, ActivityWaitsAtItsLongPeriodWhileAWebPageOrFullScreenIsInFront) {
+    HookedMain& main = CreateHooked();
+    main.OpenTab(L"http://127.0.0.1:1/centre", kTabWebPage, L"centre", 1);
+    ASSERT_FALSE(main.TabStrip().Tabs().empty());
+    // The pop-up's 100 ms signal while a web page is in front: it waits, not at 100 ms.
+    main.SetTimer(IDT_ACTIVITY, 100);
+    Tick(IDT_ACTIVITY);
+    EXPECT_TRUE(TimerArmed(IDT_ACTIVITY));
+
+    // No web page in front: the tick is the last.
+    for (const stTabItem& tab : main.TabStrip().Tabs()) ::ShowWindow(tab.child, SW_HIDE);
+    main.SetTimer(IDT_ACTIVITY, 100);
+    Tick(IDT_ACTIVITY);
+    EXPECT_FALSE(TimerArmed(IDT_ACTIVITY));
+
+    main.EnterFullScreen();
+    main.SetTimer(IDT_ACTIVITY, 100);
+    Tick(IDT_ACTIVITY);
+    EXPECT_TRUE(TimerArmed(IDT_ACTIVITY)) << "not in full screen";
+    main.LeaveFullScreen();
+}
