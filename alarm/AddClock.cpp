@@ -21,15 +21,6 @@ const wchar_t kTimeLabel[] = L"时  间：";
 constexpr Gdiplus::ARGB kLightText = 0xFFE0FFFF;
 constexpr Gdiplus::ARGB kDarkText = 0xFF303030;
 
-void DrawText(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y,
-              Gdiplus::ARGB colour) {
-    if (!font.font || !font.font->IsAvailable()) return;
-    Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-    Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    graphics.DrawString(text, -1, font.font.get(), Gdiplus::PointF(x, y), &format, &brush);
-}
-
 HFONT CreatePointFont(int tenths, const wchar_t* face) {
     HDC screen = ::GetDC(nullptr);
     int height = -::MulDiv(tenths, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
@@ -246,9 +237,9 @@ void CAddClock::OnPaint() {
         m_buttons.Draw(graphics, kCloseButton, skin->close.get(), 16);
         DrawImageScaled(graphics, skin->icon.get(), 14, 10, 16, 16);
     }
-    DrawText(graphics, kAddClockTitle, m_font, 30, 10, kLightText);
-    DrawText(graphics, kTaskLabel, m_font, 20, 64, kDarkText);
-    DrawText(graphics, kTimeLabel, m_font, 20, 114, kDarkText);
+    DrawSkinText(graphics, kAddClockTitle, m_font, 30, 10, kLightText);
+    DrawSkinText(graphics, kTaskLabel, m_font, 20, 64, kDarkText);
+    DrawSkinText(graphics, kTimeLabel, m_font, 20, 114, kDarkText);
     Gdiplus::Image* frame = m_pImgEditFrame.get();
     if (frame) {
         int pieceWidth = ImageWidth(frame), pieceHeight = ImageHeight(frame) / 3;
@@ -259,6 +250,6 @@ void CAddClock::OnPaint() {
     }
     const RECT& ok = m_buttons.Rect(kOkButton);
     if (skin) m_buttons.Draw(graphics, kOkButton, skin->button.get(), 26);
-    DrawText(graphics, m_bAddMode ? kAddNowLabel : kChangeNowLabel, m_font, static_cast<float>(ok.left + 13),
-             static_cast<float>(ok.top + 6), kLightText);
+    DrawSkinText(graphics, m_bAddMode ? kAddNowLabel : kChangeNowLabel, m_font,
+                 static_cast<float>(ok.left + 13), static_cast<float>(ok.top + 6), kLightText);
 }

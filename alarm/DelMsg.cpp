@@ -18,15 +18,6 @@ const wchar_t kCancelLabel[] = L"取消";
 constexpr Gdiplus::ARGB kLightText = 0xFFE0FFFF;
 constexpr Gdiplus::ARGB kDarkText = 0xFF303030;
 
-void DrawText(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y,
-              Gdiplus::ARGB colour) {
-    if (!font.font || !font.font->IsAvailable()) return;
-    Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-    Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    graphics.DrawString(text, -1, font.font.get(), Gdiplus::PointF(x, y), &format, &brush);
-}
-
 }  // namespace
 
 CDelMsg::CDelMsg(CWnd* owner) : CDialog(IDD_DEL_MSG, owner) {
@@ -100,16 +91,16 @@ void CDelMsg::OnPaint() {
     Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};
     graphics.FillRectangle(&body, 2, 32, m_nWidth - 4, m_nHeight - 34);
     if (skin) DrawImageScaled(graphics, skin->icon.get(), 14, 10, 16, 16);
-    DrawText(graphics, kDelMsgTitle, m_font, 30, 10, kLightText);
+    DrawSkinText(graphics, kDelMsgTitle, m_font, 30, 10, kLightText);
     if (skin) m_buttons.Draw(graphics, kCloseButton, skin->close.get(), 16);
     m_buttons.Draw(graphics, kOkButton, m_pImgOk.get(), 26);
     m_buttons.Draw(graphics, kCancelButton, m_pImgCancel.get(), 26);
     if (skin) DrawImagePart(graphics, skin->clock.get(), 54, 50, 58, 54, 0, 54, 58, 54);
-    DrawText(graphics, kDelMsgQuestion, m_font, 144, 73, kDarkText);
+    DrawSkinText(graphics, kDelMsgQuestion, m_font, 144, 73, kDarkText);
     const RECT& ok = m_buttons.Rect(kOkButton);
     const RECT& cancel = m_buttons.Rect(kCancelButton);
-    DrawText(graphics, kOkLabel, m_font, static_cast<float>(ok.left + 18), static_cast<float>(ok.top + 5),
-             kLightText);
-    DrawText(graphics, kCancelLabel, m_font, static_cast<float>(cancel.left + 18),
-             static_cast<float>(ok.top + 5), kDarkText);
+    DrawSkinText(graphics, kOkLabel, m_font, static_cast<float>(ok.left + 18), static_cast<float>(ok.top + 5),
+                 kLightText);
+    DrawSkinText(graphics, kCancelLabel, m_font, static_cast<float>(cancel.left + 18),
+                 static_cast<float>(ok.top + 5), kDarkText);
 }

@@ -23,14 +23,6 @@ SkinFont SimSun(float points, int style = Gdiplus::FontStyleRegular) {
     return font;
 }
 
-void DrawText(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y,
-              Gdiplus::ARGB color) {
-    if (!font.font || !font.font->IsAvailable()) return;
-    Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
-    Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    graphics.DrawString(text, -1, font.font.get(), Gdiplus::PointF(x, y), &format, &brush);
-}
 }  // namespace
 
 CTipMsg::CTipMsg(const CString& task, CVelalarmDlg* mainDlg, int slot, std::unique_ptr<CClockSound> sound)
@@ -131,13 +123,13 @@ void CTipMsg::OnPaint() {
     Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};
     graphics.FillRectangle(&body, 2, 32, kTipWidth - 4, kTipHeight - 34);
     DrawImageScaled(graphics, skin.icon.get(), 14, 10, 16, 16);
-    DrawText(graphics, L"nusk闹钟", m_font, 30, 10, 0xFFE0FFFF);
+    DrawSkinText(graphics, L"nusk闹钟", m_font, 30, 10, 0xFFE0FFFF);
     m_buttons.Draw(graphics, kCloseButton, skin.close.get(), 16);
     m_buttons.Draw(graphics, kLobbyButton, skin.button.get(), 26);
     DrawImagePart(graphics, skin.clock.get(), 70, 40, 58, 54, 0, 108, 58, 54);
-    DrawText(graphics, L"时间到啦!!!", m_boldFont, 135, 60, 0xFF215779);
+    DrawSkinText(graphics, L"时间到啦!!!", m_boldFont, 135, 60, 0xFF215779);
     CString line;
     line.Format(L"快来完成【%s】任务吧!", m_strTask.GetString());
-    DrawText(graphics, line, m_smallFont, 58, 107, 0xFF303030);
-    DrawText(graphics, L"打开大厅", m_font, 213, 142, 0xFFE0FFFF);
+    DrawSkinText(graphics, line, m_smallFont, 58, 107, 0xFF303030);
+    DrawSkinText(graphics, L"打开大厅", m_font, 213, 142, 0xFFE0FFFF);
 }

@@ -20,13 +20,6 @@ namespace {
 enum { kCloseButton = 1, kAddButton = 2 };
 const wchar_t kTitle[] = L"nusk闹钟";
 
-void DrawLabel(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y) {
-    if (!font.font || !font.font->IsAvailable()) return;
-    Gdiplus::SolidBrush brush{Gdiplus::Color(0xFFE0FFFF)};
-    Gdiplus::StringFormat format;
-    format.SetAlignment(Gdiplus::StringAlignmentNear);
-    graphics.DrawString(text, -1, font.font.get(), Gdiplus::PointF(x, y), &format, &brush);
-}
 }  // namespace
 
 void AlarmSkinImages::Load() {
@@ -160,7 +153,7 @@ void CVelalarmDlg::OnPaint() {
     DrawSkinFrame(graphics, m_skin.frame.get(), m_nWidth, m_nHeight);
     m_buttons.Draw(graphics, kCloseButton, m_skin.close.get(), 16);
     DrawImageScaled(graphics, m_skin.icon.get(), 14, 10, 16, 16);
-    DrawLabel(graphics, L"nuskVelalarm", m_font, 30, 10);
+    DrawSkinText(graphics, L"nuskVelalarm", m_font, 30, 10, 0xFFE0FFFF);
     if (!m_clocks.IsEmpty()) {
         Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};
         graphics.FillRectangle(&body, 2, 32, m_nWidth - 4, m_nHeight - 34);
@@ -171,8 +164,8 @@ void CVelalarmDlg::OnPaint() {
     }
     m_buttons.Draw(graphics, kAddButton, m_skin.button.get(), 26);
     const RECT& add = m_buttons.Rect(kAddButton);
-    DrawLabel(graphics, L"添加闹钟", m_font, static_cast<float>(add.left + 13),
-              static_cast<float>(add.top + 6));
+    DrawSkinText(graphics, L"添加闹钟", m_font, static_cast<float>(add.left + 13),
+                 static_cast<float>(add.top + 6), 0xFFE0FFFF);
 }
 
 void CVelalarmDlg::OnClose() {

@@ -37,3 +37,12 @@ SkinFont CreateSkinFont(const wchar_t* primaryFace, float primarySize, const wch
 SkinFont CreateDialogFont() {
     return CreateSkinFont(kFaceYaHei, 12.0f, kFaceSimSun, 13.0f);
 }
+
+void DrawSkinText(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y,
+                  Gdiplus::ARGB colour) {
+    if (!font.font || !font.font->IsAvailable()) return;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    graphics.DrawString(text, -1, font.font.get(), Gdiplus::PointF(x, y), &format, &brush);
+}

@@ -23,3 +23,8 @@ SkinFont CreateDialogFont();
 
 extern const wchar_t kFaceYaHei[];   // "微软雅黑"
 extern const wchar_t kFaceSimSun[];  // "宋体"
+
+// Draws one line of text with its top-left corner at (x, y) in a solid
+// colour; nothing when the font could not be made.
+void DrawSkinText(Gdiplus::Graphics& graphics, const wchar_t* text, const SkinFont& font, float x, float y,
+                  Gdiplus::ARGB colour);
