@@ -304,6 +304,9 @@ bool CMainWnd::OnDestroy() {
 
     CloseGamesPanel();
     CloseScreenCapture();
+    // Owned windows would go with this one, but their objects would stay.
+    CloseFullScreenBar();
+    CloseAdvertWindow();
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     return false;

@@ -21,3 +21,6 @@
 
 // The child dialog of a web tab and of the games panel.
 #define IDD_WEB_PAGE 114
+
+// The bar at the top of the screen in full screen: an empty frame.
+#define IDD_FULL_BAR 136

@@ -58,6 +58,8 @@ EXPECTED = {
     "shotpl.png": (2, 22, None, False),
     "btnno.png": (89, 78, ("buttons", 3, 26), True),
     "btnyes.png": (89, 75, ("buttons", 3, 25), True),
+    "fullbk.png": (193, 55, None, True),
+    "advclose.png": (40, 20, ("frames", 2, 20), True),
 }
 
 # Backdrop a sprite is judged on: the blue band for title-band pictures,
