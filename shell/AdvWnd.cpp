@@ -72,6 +72,9 @@ int CAdvWnd::OnCreate() {
         m_browser.SetSilent(true);
         // Offline nothing is loaded and the window never shows.
         if (m_host.State().IsOnline()) m_browser.Navigate(m_strPageUrl);
+    } else {
+        // No browser, no page: over before it began, like a page that failed.
+        End();
     }
     return 0;
 }
@@ -101,7 +104,8 @@ void CAdvWnd::End() {
 }
 
 void CAdvWnd::OnDocumentComplete(IDispatch*, const CString&) {
-    // After a failed load the document is the browser's error page.
+    // An advertisement that ended before it ever showed stays hidden: after a
+    // failed load the document is the browser's error page.
     if (m_bEnded && !m_bShown) return;
     m_bShown = true;
     ShowWindow(SW_SHOW);
