@@ -62,8 +62,7 @@ bool TypeThroughApp(const std::string& arguments) {
                           &process)) {
         return false;
     }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    // No handles to close: see harness::Xdotool (a Unix program's are not real).
     const bool done =
         PumpThroughApp([&] { return ::GetFileAttributesW(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; });
     ::DeleteFileW(winMarker.c_str());
