@@ -66,10 +66,37 @@ void CAddClock::DoDataExchange() {
     m_comboMinute.SubclassDlgItem(IDC_COMBO_MINUTE, m_hWnd);
 }
 
+void CAddClock::PlaceComboBoxes() {
+    // The template's dialog units were laid out for a dialog font of 6 x 13
+    // base units (320 x 210 pixels for the 222 x 133 template). Where "MS
+    // Shell Dlg" is wider (Wine's Tahoma), the template's own conversion
+    // would push the minute box past the window's right edge: the boxes
+    // take the pixels of the layout as drawn, whatever the font.
+    struct {
+        CComboBoxXP* box;
+        int x, y, width, droppedHeight;
+    } places[] = {{&m_comboRepeat, 53, 66, 52, 128},
+                  {&m_comboHour, 116, 66, 36, 135},
+                  {&m_comboMinute, 158, 66, 36, 147}};
+    for (const auto& place : places) {
+        if (!place.box->IsWindow()) continue;
+        int x = place.x * 6 / 4, y = place.y * 13 / 8, width = place.width * 6 / 4;
+        int dropped = place.droppedHeight * 13 / 8;
+        place.box->MoveWindow(x, y, width, dropped, FALSE);
+        // Windows counts the face into the dropped-down rectangle, Wine
+        // does not: the rectangle gets the height it was drawn with.
+        RECT rect;
+        place.box->SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&rect));
+        int shortBy = dropped - (rect.bottom - rect.top);
+        if (shortBy > 0) place.box->MoveWindow(x, y, width, dropped + shortBy, FALSE);
+    }
+}
+
 void CAddClock::InitLayout() {
     m_buttons.SetRect(kCloseButton, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
     m_buttons.SetRect(kOkButton, RECT{114, 157, 203, 183});
     m_rcEdit = RECT{85, 65, 280, 83};
+    PlaceComboBoxes();
 }
 
 BOOL CAddClock::OnInitDialog() {

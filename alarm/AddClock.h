@@ -33,6 +33,7 @@ public:
     CComboBoxXP& HourBox() { return m_comboHour; }
     CComboBoxXP& MinuteBox() { return m_comboMinute; }
     HWND TaskBox() const { return m_edit; }
+    HBITMAP ComboBitmap() const { return m_hComboBitmap; }
     RECT OkRect() const { return m_buttons.Rect(kOkButton); }
     RECT CloseRect() const { return m_buttons.Rect(kCloseButton); }
 
@@ -46,6 +47,7 @@ private:
 
     void DoDataExchange();
     void InitLayout();
+    void PlaceComboBoxes();
     void FillBox(CComboBoxXP& box, int kind, const CString& value, const std::vector<CString>& items);
     void OnPaint();
     void Apply(const SkinButtonOutcome& outcome);

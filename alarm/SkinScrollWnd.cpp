@@ -232,6 +232,12 @@ LRESULT CSkinScrollWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return OnSkinLayout(wParam != 0, lParam != 0);
         case WM_DESTROY:
             m_bDestroying = true;
+            // The children go now, while their objects live: the frame's
+            // object is freed at its WM_NCDESTROY, and a child window that
+            // outlived it would reach freed objects.
+            for (CWnd* child : {static_cast<CWnd*>(&m_sbHorz), static_cast<CWnd*>(&m_sbVert), &m_wndLimit}) {
+                if (child->IsWindow()) child->DestroyWindow();
+            }
             return Default();
         default:
             return Default();

@@ -29,6 +29,14 @@ ComPtr<IDispatch> GetPageScript(IWebBrowser2* browser) {
     return script;
 }
 
+CString GetPageLocation(IWebBrowser2* browser) {
+    BSTR location = nullptr;
+    if (!browser || FAILED(browser->get_LocationURL(&location)) || !location) return CString();
+    CString text(location, static_cast<int>(::SysStringLen(location)));
+    ::SysFreeString(location);
+    return text;
+}
+
 HRESULT CallPageFunction(IDispatch* script, const wchar_t* name) {
     if (!script) return E_POINTER;
     DISPID id = DISPID_UNKNOWN;

@@ -19,6 +19,9 @@ ComPtr<IDispatch> GetBrowserDocument(IWebBrowser2* browser);
 // The script engine of the browser's current document (the real page-script
 // seam), null while there is none.
 ComPtr<IDispatch> GetPageScript(IWebBrowser2* browser);
+// The address of the browser's top-level document (LocationURL, the real
+// page-location seam); empty without a control or a document.
+CString GetPageLocation(IWebBrowser2* browser);
 // Calls the page function `name` without arguments; the script's HRESULT,
 // E_POINTER without a script, the lookup's failure when the page has no such function.
 HRESULT CallPageFunction(IDispatch* script, const wchar_t* name);

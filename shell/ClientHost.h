@@ -34,6 +34,9 @@ public:
     virtual void ToggleShow() = 0;
     // Asks the games panel's page to reload its data (its "API_refresh").
     virtual void CallGamesPanelRefresh() = 0;
+    // The modal account activation; afterwards a bound account is kept
+    // (user name, toolbar, games panel).
+    virtual void ShowActivationDialog() = 0;
 
 protected:
     ~IClientHost() = default;

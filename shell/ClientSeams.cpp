@@ -2,10 +2,12 @@
 
 #include <shlobj.h>
 
+#include <ctime>
 #include <vector>
 
 #include "shell/BrowserPage.h"
 #include "shell/CaptureFile.h"
+#include "shell/PortalDialogs.h"
 #include "shell/WebDlg.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
@@ -73,14 +75,15 @@ ClientSeams ClientSeams::Real() {
     };
     seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
     seams.createWebTab = &CWebDlg::Open;
-    // The login, registration and check-in dialogs are not part of the client yet.
-    seams.showPortalDialog = [](IClientHost&, PortalDialog, const CString&) {};
+    seams.showPortalDialog = &RunPortalDialog;
     seams.pageScript = &GetPageScript;
     seams.macAddress = &GetMacAddress;
     seams.boardSerial = &GetBoardSerial;
     seams.diskSerial = &GetDiskSerial;
     seams.appDataFolder = &AppDataFolder;
     seams.captureSavePrompt = &ShowCaptureSaveDialog;
+    seams.unixTime = [] { return static_cast<int64_t>(_time64(nullptr)); };
+    seams.pageLocation = &GetPageLocation;
     return seams;
 }
 
@@ -103,6 +106,8 @@ void ClientSeams::FillGapsWithReal() {
     if (!diskSerial) diskSerial = real.diskSerial;
     if (!appDataFolder) appDataFolder = real.appDataFolder;
     if (!captureSavePrompt) captureSavePrompt = real.captureSavePrompt;
+    if (!unixTime) unixTime = real.unixTime;
+    if (!pageLocation) pageLocation = real.pageLocation;
 }
 
 MachineIdentity ClientSeams::Identity() const {

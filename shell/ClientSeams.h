@@ -10,6 +10,7 @@
 #include <exdisp.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "framework/CString.h"
@@ -33,6 +34,8 @@ enum class PortalDialog {
     kLogin,
     kRegister,
     kCheckIn,
+    // The account activation (the login dialog's activation mode).
+    kActivation,
 };
 
 struct ClientSeams {
@@ -77,6 +80,11 @@ struct ClientSeams {
     // The screen capture's save prompt over owner, proposing a file name:
     // the chosen path and file type, or cancelled.
     std::function<CaptureSaveChoice(HWND owner, const CString& proposedName)> captureSavePrompt;
+    // Seconds since 1 January 1970 UTC (the check-in's signatures).
+    std::function<int64_t()> unixTime;
+    // The address of the top-level document a browser shows now (its
+    // LocationURL); empty while it has none.
+    std::function<CString(IWebBrowser2* browser)> pageLocation;
 
     static ClientSeams Real();
     // The identity seams in the portal's form.

@@ -128,6 +128,9 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_UPDATE_CHECK_REPORT:
             OnUpdateCheckReport(lParam);
             return 0;
+        case WM_PARTNER_DOWNLOAD_END:
+            OnPartnerDownloadEnd(static_cast<PartnerBox>(wParam));
+            return 0;
         default:
             return Default();
     }
@@ -304,6 +307,7 @@ bool CMainWnd::OnDestroy() {
 
     CloseGamesPanel();
     CloseScreenCapture();
+    CloseActivityPopup();
     // Owned windows would go with this one, but their objects would stay.
     CloseFullScreenBar();
     CloseAdvertWindow();

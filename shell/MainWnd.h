@@ -158,11 +158,15 @@ public:
     CCatchScreen* ScreenCapture() const { return m_pCapture; }
     void ShowGameRepair();
     void ShowSignInDialog();
-    void ShowActivationDialog();
+    void ShowActivationDialog() override;
     void EnterFullScreen();
     void LeaveFullScreen() override;
     void StartMarloBox();
     void StartKimboBox();
+    // Starts an installed partner box, or downloads it (MainWndPartners.cpp).
+    void StartPartnerBox(PartnerBox box);
+    // A partner-box download thread has ended (WM_PARTNER_DOWNLOAD_END).
+    void OnPartnerDownloadEnd(PartnerBox box);
 
     // Portal start and pending update.
     void LaunchPendingUpdate();
@@ -300,6 +304,7 @@ protected:
 
 private:
     friend void SignalActivityClose();
+    friend void ClosePopups();
 
     ClientSeams m_seams;
     ClientState m_state;

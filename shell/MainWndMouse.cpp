@@ -98,7 +98,13 @@ bool CMainWnd::OnMouseLeave() {
 
 bool CMainWnd::OnLButtonDown(POINT point) {
     ::SetFocus(m_hWnd);
-    if (m_state.Num() == 0) OnGuideClick(point);
+    if (m_state.Num() == 0) {
+        // The guide's click is the guide's alone: after the check-in it may
+        // have opened, the button is up, and a drag begun now would wait
+        // for the next click.
+        OnGuideClick(point);
+        return false;
+    }
 
     ButtonChange change = m_buttons.Press(point);
     if (change.hit) {

@@ -1,13 +1,62 @@
 // The main window's toolbar tools that install things: the repair box
 // and the two partner boxes.
 
+#include "shell/GameRepair.h"
 #include "shell/MainWnd.h"
+#include "shell/common/FileUtils.h"
+#include "shell/common/Settings.h"
 
-void CMainWnd::ShowGameRepair() {}
+void CMainWnd::ShowGameRepair() {
+    CGameRepair box(*this, this);
+    if (box.DoModal() == IDOK) RefreshCurrentTab();
+}
 
-void CMainWnd::StartMarloBox() {}
+void CMainWnd::StartMarloBox() {
+    StartPartnerBox(PartnerBox::kMarlo);
+}
 
-void CMainWnd::StartKimboBox() {}
+void CMainWnd::StartKimboBox() {
+    StartPartnerBox(PartnerBox::kKimbo);
+}
+
+void CMainWnd::StartPartnerBox(PartnerBox box) {
+    const PartnerBoxSpec& spec = PartnerSpecOf(box);
+    const CString program = m_state.AppDir() + spec.program;
+    if (FileExists(program)) {
+        m_seams.shellOpen(program, CString(), CString(), SW_SHOW);
+        EnsurePartnerShortcut(box, program);
+        return;
+    }
+    if (spec.registryLookup) {
+        const CString installed = GetMarloInstallPath();
+        if (IsStartablePartnerPath(installed)) {
+            m_seams.shellOpen(installed, CString(), CString(), SW_SHOW);
+            EnsurePartnerShortcut(box, installed);
+            return;
+        }
+    }
+    // A click while the download runs changes nothing.
+    if (m_partners.IsDownloading(box)) return;
+    if (!m_state.CheckNetwork()) return;
+    PartnerDownloadJob job;
+    job.box = box;
+    job.appDir = m_state.AppDir();
+    job.listUrl = GetHostUrl(HostRole::kUpdate, kPartnerListPath);
+    job.notify = m_hWnd;
+    job.shellOpen = m_seams.shellOpen;
+    m_partners.StartDownload(std::move(job));
+}
+
+void CMainWnd::OnPartnerDownloadEnd(PartnerBox box) {
+    const PartnerBoxSpec& spec = PartnerSpecOf(box);
+    if (box == PartnerBox::kMarlo) {
+        m_partners.EndMarloDownload();
+    } else {
+        m_partners.EndKimboDownload();
+    }
+    KillTimer(spec.timerId);
+    InvalidateRect(m_buttons.Rect(box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo));
+}
 
 void CMainWnd::RepaintPartnerProgress(UINT_PTR timerId) {
     const MainButton button = timerId == IDT_MARLO_PROGRESS ? MainButton::kMarlo : MainButton::kKimbo;

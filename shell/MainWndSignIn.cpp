@@ -1,19 +1,75 @@
 // The main window's sign-in windows: the login and activation dialog,
-// the daily check-in and the activity pop-up.
+// the daily check-in and the activity pop-up. The dialogs run through the
+// dialog seam; what they leave in the client state decides what follows.
 
+#include <memory>
+
+#include "shell/Active.h"
+#include "shell/ClientState.h"
 #include "shell/MainWnd.h"
+#include "shell/PortalHosts.h"
+#include "shell/SignInRules.h"
+#include "shell/common/IniFile.h"
 
-void CMainWnd::ShowSignInDialog() {}
+void CMainWnd::ShowSignInDialog() {
+    m_seams.showPortalDialog(*this, PortalDialog::kCheckIn, PortalHosts::FromSettings().CheckInAddress());
+    if (m_state.SignInDone()) CallGamesPanelRefresh();
+}
 
-void CMainWnd::ShowActivationDialog() {}
+void CMainWnd::ShowActivationDialog() {
+    m_bActivityShown = 1;
+    m_seams.showPortalDialog(*this, PortalDialog::kActivation,
+                             ActivationAddress(PortalHosts::FromSettings()));
+    if (!m_state.AccountBound()) return;
+    CIniFile(m_state.IniPath()).WriteString(L"username", m_state.UserName());
+    CallGamesPanelRefresh();
+    // The activation button goes with the next paint.
+    InvalidateRect(RECT{0, kSignInBandTop, m_nWidth, kSignInBandBottom}, TRUE);
+}
 
-void CMainWnd::CloseActivityPopup() {}
+namespace {
 
-void CMainWnd::ShowActivityPopup() {}
+// Where the activity pop-up stands over the main window, from its top-left
+// corner; kept when the main window moves.
+constexpr int kActivityOffsetX = 117;
+constexpr int kActivityOffsetY = 79;
 
-void CMainWnd::MoveActivityPopup() {}
+}  // namespace
 
-void ClosePopups() {}
+void CMainWnd::CloseActivityPopup() {
+    if (!m_pActivity) return;
+    // Cleared first: nothing reached from the close can see a pop-up half gone.
+    CActive* popup = m_pActivity;
+    m_pActivity = nullptr;
+    popup->Close();
+    delete popup;
+}
+
+void CMainWnd::ShowActivityPopup() {
+    if (m_pActivity || m_bActivityShown || !IsWindowVisible()) return;
+    m_bActivityShown = 1;
+    auto popup = std::make_unique<CActive>(*this);
+    if (!popup->Create()) return;
+    m_pActivity = popup.release();
+    RECT window = {};
+    GetWindowRect(&window);
+    m_pActivity->SetWindowPos(nullptr, window.left + kActivityOffsetX, window.top + kActivityOffsetY,
+                              CActive::kWidth, CActive::kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pActivity->ShowWindow(SW_SHOW);
+}
+
+void CMainWnd::MoveActivityPopup() {
+    if (!m_pActivity) return;
+    // The offset it opened at, not another: the pop-up must not jump.
+    RECT window = {};
+    GetWindowRect(&window);
+    m_pActivity->SetWindowPos(nullptr, window.left + kActivityOffsetX, window.top + kActivityOffsetY, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ClosePopups() {
+    if (g_pMainWnd) g_pMainWnd->CloseActivityPopup();
+}
 
 void SignalActivityClose() {
     if (g_pMainWnd && g_pMainWnd->m_pActivity) g_pMainWnd->SetTimer(IDT_ACTIVITY_CLOSE, kActivityCloseMs);

@@ -21,6 +21,13 @@
 
 // The child dialog of a web tab and of the games panel.
 #define IDD_WEB_PAGE 114
+// The game repair box: an empty frame, drawn by the program.
+#define IDD_GAME_REPAIR 137
+
+// The login and activation dialog, and the activity pop-up: empty pop-ups.
+#define IDD_LOGIN 132
+// The daily check-in dialog.
+#define IDD_QIANDAO 138
 
 // The bar at the top of the screen in full screen: an empty frame.
 #define IDD_FULL_BAR 136

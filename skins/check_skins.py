@@ -51,6 +51,7 @@ EXPECTED = {
     "closem.png": (30, 60, ("buttons", 2, 30), True),
     "btn.png": (89, 52, ("buttons", 2, 26), True),
     "checkm.png": (56, 14, ("frames", 4, 14), False),
+    "progress.png": (31, 28, ("rows", 2, 14), False),
     "guide.jpg": (1030, 720, None, False),
     "shot.png": (42, 96, ("cells", [(0, 0, 42, 24), (12, 24, 21, 24), (12, 48, 21, 24), (12, 72, 21, 24)]),
                  True),
@@ -58,6 +59,8 @@ EXPECTED = {
     "shotpl.png": (2, 22, None, False),
     "btnno.png": (89, 78, ("buttons", 3, 26), True),
     "btnyes.png": (89, 75, ("buttons", 3, 25), True),
+    "loginbk.png": (602, 108, None, False),
+    "activite.png": (272, 130, ("cells", [(81, 92, 107, 28)]), True),
     "fullbk.png": (193, 55, None, True),
     "advclose.png": (40, 20, ("frames", 2, 20), True),
 }

@@ -1025,7 +1025,6 @@ def draw_checkm():
     return stack_cols(frames)
 
 
-
 def blue_face(w, h, st, r=4):
     """A blue rounded face in state st for white labels: the primary button."""
     top, bottom, border = lighter(BAND_TOP, 0.12), BAND_TOP, BAND_EDGE
@@ -1052,6 +1051,24 @@ def draw_btnyes():
     # box's "repair"), three rows (normal, hover, pressed); the dialog draws
     # its label in white.
     return stack_rows([blue_face(89, 25, st) for st in range(3)])
+
+
+def draw_progress():
+    # The repair box's progress bar 31 x 28: y 0-14 the fill, y 14-28 the
+    # track; each a 5 px left cap at x 0, a 10 px middle at x 10 (stretched)
+    # and a 5 px right cap at x 26.
+    img = Image.new("RGBA", (31, 28), CLEAR)
+    for y0, top, bottom in ((0, hexc("45C97F"), GREEN), (14, hexc("E9EDF2"), SEP)):
+        hi = Hi(31, 14)
+        hi.paste_grad(lambda d: d.rounded_rectangle([0, 0, 31 * S - 1, 14 * S - 1], 5 * S, fill=255),
+                      top, bottom, 0, 14)
+        row = hi.down()
+        # The middle piece is one plain column pattern, so that stretching keeps it even.
+        mid = row.crop((13, 0, 14, 14)).resize((16, 14))
+        row.paste(mid, (5, 0))
+        img.paste(row, (0, y0))
+    return img
+
 
 # ======================================================= capture toolbar
 
@@ -1277,6 +1294,53 @@ def draw_guide():
     return img
 
 
+def draw_loginbk():
+    # Header of the login and registration dialog, 602 x 108 (the widest
+    # form): the blue band with the frame's top corners, a greeting and a
+    # game pad.  The dialog draws its left part as wide as it is.
+    W, H = 602, 108
+    img = vgrad(W, H, BAND_TOP, hexc("3E8FF0"))
+    img.paste(BAND_EDGE, (0, 0, W, 1))
+    img.paste(BAND_HI, (1, 1, W - 1, 2))
+    deco = Hi(W, H)
+    deco.circle(520, 20, 70, fill=(255, 255, 255, 22))
+    deco.circle(585, 96, 46, fill=(255, 255, 255, 18))
+    g_gamepad(deco, 470, 62, WHITE, hexc("2B7DE9"), scale=1.6)
+    img.alpha_composite(deco.down())
+    draw_text(img, 24, 34, "欢迎来到游戏大厅", 22, WHITE, stroke=0)
+    draw_text(img, 26, 68, "登录后即可保存游戏进度，领取每日礼包", 13, (255, 255, 255, 220))
+    return img
+
+
+def draw_activite():
+    # Activity pop-up 272 x 130 with real alpha: a card with a soft shadow
+    # on a transparent ground, an invitation and the action button in
+    # (81, 92)-(188, 120).  The close box (closet.png) goes at (248, 10).
+    W, H = 272, 130
+    card = Hi(W, H)
+    card.rrect((3, 3, W - 3, H - 3), 8, fill=WHITE)
+    card.paste_grad(lambda d: d.rounded_rectangle([3 * S, 3 * S, (W - 3) * S - 1, 40 * S - 1], 8 * S, fill=255),
+                    BAND_TOP, hexc("3E8FF0"), 3, 40)
+    card.rect((3, 32, W - 3, 40), WHITE)
+    card_img = card.down()
+    img = Image.new("RGBA", (W, H), CLEAR)
+    img.alpha_composite(shadow(card_img, 2, (0, 1), 90))
+    img.alpha_composite(card_img)
+    gift = Hi(W, H)
+    g_gift(gift, 22, 20, WHITE)
+    img.alpha_composite(gift.down())
+    draw_text(img, 34, 11, "账号激活有礼", 13, WHITE)
+    draw_text(img, 22, 48, "激活账号，游戏进度永不丢失", 13, TEXT)
+    draw_text(img, 22, 68, "还可领取新手礼包一份", 12, TEXT2)
+    btn = Hi(W, H)
+    btn.rrect((81, 92, 188, 120), 5, fill=hexc("E8650F"))
+    btn.paste_grad(lambda d: d.rounded_rectangle([82 * S, 93 * S, 187 * S - 1, 119 * S - 1], 4 * S, fill=255),
+                   hexc("FF9A45"), ORANGE, 93, 119)
+    img.alpha_composite(btn.down())
+    text_center(img, 134.5, 106, "立即激活", 14, WHITE)
+    return img
+
+
 # =================================================================== main
 
 def draw_fullbk():
@@ -1346,12 +1410,17 @@ def build():
     images["closem.png"] = draw_closem()
     images["btn.png"] = draw_btn()
     images["checkm.png"] = draw_checkm()
+    images["btnyes.png"] = draw_btnyes()
+    images["btnno.png"] = draw_btnno()
+    images["progress.png"] = draw_progress()
     images["guide.jpg"] = draw_guide()
     images["shot.png"] = draw_shot()
     images["shotbut.png"] = draw_shotbut()
     images["shotpl.png"] = draw_shotpl()
     images["btnno.png"] = draw_btnno()
     images["btnyes.png"] = draw_btnyes()
+    images["loginbk.png"] = draw_loginbk()
+    images["activite.png"] = draw_activite()
     images["fullbk.png"] = draw_fullbk()
     images["advclose.png"] = draw_advclose()
     return images

@@ -19,6 +19,7 @@ const HostDefault kHostDefaults[] = {
     {HostRole::kPay, L"http://pay.velgame.cn"},    {HostRole::kStats, L"http://tj.velgame.cn"},
     {HostRole::kUpdate, L"http://up.velgame.cn"},  {HostRole::kAds, L"http://ad.velgame.cn"},
     {HostRole::kForum, L"http://bbs.velgame.cn"},
+    {HostRole::kFlashDownload, L"https://get.adobe.com"},
 };
 
 CString ReadValue(const CString& iniPath, const wchar_t* section, const wchar_t* key) {

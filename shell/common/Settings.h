@@ -15,6 +15,8 @@ constexpr const wchar_t kStats[] = L"stats";
 constexpr const wchar_t kUpdate[] = L"update";
 constexpr const wchar_t kAds[] = L"ads";
 constexpr const wchar_t kForum[] = L"forum";
+// The Flash Player maker's download site, which the repair box links to.
+constexpr const wchar_t kFlashDownload[] = L"flashdownload";
 }  // namespace HostRole
 
 // The program folder's settings file: GetModuleDir() + "bin\Config.ini".

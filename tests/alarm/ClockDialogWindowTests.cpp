@@ -170,6 +170,7 @@ protected:
     std::function<void()> beforeDialog;
     std::unique_ptr<CVelalarmDlg> dialog;
     CString m_chosen;
+    int m_nAddClicks = 0;
     std::vector<COLORREF> m_labelPixels;
 
     AlarmSeams Seams() {
@@ -224,8 +225,11 @@ protected:
     }
 
     void AddByButton(std::function<void(User&, HWND)> script) {
+        // Alternate spots on the button: two quick clicks on one spot would
+        // make a double-click, which presses no button.
+        int x = (m_nAddClicks++ % 2) ? 180 : 125;
         AsUser(
-            kAddClockTitle, [&] { Xdotool("mousemove " + At(*dialog, 150, 355) + " click 1"); },
+            kAddClockTitle, [&] { Xdotool("mousemove " + At(*dialog, x, 355) + " click 1"); },
             std::move(script));
     }
 
@@ -288,6 +292,7 @@ TEST_F(ClockDialogs, AddFromTheButtonShowsNowAndOkStoresTheOpeningValues) {
         user.Expect(Box(add, IDC_COMBO_HOUR)->GetFaceText() == L"14时", "hour face");
         user.Expect(Box(add, IDC_COMBO_MINUTE)->GetFaceText() == L"05分", "minute face");
         user.Expect(Text(::GetDlgItem(add, IDC_TASK_EDIT)).IsEmpty(), "empty task");
+        user.Expect(SkinFrames().size() == 3, "each list wrapped before its first drop");
         // The frame's title band, the body and the OK button's face.
         ::UpdateWindow(add);
         COLORREF band = PngPixel(IDB_WINDOW_FRAME, 10, 16);
@@ -307,6 +312,7 @@ TEST_F(ClockDialogs, AddFromTheButtonShowsNowAndOkStoresTheOpeningValues) {
     EXPECT_EQ(item.strContent, L"闹钟");
     EXPECT_EQ(FileItems().size(), 1u);
     EXPECT_TRUE(::IsWindowEnabled(*dialog));
+    EXPECT_TRUE(SkinFrames().empty()) << "the lists' frames went with the dialog";
 }
 
 TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
@@ -317,6 +323,18 @@ TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
         Choose(user, add, IDC_COMBO_MINUTE, L"30");
         user.Expect(Box(add, IDC_COMBO_HOUR)->GetFaceText() == L"07时", "hour face");
         user.Expect(Box(add, IDC_COMBO_REPEAT)->GetFaceText() == L"星期五", "repeat face without suffix");
+        // Each closed face: the blue-green border, the white inside and the
+        // drop arrow at the right.
+        for (UINT id : {IDC_COMBO_REPEAT, IDC_COMBO_HOUR, IDC_COMBO_MINUTE}) {
+            HWND combo = ::GetDlgItem(add, id);
+            ::RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            RECT client;
+            ::GetClientRect(combo, &client);
+            user.Expect(ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u, "face border");
+            user.Expect(ScreenPixel(combo, 3, client.bottom / 2) == 0xFFFFFFu, "face inside");
+            COLORREF arrow = ScreenPixel(combo, client.right - 9, 12);
+            user.Expect(arrow == 0x009EB8u, "drop arrow of box " + std::to_string(id));
+        }
         Xdotool("mousemove " + At(add, 150, 170) + " click 1");
     });
     ASSERT_EQ(dialog->Clocks().Count(), 1u);
@@ -544,17 +562,41 @@ TEST_F(ClockDialogs, ATwoLineTaskIsStoredOnOneLine) {
 
 TEST_F(ClockDialogs, GdiObjectsStayFlatOverRepeatedOpenOkAndCancel) {
     Start({});
+    // The objects each dialog made: its scroll-bar skin and the task box's
+    // font, noted while it is open; each must be gone after OK and after
+    // cancel alike.
+    std::vector<HGDIOBJ> made;
+    auto note = [&made](HWND add) {
+        auto* dialog = dynamic_cast<CAddClock*>(CWnd::FromHandlePermanent(add));
+        if (!dialog) return;
+        made.push_back(dialog->ComboBitmap());
+        made.push_back(reinterpret_cast<HGDIOBJ>(::SendMessageW(dialog->TaskBox(), WM_GETFONT, 0, 0)));
+    };
     auto objects = [] { return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS); };
     // One round first: caches of the system and GDI+ fill once.
     AddByButton([](User&, HWND add) { ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0); });
     DWORD start = objects();
-    if (start == 0) GTEST_SKIP() << "this system does not count GDI objects";
-    for (int round = 0; round < 4; ++round) {
-        AddByButton([](User&, HWND add) { Xdotool("mousemove " + At(add, 150, 170) + " click 1"); });
-        AddByButton([](User&, HWND add) { ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0); });
+    for (int round = 0; round < 3; ++round) {
+        AddByButton([&](User&, HWND add) {
+            note(add);
+            Xdotool("mousemove " + At(add, 150, 170) + " click 1");
+        });
+        AddByButton([&](User&, HWND add) {
+            note(add);
+            ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0);
+        });
     }
-    EXPECT_LE(objects(), start + 2);
-    EXPECT_EQ(dialog->Clocks().Count(), 4u);
+    EXPECT_EQ(dialog->Clocks().Count(), 3u);
+    ASSERT_EQ(made.size(), 12u);
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_NE(made[i], nullptr) << i;
+        EXPECT_EQ(::GetObjectType(made[i]), 0u) << "object " << i << " still exists";
+    }
+    // Where the system counts GDI objects (Windows; Wine answers 0), the
+    // count stays flat too.
+    if (start != 0) {
+        EXPECT_LE(objects(), start + 2);
+    }
 }
 
 // While the edit dialog or the delete box is open, the due check deletes

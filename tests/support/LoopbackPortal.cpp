@@ -49,6 +49,9 @@ std::string RouteJson(const LoopbackRoute& route) {
     if (route.port > 0) json << ", \"port\": " << route.port;
     if (route.delaySeconds > 0) json << ", \"delay\": " << route.delaySeconds;
     if (route.truncateAfter >= 0) json << ", \"truncate\": " << route.truncateAfter;
+    if (route.holdAfter >= 0 && !route.holdFile.empty()) {
+        json << ", \"hold_after\": " << route.holdAfter << ", \"hold_file\": " << JsonString(route.holdFile);
+    }
     if (!route.headers.empty()) {
         json << ", \"headers\": {";
         for (size_t i = 0; i < route.headers.size(); ++i) {

@@ -21,6 +21,10 @@ struct LoopbackRoute {
     std::vector<std::pair<std::string, std::string>> headers;
     double delaySeconds = 0;
     int truncateAfter = -1;  // >= 0: announce the whole body, send this many bytes, close
+    // >= 0 with holdFile: send this many bytes, then the rest once the file
+    // holdFile (a name in the server's folder, Folder()) no longer exists.
+    int holdAfter = -1;
+    std::string holdFile;
 };
 
 // One more port of the server serving a role.

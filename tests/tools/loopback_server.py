@@ -15,7 +15,9 @@ Replies come from, in this order:
                          "body": "...", or "body_base64": "...", or "file": "/abs/path",
                          "headers": {...}, "delay": seconds, "repeat": true,
                          "truncate": n (announce the whole body, send its first n
-                         bytes, then close the connection)}
+                         bytes, then close the connection),
+                         "hold_after": n, "hold_file": "name" (send the first n
+                         bytes, then the rest once DIR/name no longer exists)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
                         a path with "?" matches the full target, otherwise the path alone;
                         "port" (optional) limits the route to requests on that port
@@ -132,7 +134,7 @@ def make_handler(state, role):
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def send(self, status, body, headers=None, head_only=False, truncate=None):
+        def send(self, status, body, headers=None, head_only=False, truncate=None, hold=None):
             self.send_response(status)
             headers = dict(headers or {})
             headers.setdefault("Content-Type", "text/plain; charset=utf-8")
@@ -147,6 +149,16 @@ def make_handler(state, role):
                     self.wfile.flush()
                     self.close_connection = True
                     return
+                if hold is not None:
+                    # A download held mid-way until the test lets it go
+                    # (bounded, so that a forgotten hold cannot hang the run).
+                    after, hold_path = int(hold[0]), state.state_dir / hold[1]
+                    self.wfile.write(body[:after])
+                    self.wfile.flush()
+                    deadline = time.time() + 60
+                    while hold_path.exists() and time.time() < deadline:
+                        time.sleep(0.02)
+                    body = body[after:]
                 self.wfile.write(body)
 
         def handle_control(self, method, path):
@@ -209,8 +221,11 @@ def make_handler(state, role):
                 body = base64.b64decode(route["body_base64"])
             else:
                 body = route.get("body", "").encode(route.get("encoding", "utf-8"))
+            hold = None
+            if "hold_after" in route and "hold_file" in route:
+                hold = (route["hold_after"], route["hold_file"])
             self.send(int(route.get("status", 200)), body, route.get("headers"),
-                      head_only=method == "HEAD", truncate=route.get("truncate"))
+                      head_only=method == "HEAD", truncate=route.get("truncate"), hold=hold)
 
         def static_file(self, path):
             if not state.content_dir:

@@ -11,6 +11,7 @@
 #include "shell/net/InternetRequest.h"
 #include "shell/net/WebDownload.h"
 #include "tests/shell/net/NetTestSupport.h"
+#include "tests/support/UrlCacheLock.h"
 
 namespace {
 
@@ -130,7 +131,10 @@ TEST_F(DownloadToFileTest, MissingTargetFolderFails) {
     EXPECT_FALSE(FileExists(target.c_str()));
 }
 
-class FetchToCacheTest : public LoopbackTest {};
+class FetchToCacheTest : public LoopbackTest {
+    // The repair box's tests empty the cache meanwhile otherwise.
+    UrlCacheLock m_cacheLock;
+};
 
 // A network check whose answer the test sets, counting how often it is asked.
 struct FakeNetwork {

@@ -1,0 +1,29 @@
+#include "shell/PortalDialogs.h"
+
+#include "shell/ClientHost.h"
+#include "shell/ClientState.h"
+#include "shell/LoginDlg.h"
+#include "shell/Qiandao.h"
+#include "shell/SignInRules.h"
+
+void RunPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
+    switch (dialog) {
+        case PortalDialog::kCheckIn: {
+            CQiandao checkIn(host);
+            checkIn.SetParams(url, host.State().HwToken());
+            checkIn.DoModal();
+            return;
+        }
+        case PortalDialog::kLogin:
+        case PortalDialog::kRegister:
+        case PortalDialog::kActivation: {
+            const int mode = dialog == PortalDialog::kLogin      ? kLoginModeLogin
+                             : dialog == PortalDialog::kRegister ? kLoginModeRegister
+                                                                 : kLoginModeActivate;
+            CLoginDlg login(host);
+            login.SetUrl(url, mode);
+            login.DoModal();
+            return;
+        }
+    }
+}

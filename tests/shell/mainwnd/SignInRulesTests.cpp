@@ -1,0 +1,178 @@
+// The sign-in dialogs' decisions as tables: the login dialog's navigation
+// markers and new windows, the check-in bridge's origin, and the signed
+// identity record (expected digests computed with Python's hashlib over the
+// texts' code page 936 bytes).
+
+#include <gtest/gtest.h>
+
+#include "shell/SignInRules.h"
+
+namespace {
+
+PortalHosts TestHosts() {
+    PortalHosts hosts;
+    hosts.portalBase = L"http://127.0.0.1:40100";
+    hosts.clientBase = L"http://127.0.0.1:40101";
+    hosts.payHostName = L"127.0.0.1:40102";
+    return hosts;
+}
+
+const CString kPortal = L"http://127.0.0.1:40100";
+const CString kClient = L"http://127.0.0.1:40101";
+const CString kActivation = kPortal + L"/index.php?m=game&c=pagenuskbox&a=jihuo2";
+
+struct NavigationCase {
+    CString url;
+    bool activationDone;
+    LoginNavigationAction action;
+    int rule;
+};
+
+}  // namespace
+
+TEST(LoginNavigationRules, FirstMatchingRuleOnTheTextAsGiven) {
+    using A = LoginNavigationAction;
+    const NavigationCase cases[] = {
+        {kPortal + L"/member/?logined=1", false, A::kBoundAndClose, 1},
+        {kClient + L"/client/login/?logined=1", false, A::kBoundAndClose, 1},
+        // At index 0 the marker does not count, nor on a host that is not the portal's.
+        {L"logined=1&from=" + kPortal, false, A::kNone, 0},
+        {L"http://evil.example/?logined=1", false, A::kNone, 0},
+        {L"http://127.0.0.1:40100.evil/?logined=1", false, A::kNone, 0},
+        // A foreign host's login marker falls through to the later rules.
+        {L"http://evil.example/?logined=1&registered=1", false, A::kClose, 2},
+        {L"http://anywhere.example/?registered=1", false, A::kClose, 2},
+        {L"registered=1", false, A::kNone, 0},
+        {L"javascript:ShowRegister();", false, A::kShowRegister, 3},
+        {L"javascript:ShowLogin();", false, A::kShowLogin, 4},
+        {L"javascript:qqlogin();", false, A::kShowQq, 5},
+        {L"javascript:showlogin();", false, A::kNone, 0},
+        {L"javascript:ShowLogin(); ", false, A::kNone, 0},
+        {kActivation + L"&action=close", false, A::kClose, 6},
+        {kActivation + L"&action=close", true, A::kClose, 6},
+        {kActivation + L"&action=fin", false, A::kActivationFinish, 7},
+        // Once per dialog, and only the exact address.
+        {kActivation + L"&action=fin", true, A::kNone, 0},
+        {kActivation + L"&action=fin&x=1", false, A::kNone, 0},
+        {kClient + L"/index.php?m=game&c=pagenuskbox&a=jihuo2&action=fin", false, A::kNone, 0},
+        {kActivation, false, A::kNone, 0},
+        {CString(), false, A::kNone, 0},
+    };
+    for (const NavigationCase& c : cases) {
+        const LoginNavigation result = RouteLoginNavigation(c.url, TestHosts(), c.activationDone);
+        EXPECT_EQ(result.action, c.action) << c.url.str();
+        EXPECT_EQ(result.rule, c.rule) << c.url.str();
+    }
+}
+
+namespace {
+
+struct NewWindowCase {
+    CString url;
+    int mode;
+    LoginNewWindowAction action;
+    bool hasName;
+    CString name;
+};
+
+}  // namespace
+
+TEST(LoginNewWindows, WebPagesGoOutAndOnlyThePortalsActivationResultStays) {
+    using A = LoginNewWindowAction;
+    const CString result = kPortal + L"/index.php?m=game&c=pagenuskbox&a=jihuo&action=fin";
+    const NewWindowCase cases[] = {
+        {L"http://help.example/password", kLoginModeLogin, A::kShellOpen, false, L""},
+        {L"HTTPS://help.example/", kLoginModeRegister, A::kShellOpen, false, L""},
+        {L"file:///C:/x.exe", kLoginModeLogin, A::kDrop, false, L""},
+        {L"\\\\host\\share\\x.exe", kLoginModeLogin, A::kDrop, false, L""},
+        {L"javascript:alert(1)", kLoginModeRegister, A::kDrop, false, L""},
+        {L"help.example/x", kLoginModeLogin, A::kDrop, false, L""},
+        {CString(), kLoginModeLogin, A::kDrop, false, L""},
+        // Activation: the result, its name decoded as UTF-8.
+        {result + L"&name=%E5%BC%A0%E4%B8%89", kLoginModeActivate, A::kActivationResult, true,
+         L"\u5f20\u4e09"},
+        {result + L"&name=player_1", kLoginModeActivate, A::kActivationResult, true, L"player_1"},
+        {kClient + L"/r?x=1&a=jihuo&action=fin&name=abc", kLoginModeActivate, A::kActivationResult, true,
+         L"abc"},
+        // A name that would add lines to the settings file, or that does not decode, is not taken.
+        {result + L"&name=%0D%0AUName%3Dx", kLoginModeActivate, A::kActivationResult, false, L""},
+        {result + L"&name=%E5%BC", kLoginModeActivate, A::kActivationResult, false, L""},
+        {result + L"&name=%ZZ", kLoginModeActivate, A::kActivationResult, false, L""},
+        {result + L"&name=", kLoginModeActivate, A::kActivationResult, false, L""},
+        {result, kLoginModeActivate, A::kActivationResult, false, L""},
+        // Anything else in activation mode, and the marker on another host, is dropped.
+        {L"http://evil.example/?a=jihuo&action=fin&name=x", kLoginModeActivate, A::kDrop, false, L""},
+        {L"http://help.example/", kLoginModeActivate, A::kDrop, false, L""},
+        {kPortal + L"/?x=1&a=jihuo&action=finish", kLoginModeActivate, A::kActivationResult, false, L""},
+        {kPortal + L"/?a=jihuo&action=fin", kLoginModeActivate, A::kDrop, false, L""},
+        {kPortal + L"/?a=jihuo2&action=fin", kLoginModeActivate, A::kDrop, false, L""},
+    };
+    for (const NewWindowCase& c : cases) {
+        const LoginNewWindow choice = ChooseLoginNewWindow(c.url, c.mode, TestHosts());
+        EXPECT_EQ(choice.action, c.action) << c.url.str();
+        EXPECT_EQ(choice.hasName, c.hasName) << c.url.str();
+        EXPECT_EQ(choice.userName, c.name) << c.url.str();
+        if (c.action != A::kDrop) EXPECT_EQ(choice.url, c.url);
+    }
+}
+
+TEST(CheckInBridgeOrigin, OnlyTheClientHostItselfAnswers) {
+    const struct {
+        CString location;
+        bool answers;
+    } cases[] = {
+        {kClient + L"/client/qiandao/", true},
+        {kClient + L"/other/page.html?x=1#y", true},
+        {kClient, true},
+        {L"HTTP://127.0.0.1:40101/client/qiandao/", true},
+        {kPortal + L"/client/qiandao/", false},
+        {L"https://127.0.0.1:40101/client/qiandao/", false},
+        {kClient + L".evil/", false},
+        {L"http://127.0.0.1:40101@evil/", false},
+        {L"http://evil@127.0.0.1:40101/", false},
+        {L"http://127.0.0.1:40101\\@evil/", false},
+        {L"http://127.0.0.1/client/qiandao/", false},
+        {L"res://ieframe.dll/navcancl.htm", false},
+        {L"about:blank", false},
+        {L"javascript:1", false},
+        {CString(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsCheckInBridgeOrigin(c.location, TestHosts()), c.answers) << c.location.str();
+    }
+    // Default ports are the same origin as none.
+    PortalHosts plain;
+    plain.clientBase = L"http://client.example";
+    EXPECT_TRUE(IsCheckInBridgeOrigin(L"http://client.example:80/x", plain));
+    EXPECT_FALSE(IsCheckInBridgeOrigin(L"http://client.example:8080/x", plain));
+}
+
+TEST(CheckInSignature, RecordsMatchPythonsHashlib) {
+    const CString user = L"0123456789abcdef0123456789abcdef";
+    // 2^31 + 5 seconds: past 2038 the low 32 bits print negative.
+    const CString late = FormatSignTime(2147483648LL + 5);
+    EXPECT_EQ(late, L"-2147483643");
+    EXPECT_EQ(FormatSignTime(1700000000), L"1700000000");
+    EXPECT_EQ(FormatSignTime(0x100000000LL + 7), L"7");
+    const struct {
+        CString time, user, key, parameter, sign;
+    } cases[] = {
+        {late, user, kCheckInKeyDefault, L"abc", L"9c409a0248e67b4a7e4e16ac65ffc591"},
+        // "每日签到&g=5": the key and the parameter as code page 936 bytes.
+        {L"1700000000", user, L"testkey0123456789abcdefghijklm", L"\u6bcf\u65e5\u7b7e\u5230&g=5",
+         L"7fe91c36faf2e9d5fecae107a4ea0f24"},
+        {L"1700000000", CString(), kCheckInKeyDefault, L"x", L"1abf4915be37acb1dc90579b00f74abe"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeCheckInSign(c.time, c.user, c.key, c.parameter), c.sign) << c.parameter.str();
+    }
+    EXPECT_EQ(GetMd5Text(L"\u6bcf\u65e5\u7b7e\u5230"), L"8ba05419cf40f95b62fb29e2d68643a8");
+    EXPECT_EQ(FormatIdentityRecord(L"s", L"u", L"-5", true), L"s#u#-5#1");
+    EXPECT_EQ(FormatIdentityRecord(L"s", CString(), L"7", false), L"s##7#0");
+    // The built-in key: 30 digits and lower-case letters.
+    const CString key = kCheckInKeyDefault;
+    ASSERT_EQ(key.GetLength(), 30);
+    for (int i = 0; i < key.GetLength(); ++i) {
+        EXPECT_TRUE((key[i] >= L'0' && key[i] <= L'9') || (key[i] >= L'a' && key[i] <= L'z'));
+    }
+}
