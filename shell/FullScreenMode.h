@@ -56,6 +56,11 @@ public:
 
     static constexpr int kBarHeight = 55;
 
+    // The bar at the top of the screen while in full screen (the main
+    // window owns it), or null.
+    CFullDlg* Bar() const { return m_pFullBar; }
+    void SetBar(CFullDlg* bar) { m_pFullBar = bar; }
+
 private:
     int m_bFullScreen = 0;
     int m_nFullBarPos = 0;

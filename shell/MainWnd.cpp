@@ -308,6 +308,9 @@ bool CMainWnd::OnDestroy() {
     CloseGamesPanel();
     CloseScreenCapture();
     CloseActivityPopup();
+    // Owned windows would go with this one, but their objects would stay.
+    CloseFullScreenBar();
+    CloseAdvertWindow();
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     return false;

@@ -91,6 +91,8 @@ public:
     CFullScreenMode& FullScreen() { return m_fullScreen; }
     const CPartnerBoxes& Partners() const { return m_partners; }
     CMyGame* GamesPanel() const { return m_pGamesPanel; }
+    // The advertisement in the screen corner, while one is open.
+    CAdvWnd* AdvertWindow() const { return m_pAdvWnd; }
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }

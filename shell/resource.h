@@ -28,3 +28,6 @@
 #define IDD_LOGIN 132
 // The daily check-in dialog.
 #define IDD_QIANDAO 138
+
+// The bar at the top of the screen in full screen: an empty frame.
+#define IDD_FULL_BAR 136

@@ -61,6 +61,8 @@ EXPECTED = {
     "btnyes.png": (89, 75, ("buttons", 3, 25), True),
     "loginbk.png": (602, 108, None, False),
     "activite.png": (272, 130, ("cells", [(81, 92, 107, 28)]), True),
+    "fullbk.png": (193, 55, None, True),
+    "advclose.png": (40, 20, ("frames", 2, 20), True),
 }
 
 # Backdrop a sprite is judged on: the blue band for title-band pictures,

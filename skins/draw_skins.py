@@ -1343,6 +1343,43 @@ def draw_activite():
 
 # =================================================================== main
 
+def draw_fullbk():
+    # Full-screen bar 193 x 55: a blue band hanging from the top edge of the
+    # screen, rounded at the bottom, its shadow fading out at the sides and
+    # the bottom (alpha at the edges), "退出全屏" beside the full-screen glyph.
+    w, h = 193, 55
+    face = Hi(w, h)
+    face.paste_grad(lambda d: d.rounded_rectangle([6 * S, -10 * S, (w - 6) * S - 1, (h - 5) * S - 1], 9 * S,
+                                                  fill=255), BAND_TOP, BAND_BOT, 0, h - 5)
+    face.rect((6 + 8, 0, w - 6 - 8, 1), BAND_EDGE)
+    face.line([(16, 1.5), (w - 16, 1.5)], BAND_HI, 1, caps=False)
+    g_fullscreen(face, 44, 25, WHITE)
+    img = face.down()
+    out = Image.new("RGBA", (w, h), CLEAR)
+    out.alpha_composite(shadow(img, 2.5, (0, 2), 140))
+    out.alpha_composite(img)
+    text_mid(out, 60, 25, "退出全屏", 14, WHITE)
+    draw_text(out, 128, 19, "Esc", 11, with_alpha(WHITE, 200), LATIN_BOLD)
+    return out
+
+
+def draw_advclose():
+    # Close button of the advertisement in the screen corner, used when the
+    # advertisement brings no close picture of its own: two 20 x 20 frames
+    # side by side, normal (grey cross on a light disc) and hover (red disc).
+    frames = []
+    for st in range(2):
+        hi = Hi(20, 20)
+        if st == 0:
+            hi.circle(10, 10, 9, fill=with_alpha(WHITE, 220), outline=BORDER, width=1)
+            g_close(hi, 10, 10, hexc("8A97A8"), r=4, w=1.8)
+        else:
+            hi.circle(10, 10, 9, fill=RED)
+            g_close(hi, 10, 10, WHITE, r=4, w=1.8)
+        frames.append(hi.down())
+    return stack_cols(frames)
+
+
 def build():
     images = {}
     images["top.png"] = draw_top()
@@ -1384,6 +1421,8 @@ def build():
     images["btnyes.png"] = draw_btnyes()
     images["loginbk.png"] = draw_loginbk()
     images["activite.png"] = draw_activite()
+    images["fullbk.png"] = draw_fullbk()
+    images["advclose.png"] = draw_advclose()
     return images
 
 

@@ -35,8 +35,10 @@ bool Xdotool(const std::string& arguments, DWORD timeoutMs) {
                           &process)) {
         return false;
     }
-    if (process.hThread) ::CloseHandle(process.hThread);
-    if (process.hProcess) ::CloseHandle(process.hProcess);
+    // For a Unix program Wine's CreateProcessW hands back no real handles:
+    // hProcess is null and hThread whatever the stack held (measured), which
+    // may be a live handle of this process. Closing it closed, say, the
+    // cached HKEY_CURRENT_USER, so nothing is closed here.
 
     bool finished = WaitUntil(
         [&] { return ::GetFileAttributesW(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs);
