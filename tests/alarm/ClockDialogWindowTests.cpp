@@ -647,6 +647,11 @@ TEST_F(ClockDialogs, DeleteBoxPlacementHoverAndPictures) {
         RECT rect = WindowRect(box);
         user.Expect(rect.left == main.left && rect.top == main.top + 100, "at (X, Y + 100)");
         user.Expect(!::IsWindowEnabled(*dialog), "main dialog disabled");
+        // The click that opened the box may have left the pointer where "确定" now stands.
+        Xdotool("mousemove " + At(box, 150, 90));
+        user.Expect(WaitUntil([&] { return del->ButtonRow(CDelMsg::kOkButton) == 0; }),
+                    "pointer off the buttons");
+        ::InvalidateRect(box, nullptr, FALSE);
         ::UpdateWindow(box);
         user.Expect(ColourDistance(ScreenPixel(box, 63, 129), PngPixel(IDB_DEL_OK, 2, 2)) <= 24, "确定 face");
         user.Expect(ColourDistance(ScreenPixel(box, 161, 129), PngPixel(IDB_DEL_CANCEL, 2, 2)) <= 24,
