@@ -21,17 +21,6 @@ const wchar_t kTimeLabel[] = L"时  间：";
 constexpr Gdiplus::ARGB kLightText = 0xFFE0FFFF;
 constexpr Gdiplus::ARGB kDarkText = 0xFF303030;
 
-HFONT CreatePointFont(int tenths, const wchar_t* face) {
-    HDC screen = ::GetDC(nullptr);
-    int height = -::MulDiv(tenths, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
-    ::ReleaseDC(nullptr, screen);
-    LOGFONTW font = {};
-    font.lfHeight = height;
-    font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
-}
-
 }  // namespace
 
 CAddClock::CAddClock(CWnd* owner) : CDialog(IDD_ADD_CLOCK, owner) {

@@ -11,18 +11,6 @@ namespace {
 
 const wchar_t kComboFace[] = L"宋体";
 
-// A point font in tenths of a point, as the screen measures points.
-HFONT CreatePointFont(int tenths, const wchar_t* face) {
-    HDC screen = ::GetDC(nullptr);
-    int height = -::MulDiv(tenths, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
-    ::ReleaseDC(nullptr, screen);
-    LOGFONTW font = {};
-    font.lfHeight = height;
-    font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
-}
-
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     COLORREF old = ::SetBkColor(dc, colour);
     ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);

@@ -12,3 +12,14 @@ MemoryDC::~MemoryDC() {
     if (m_bitmap) ::DeleteObject(m_bitmap);
     if (m_dc) ::DeleteDC(m_dc);
 }
+
+HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* face) {
+    HDC screen = ::GetDC(nullptr);
+    const int height = -::MulDiv(tenthsOfPoint, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
+    ::ReleaseDC(nullptr, screen);
+    LOGFONTW font = {};
+    font.lfHeight = height;
+    font.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
+    return ::CreateFontIndirectW(&font);
+}

@@ -140,3 +140,7 @@ private:
     HDC m_dc;
     HGDIOBJ m_previous;
 };
+
+// A regular font of a face at a size in tenths of a point, as the screen
+// measures points (the dialogs' fonts); the caller owns it.
+HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* face);
