@@ -62,7 +62,13 @@ wakeups() {
   awk 'NR == FNR { before[$1] = $2; next } { n += $2 - ($1 in before ? before[$1] : 0) } END { print n + 0 }' \
     <(echo "$1") <(echo "$2")
 }
-wineserver_pid() { pgrep -n -x wineserver -u "$(id -u)" 2>/dev/null || echo ""; }
+# The wineserver of this prefix (other prefixes have their own).
+wineserver_pid() {
+  local pid
+  for pid in $(pgrep -x 'wineserver(64)?' -u "$(id -u)" 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$pid"; return; }
+  done
+}
 
 printf '%-22s %10s %8s %10s %10s %14s\n' "program" "CPU ms" "CPU %" "wake-ups" "per s" "wineserver ms"
 measure() {

@@ -26,6 +26,11 @@
 
 using namespace harness;
 
+// Readable values in failure messages.
+void PrintTo(const CString& text, std::ostream* os) {
+    *os << '"' << Narrow(text.GetString()) << '"';
+}
+
 namespace {
 
 const wchar_t kVersion[] = WIDEN(VEL_VERSION_TEXT);
@@ -182,8 +187,13 @@ TEST(UpdateEndToEnd, AnOlderFolderTakesTheReleaseThroughTheClientAndTheUpdater) 
     // 1. The client's check: the updater refreshed, the archive recorded.
     {
         Process client = Process::Start(folder / L"Velbox.exe");
-        ASSERT_TRUE(WaitUntil([&] { return ReadKey(ini, L"main", L"UName") == archiveName; }, 60000));
-        EXPECT_EQ(ReadKey(ini, L"main", L"ver"), kVersion);
+        // "UName" is written before "ver": the record is complete with both.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return ReadKey(ini, L"main", L"UName") == archiveName &&
+                       ReadKey(ini, L"main", L"ver") == kVersion;
+            },
+            60000));
         EXPECT_EQ(ReadBytes(folder / L"bin\\" + archiveName), archive);
         EXPECT_EQ(ReadBytes(folder / L"Velpatch.exe"), newUpdater);
         client.Kill();
@@ -196,7 +206,7 @@ TEST(UpdateEndToEnd, AnOlderFolderTakesTheReleaseThroughTheClientAndTheUpdater) 
     Process second = Process::Start(folder / L"Velbox.exe");
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return ReadKey(ini, L"main", L"UName").IsEmpty() &&
+            return ReadKey(ini, L"main", L"UName").IsEmpty() && ReadKey(ini, L"main", L"ver").IsEmpty() &&
                    !FileExists(folder / L"bin\\" + archiveName) &&
                    GetFileVersionString(folder / L"Velbox.exe", L"FileVersion") == kVersion;
         },
