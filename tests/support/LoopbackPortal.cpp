@@ -5,6 +5,7 @@
 
 #include "tests/support/LoopbackPortal.h"
 
+#include <cwchar>
 #include <sstream>
 
 #include "framework/InternetHandle.h"
@@ -165,9 +166,13 @@ void LoopbackPortal::AddRoute(const LoopbackRoute& route) {
     static LONG counter = 0;
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
-    SetRoute(L"t" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                 std::to_wstring(::InterlockedIncrement(&counter)) + L"_" + std::to_wstring(now.QuadPart),
-             route);
+    // The server reads the route files in name order and the last match wins:
+    // the count is padded so that the tenth route still sorts after the ninth.
+    wchar_t count[16] = {};
+    ::swprintf(count, 16, L"%06ld", ::InterlockedIncrement(&counter));
+    SetRoute(
+        L"t" + std::to_wstring(::GetCurrentProcessId()) + L"_" + count + L"_" + std::to_wstring(now.QuadPart),
+        route);
 }
 
 std::vector<std::string> LoopbackPortal::Requests() const {
