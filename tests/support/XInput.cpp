@@ -14,7 +14,7 @@ std::atomic<unsigned> g_runCounter{0};
 
 }  // namespace
 
-bool Xdotool(const std::string& arguments, DWORD timeoutMs) {
+bool Xdotool(const std::string& arguments, const std::function<bool(const std::function<bool()>&)>& wait) {
     // Wine starts Unix programs but gives no process handle to wait on: the
     // command writes its exit status into a file of its own when it ends.
     char marker[96];
@@ -40,12 +40,16 @@ bool Xdotool(const std::string& arguments, DWORD timeoutMs) {
     // may be a live handle of this process. Closing it closed, say, the
     // cached HKEY_CURRENT_USER, so nothing is closed here.
 
-    bool finished = WaitUntil(
-        [&] { return ::GetFileAttributesW(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs);
-    if (!finished) return false;
+    if (!wait([&] { return ::GetFileAttributesW(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        return false;
     std::string status = ReadFileBytes(winMarker.c_str());
     ::DeleteFileW(winMarker.c_str());
     return status.rfind("0", 0) == 0;
+}
+
+bool Xdotool(const std::string& arguments, DWORD timeoutMs) {
+    return Xdotool(arguments,
+                   [timeoutMs](const std::function<bool()>& ended) { return WaitUntil(ended, timeoutMs); });
 }
 
 std::string ScreenPointText(HWND hwnd, int clientX, int clientY) {

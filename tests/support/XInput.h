@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace harness {
@@ -13,6 +14,11 @@ namespace harness {
 // thread's messages meanwhile (windows of this thread keep working).
 // True when xdotool succeeded.
 bool Xdotool(const std::string& arguments, DWORD timeoutMs = 20000);
+
+// The same with a wait of the caller's: `wait` is given the condition "xdotool
+// has ended" and says whether it came (for a test whose messages must go
+// through the application's own loop).
+bool Xdotool(const std::string& arguments, const std::function<bool(const std::function<bool()>&)>& wait);
 
 // Screen position of a point of a window's client area, as xdotool text "x y".
 std::string ScreenPointText(HWND hwnd, int clientX, int clientY);

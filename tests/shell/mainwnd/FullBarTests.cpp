@@ -25,7 +25,6 @@ namespace {
 
 const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=3&KVT=1";
 constexpr int kBarW = 193;
-std::atomic<unsigned> g_keyRuns{0};
 
 // Pumps this thread's messages the way the program does (through the
 // application's pre-translate walk, where the Esc and F11 rules live) until
@@ -45,29 +44,11 @@ bool PumpThroughApp(const std::function<bool()>& ready, DWORD timeoutMs = 15000)
 }
 
 // Real keys through xdotool, with the messages they bring pumped by the
-// program's own loop (harness::Xdotool dispatches them directly).
+// program's own loop (harness::Xdotool's own wait dispatches them directly).
 bool TypeThroughApp(const std::string& arguments) {
-    char marker[96];
-    snprintf(marker, sizeof marker, "/tmp/vel_fullbar_%lu_%u", ::GetCurrentProcessId(), ++g_keyRuns);
-    const std::string script = "xdotool " + arguments + "; touch " + marker;
-    std::wstring command = L"/bin/sh -c \"";
-    for (char c : script) command += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    command += L"\"";
-    std::wstring winMarker = L"Z:";
-    for (const char* p = marker; *p; ++p) winMarker += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(L"Z:\\bin\\sh", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process)) {
-        return false;
-    }
-    // No handles to close: see harness::Xdotool (a Unix program's are not real).
-    const bool done =
-        PumpThroughApp([&] { return ::GetFileAttributesW(winMarker.c_str()) != INVALID_FILE_ATTRIBUTES; });
-    ::DeleteFileW(winMarker.c_str());
-    return done;
+    return Xdotool(arguments, [](const std::function<bool()>& ended) { return PumpThroughApp(ended); });
 }
+
 constexpr int kBarH = 55;
 
 class FullBarTest : public MainWndTest {
