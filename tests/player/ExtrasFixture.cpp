@@ -6,42 +6,18 @@
 
 namespace {
 
-std::vector<ReceivedCommand> g_received;
-
-LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COPYDATA) {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        g_received.push_back({data->dwData, ReadCopyDataText(data).str()});
-        return TRUE;
-    }
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-HWND MakeClientWindow() {
-    static const wchar_t* cls = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &ClientProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VelTestExtrasClient";
-        ::RegisterClassW(&wc);
-        return L"VelTestExtrasClient";
-    }();
-    return ::CreateWindowExW(0, cls, L"client", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 1030, 720,
-                             nullptr, nullptr, nullptr, nullptr);
-}
-
 const wchar_t kGameUrl[] = L"http://127.0.0.1:9/?m=game&gid=7&sid=3";
 
 }  // namespace
 
-ExtrasTest::ExtrasTest() : m_received(g_received) {}
+ExtrasTest::ExtrasTest() : m_received(ReceivedCommands()) {}
 
 CString ExtrasTest::ProgramDir() {
     return GetModuleDir();
 }
 
 void ExtrasTest::SetUp() {
-    g_received.clear();
+    ReceivedCommands().clear();
     ASSERT_TRUE(m_portal.IsReady()) << m_portal.Problem();
     m_cardHost = m_portal.OpenPrivateHost(L"portal");
     ASSERT_NE(m_cardHost.port, 0);
@@ -53,7 +29,7 @@ void ExtrasTest::SetUp() {
         ::WritePrivateProfileStringW(L"hosts", role.c_str(), base.c_str(), ini);
     }
     ::WritePrivateProfileStringW(L"hosts", L"portal", m_cardHost.base.c_str(), ini);
-    m_client = MakeClientWindow();
+    m_client = MakeRecordingClientWindow();
     ASSERT_TRUE(m_client);
 }
 

@@ -14,12 +14,8 @@
 #include <vector>
 
 #include "player/MainWnd.h"
+#include "tests/player/RecordingClient.h"
 #include "tests/support/LoopbackPortal.h"
-
-struct ReceivedCommand {
-    ULONG_PTR command;
-    std::wstring text;
-};
 
 class ExtrasTest : public ::testing::Test {
 protected:

@@ -11,39 +11,14 @@
 #include "player/MainWnd.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Settings.h"
+#include "tests/player/RecordingClient.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 namespace {
 
-struct Received {
-    ULONG_PTR command;
-    std::wstring text;
-};
-std::vector<Received> g_received;
-
-LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COPYDATA) {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        g_received.push_back({data->dwData, ReadCopyDataText(data).str()});
-        return TRUE;
-    }
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-HWND MakeClientWindow() {
-    static const wchar_t* cls = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &ClientProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VelTestClient";
-        ::RegisterClassW(&wc);
-        return L"VelTestClient";
-    }();
-    return ::CreateWindowExW(0, cls, L"client", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 1030, 720,
-                             nullptr, nullptr, nullptr, nullptr);
-}
+std::vector<ReceivedCommand>& g_received = ReceivedCommands();
 
 const wchar_t kGameUrl[] = L"http://127.0.0.1:9/?m=game&gid=7&sid=3";
 
@@ -51,7 +26,7 @@ class PlayerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_received.clear();
-        m_client = MakeClientWindow();
+        m_client = MakeRecordingClientWindow();
         ASSERT_TRUE(m_client);
     }
     void TearDown() override {
@@ -257,7 +232,7 @@ TEST_F(PlayerWindowTest, EscF11AndF10GoToTheClient) {
     EXPECT_EQ(g_received[0].command, CD_LEAVE_FULLSCREEN);
     EXPECT_EQ(g_received[1].command, CD_LEAVE_FULLSCREEN);
     EXPECT_EQ(g_received[2].command, CD_TOGGLE_MAIN);
-    for (const Received& r : g_received) EXPECT_EQ(r.text, L"1");
+    for (const ReceivedCommand& r : g_received) EXPECT_EQ(r.text, L"1");
     MSG enter = {player.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
     EXPECT_FALSE(player.PreTranslateMessage(&enter)) << "Enter is still dispatched";
 }
