@@ -17,6 +17,7 @@
 #include "alarm/TipPlacement.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/Reminders.h"
 #include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
@@ -29,12 +30,7 @@ namespace {
 
 stTimeItem Reminder(const wchar_t* task, const wchar_t* hour, const wchar_t* minute,
                     const wchar_t* repeat = kRepeatOnce) {
-    stTimeItem item;
-    item.strRepeat = repeat;
-    item.strHour = hour;
-    item.strMinute = minute;
-    item.strContent = task;
-    return item;
+    return MakeReminder(repeat, hour, minute, task);
 }
 
 SYSTEMTIME At(int hour, int minute) {

@@ -20,6 +20,7 @@
 #include "alarm/SkinScrollWnd.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/Reminders.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
@@ -31,12 +32,7 @@ namespace {
 
 stTimeItem Reminder(const wchar_t* task, const wchar_t* hour, const wchar_t* minute,
                     const wchar_t* repeat = L"只一次") {
-    stTimeItem item;
-    item.strRepeat = repeat;
-    item.strHour = hour;
-    item.strMinute = minute;
-    item.strContent = task;
-    return item;
+    return MakeReminder(repeat, hour, minute, task);
 }
 
 SYSTEMTIME At(int hour, int minute) {

@@ -8,6 +8,7 @@
 
 #include "alarm/ClockStore.h"
 #include "alarm/DueCheck.h"
+#include "tests/alarm/Reminders.h"
 #include "tests/support/Utf8.h"
 
 namespace {
@@ -39,14 +40,7 @@ std::string Describe(const std::vector<stTimeItem>& items) {
     return Narrow(text);
 }
 
-stTimeItem Item(const wchar_t* repeat, const wchar_t* hour, const wchar_t* minute, const wchar_t* task) {
-    stTimeItem item;
-    item.strRepeat = repeat;
-    item.strHour = hour;
-    item.strMinute = minute;
-    item.strContent = task;
-    return item;
-}
+constexpr auto Item = MakeReminder;
 
 const wchar_t kOldFile[] =
     L"[Item_1]\r\nid=1\r\nrepeat=每一天\r\nhou=08\r\nmin=30\r\ncon=签到领奖\r\n"

@@ -10,6 +10,7 @@
 
 #include "alarm/ClockBook.h"
 #include "alarm/DueCheck.h"
+#include "tests/alarm/Reminders.h"
 #include "tests/support/Utf8.h"
 
 namespace {
@@ -30,14 +31,7 @@ SYSTEMTIME At(int day, int hour, int minute, int second) {
     return out;
 }
 
-stTimeItem Reminder(const wchar_t* repeat, const wchar_t* hour, const wchar_t* minute, const wchar_t* task) {
-    stTimeItem item;
-    item.strRepeat = repeat;
-    item.strHour = hour;
-    item.strMinute = minute;
-    item.strContent = task;
-    return item;
-}
+constexpr auto Reminder = MakeReminder;
 
 struct Check {
     int day, hour, minute, second;
