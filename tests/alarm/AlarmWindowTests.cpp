@@ -512,3 +512,49 @@ TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {
 }
 
 }  // namespace
+
+namespace {
+
+// A notch of the real wheel over the list: a page and then the control's own
+// rows (three a notch by default), with the bar's thumb drawn where the new
+// position puts it.
+TEST_F(AlarmWindow, WheelTurnsAPageAndTheDefaultRowsAndTheBarFollows) {
+    Start(Numbered(20));
+    ASSERT_TRUE(WaitUntil([&] { return List().IsBarShown(); }));
+    SCROLLINFO info = {sizeof info, SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(List(), SB_VERT, &info));
+    const int page = static_cast<int>(info.nPage);
+    UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    ASSERT_EQ(page, 5);
+    ASSERT_EQ(List().SendMessage(LVM_GETTOPINDEX), 0);
+    RECT bar = List().BarRect();
+    const int barX = bar.left + 6;
+    ClockBarThumb before = List().Thumb();
+    ASSERT_TRUE(before.usable);
+    const COLORREF thumbColour = SkinPixel(30, 5), trackColour = SkinPixel(45, 6);
+
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(List(), 100, 100) + " click 5"));
+    const int down = page + static_cast<int>(lines);
+    EXPECT_TRUE(WaitUntil([&] { return List().SendMessage(LVM_GETTOPINDEX) == down; }))
+        << "top row " << List().SendMessage(LVM_GETTOPINDEX);
+    List().SendMessage(WM_NULL);
+    EXPECT_EQ(List().SendMessage(LVM_GETTOPINDEX), down) << "one notch, once";
+    ClockBarThumb after = List().Thumb();
+    ASSERT_TRUE(after.usable);
+    EXPECT_GT(after.top, before.Bottom()) << "the thumb moved past its old place";
+    EXPECT_TRUE(WaitUntil([&] {
+        return ColourDistance(ListPixel(barX, after.top + after.length / 2), thumbColour) <= 8 &&
+               ColourDistance(ListPixel(barX, before.top + before.length / 2), trackColour) <= 8;
+    })) << "the bar on the screen shows the thumb at the new position";
+
+    ASSERT_TRUE(Xdotool("click 4"));
+    EXPECT_TRUE(WaitUntil([&] { return List().SendMessage(LVM_GETTOPINDEX) == 0; }))
+        << "top row " << List().SendMessage(LVM_GETTOPINDEX);
+    EXPECT_TRUE(WaitUntil([&] {
+        return ColourDistance(ListPixel(barX, before.top + before.length / 2), thumbColour) <= 8 &&
+               ColourDistance(ListPixel(barX, after.top + after.length / 2), trackColour) <= 8;
+    })) << "and back at the top";
+}
+
+}  // namespace
