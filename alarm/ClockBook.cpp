@@ -1,8 +1,15 @@
 #include "alarm/ClockBook.h"
 
 void CClockBook::Assign(const std::vector<stTimeItem>& items) {
-    m_items = items;
-    for (stTimeItem& item : m_items) item.key = m_nextKey++;
+    m_items.clear();
+    Prepend(items);
+}
+
+void CClockBook::Prepend(const std::vector<stTimeItem>& older) {
+    std::vector<stTimeItem> items = older;
+    for (stTimeItem& item : items) item.key = m_nextKey++;
+    items.insert(items.end(), m_items.begin(), m_items.end());
+    m_items.swap(items);
     Renumber();
 }
 

@@ -17,6 +17,9 @@ public:
 
     // Replaces the whole book (as loaded from the file): new keys, ids 1..N.
     void Assign(const std::vector<stTimeItem>& items);
+    // Puts older reminders (a file read only now) before the book's own:
+    // new keys for them, the book's keys kept, ids 1..N.
+    void Prepend(const std::vector<stTimeItem>& older);
     // Appends a reminder with the id count + 1 and a new key; returns the key.
     unsigned Add(const stTimeItem& values);
     // Takes repeat, hour, minute and task of `values`; id and key stay.

@@ -18,8 +18,8 @@ void CreateFolders(const CString& folder) {
 
 bool ReadWholeFile(const CString& path, std::string& bytes, bool& missing) {
     missing = false;
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = ::GetLastError();
         missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -53,10 +53,13 @@ std::vector<stTimeItem> CClockFile::Load() {
     std::string bytes;
     bool missing = false;
     if (!ReadWholeFile(m_path, bytes, missing)) {
-        // A file that is there but cannot be read must survive the next save.
-        m_backupPending = !missing;
+        // What is in a file that is there but cannot be read is unknown: no
+        // save may replace it, and no backup may be taken from it.
+        m_unread = !missing;
+        m_backupPending = false;
         return {};
     }
+    m_unread = false;
     ClockFileContent content = ReadClockBytes(bytes, m_ansiCodePage);
     m_backupPending = !content.clean;
     return content.items;
@@ -64,16 +67,27 @@ std::vector<stTimeItem> CClockFile::Load() {
 
 bool CClockFile::KeepBackup() {
     if (!m_backupPending) return true;
-    if (::GetFileAttributesW(m_path) == INVALID_FILE_ATTRIBUTES) {
+    std::string bytes;
+    bool missing = false;
+    if (!ReadWholeFile(m_path, bytes, missing)) {
+        if (!missing) return false;
         m_backupPending = false;
         return true;
     }
-    if (!::CopyFileW(m_path, BackupPath(), FALSE)) return false;
+    // An older backup with reminders is worth more than a file without any.
+    bool keepOlder = false;
+    if (ReadClockBytes(bytes, m_ansiCodePage).items.empty()) {
+        std::string older;
+        keepOlder = ReadWholeFile(BackupPath(), older, missing) &&
+                    !ReadClockBytes(older, m_ansiCodePage).items.empty();
+    }
+    if (!keepOlder && !::CopyFileW(m_path, BackupPath(), FALSE)) return false;
     m_backupPending = false;
     return true;
 }
 
 bool CClockFile::Save(const std::vector<stTimeItem>& items) {
+    if (m_unread) return false;
     CreateFolders(FolderOf(m_path));
     if (!KeepBackup()) return false;
     if (items.empty()) {

@@ -249,6 +249,12 @@ LRESULT CClockList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return result;
         }
         case WM_MOUSEWHEEL: {
+            // A notch turns a page and then the control's own rows on top;
+            // the bar follows each step.
+            if (m_bBarShown) {
+                short delta = GET_WHEEL_DELTA_WPARAM(wParam);
+                SendMessage(WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+            }
             LRESULT result = Default();
             DrawScrollBar();
             return result;

@@ -221,7 +221,18 @@ LRESULT CVelalarmDlg::OnTrayNotify(LPARAM lParam) {
 }
 
 void CVelalarmDlg::Save() {
+    // This run's list never replaces a file whose reminders it lacks.
+    ReadUnreadFile();
     m_bSavePending = !m_file.Save(m_clocks.Items());
+}
+
+void CVelalarmDlg::ReadUnreadFile() {
+    if (!m_file.Unread()) return;
+    std::vector<stTimeItem> stored = m_file.Load();
+    if (m_file.Unread() || stored.empty()) return;
+    m_clocks.Prepend(stored);
+    if (m_list.IsWindow()) m_list.SetClockRows(m_clocks.Items());
+    ShowListForClocks();
 }
 
 void CVelalarmDlg::ShowListForClocks() {
@@ -250,7 +261,8 @@ void CVelalarmDlg::AddClock(const stTimeItem& item) {
     unsigned key = m_clocks.Add(g_curClockItem);
     Save();
     ShowListForClocks();
-    if (m_list.IsWindow()) m_list.InsertClockRow(*m_clocks.Find(key));
+    // A file read only by the save has brought every row already.
+    if (m_list.IsWindow() && m_list.FindRow(key) < 0) m_list.InsertClockRow(*m_clocks.Find(key));
 }
 
 bool CVelalarmDlg::EditClock(unsigned key, stTimeItem& out) {
@@ -263,8 +275,9 @@ bool CVelalarmDlg::EditClock(unsigned key, stTimeItem& out) {
     if (m_seams.runClockDialog(ClockDialogKind::kEdit, m_hWnd, rect) != IDOK) return false;
     // The due check may have deleted it while the dialog was open.
     if (!m_clocks.Replace(key, g_curClockItem)) return false;
-    out = *m_clocks.Find(key);
     Save();
+    // After the save: a file read only then renumbers the ids.
+    out = *m_clocks.Find(key);
     if (m_list.IsWindow()) m_list.UpdateClockRow(out);
     return true;
 }
@@ -284,6 +297,10 @@ void CVelalarmDlg::DeleteClock(unsigned key) {
 }
 
 void CVelalarmDlg::CheckDue() {
+    // The file's reminders are due as well once another program lets go of
+    // it; a change that could not be saved is saved then.
+    ReadUnreadFile();
+    if (m_bSavePending) Save();
     if (m_clocks.IsEmpty()) return;
     DueCheckResult result = CheckDueReminders(m_clocks.Items(), m_seams.clock(), m_dailyLog);
     bool removed = false;

@@ -73,7 +73,12 @@ private:
     void SetTrayIcon(DWORD message);
     void Apply(const SkinButtonOutcome& outcome);
     void FireReminder(const stTimeItem& item);
+    // Saves, or leaves m_bSavePending set to try again at the next due check,
+    // change and exit.
     void Save();
+    // A file that could not be read at start: read it now, and its reminders
+    // go before this run's. Nothing while it is still unreadable.
+    void ReadUnreadFile();
     // After a deletion: every row anew (ids renumbered), the list shown
     // exactly when there are reminders, the file saved.
     void RowsChanged();

@@ -17,6 +17,7 @@
 #include "alarm/TipPlacement.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/HeldFile.h"
 #include "tests/alarm/Reminders.h"
 #include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
@@ -509,6 +510,122 @@ TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {
     ::QueryPerformanceCounter(&end);
     EXPECT_LT((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, 3000);
     EXPECT_FALSE(ReadBytes(folder / L"playmp3_clock.mp3").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A notch of the real wheel over the list: a page and then the control's own
+// rows (three a notch by default), with the bar's thumb drawn where the new
+// position puts it.
+TEST_F(AlarmWindow, WheelTurnsAPageAndTheDefaultRowsAndTheBarFollows) {
+    Start(Numbered(20));
+    ASSERT_TRUE(WaitUntil([&] { return List().IsBarShown(); }));
+    SCROLLINFO info = {sizeof info, SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(List(), SB_VERT, &info));
+    const int page = static_cast<int>(info.nPage);
+    UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    ASSERT_EQ(page, 5);
+    ASSERT_EQ(List().SendMessage(LVM_GETTOPINDEX), 0);
+    RECT bar = List().BarRect();
+    const int barX = bar.left + 6;
+    ClockBarThumb before = List().Thumb();
+    ASSERT_TRUE(before.usable);
+    const COLORREF thumbColour = SkinPixel(30, 5), trackColour = SkinPixel(45, 6);
+
+    ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(List(), 100, 100) + " click 5"));
+    const int down = page + static_cast<int>(lines);
+    EXPECT_TRUE(WaitUntil([&] { return List().SendMessage(LVM_GETTOPINDEX) == down; }))
+        << "top row " << List().SendMessage(LVM_GETTOPINDEX);
+    List().SendMessage(WM_NULL);
+    EXPECT_EQ(List().SendMessage(LVM_GETTOPINDEX), down) << "one notch, once";
+    ClockBarThumb after = List().Thumb();
+    ASSERT_TRUE(after.usable);
+    EXPECT_GT(after.top, before.Bottom()) << "the thumb moved past its old place";
+    EXPECT_TRUE(WaitUntil([&] {
+        return ColourDistance(ListPixel(barX, after.top + after.length / 2), thumbColour) <= 8 &&
+               ColourDistance(ListPixel(barX, before.top + before.length / 2), trackColour) <= 8;
+    })) << "the bar on the screen shows the thumb at the new position";
+
+    ASSERT_TRUE(Xdotool("click 4"));
+    EXPECT_TRUE(WaitUntil([&] { return List().SendMessage(LVM_GETTOPINDEX) == 0; }))
+        << "top row " << List().SendMessage(LVM_GETTOPINDEX);
+    EXPECT_TRUE(WaitUntil([&] {
+        return ColourDistance(ListPixel(barX, before.top + before.length / 2), thumbColour) <= 8 &&
+               ColourDistance(ListPixel(barX, after.top + after.length / 2), trackColour) <= 8;
+    })) << "and back at the top";
+}
+
+}  // namespace
+
+namespace {
+
+// The main dialog started while another program held clock.ini so that it
+// could not be read: the file's reminders are taken in before anything is
+// saved over it, and they come first (they are the older ones).
+class AlarmUnreadFile : public AlarmWindow {
+protected:
+    CString path = folder / L"bin\\clock.ini";
+    std::string original;
+    std::unique_ptr<HeldFile> held;
+
+    void SetUp() override {
+        ::CreateDirectoryW(folder / L"bin", nullptr);
+        original =
+            WriteClockBytes({Reminder(L"A", L"09", L"00", kRepeatEveryDay), Reminder(L"B", L"10", L"00")});
+        ASSERT_TRUE(WriteBytes(path, original));
+        held = std::make_unique<HeldFile>(path, GENERIC_READ | GENERIC_WRITE, 0);
+        ASSERT_TRUE(held->IsHeld());
+        answer = [](ClockDialogKind) -> INT_PTR { return IDOK; };
+        Start({});
+        ASSERT_TRUE(dialog->Clocks().IsEmpty()) << "the file could be read";
+        ASSERT_FALSE(List().IsWindowVisible());
+    }
+    std::vector<CString> FileTasks() {
+        std::vector<CString> tasks;
+        for (const stTimeItem& item : FileItems()) tasks.push_back(item.strContent);
+        return tasks;
+    }
+};
+
+TEST_F(AlarmUnreadFile, FirstChangeAfterTheReleaseReadsTheFileBeforeSaving) {
+    held->Release();
+    dialog->AddClock(Reminder(L"new", L"11", L"00"));
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"new", L"B", L"A"}));
+    EXPECT_TRUE(List().IsWindowVisible());
+    EXPECT_EQ(FileTasks(), (std::vector<CString>{L"A", L"B", L"new"}));
+    ASSERT_EQ(dialog->Clocks().Count(), 3u);
+    EXPECT_EQ(dialog->Clocks().Items()[2].strId, L"3");
+    EXPECT_EQ(::GetFileAttributesW(path + L".bak"), INVALID_FILE_ATTRIBUTES) << "nothing to keep aside";
+}
+
+TEST_F(AlarmUnreadFile, ChangeWhileStillHeldWaitsForTheDueCheckAfterTheRelease) {
+    dialog->AddClock(Reminder(L"new", L"11", L"00"));
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"new"})) << "the change is shown";
+    // An edit of the new one as well, still unsaved.
+    stTimeItem out;
+    ASSERT_TRUE(dialog->EditClock(dialog->Clocks().Items()[0].key, out));
+    held->Release();
+    EXPECT_EQ(ReadBytes(path), original) << "replaced while unread";
+
+    dialog->CheckDue();
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"new", L"B", L"A"}));
+    EXPECT_EQ(FileTasks(), (std::vector<CString>{L"A", L"B", L"new"}));
+    // Taken in, the file's reminders fire like the others.
+    now = At(10, 0);
+    dialog->CheckDue();
+    EXPECT_EQ(dialog->Tips().size(), 1u);
+    EXPECT_EQ(FileTasks(), (std::vector<CString>{L"A", L"new"})) << "the once reminder went";
+}
+
+TEST_F(AlarmUnreadFile, ChangeWhileStillHeldIsSavedWithTheFileAtTheExit) {
+    dialog->AddClock(Reminder(L"new", L"11", L"00"));
+    held->Release();
+    dialog->OnTrayExit();
+    EXPECT_EQ(FileTasks(), (std::vector<CString>{L"A", L"B", L"new"}));
+    EXPECT_EQ(::GetFileAttributesW(path + L".new"), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

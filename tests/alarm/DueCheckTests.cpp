@@ -164,4 +164,19 @@ TEST(ClockBook, KeysSurviveRenumbering) {
     EXPECT_NE(added, first) << "keys are never reused";
 }
 
+TEST(ClockBook, RemindersReadLateGoFirstAndTheBooksOwnKeepTheirKeys) {
+    CClockBook book;
+    unsigned own = book.Add(Reminder(L"只一次", L"06", L"00", L"own"));
+    book.Prepend(
+        {Reminder(L"每一天", L"01", L"00", L"stored 1"), Reminder(L"只一次", L"02", L"00", L"stored 2")});
+    ASSERT_EQ(book.Count(), 3u);
+    EXPECT_TRUE(book.Items()[0].strContent == L"stored 1");
+    EXPECT_TRUE(book.Items()[1].strContent == L"stored 2");
+    ASSERT_NE(book.Find(own), nullptr) << "an open dialog still finds it";
+    EXPECT_TRUE(book.Find(own)->strId == L"3");
+    EXPECT_NE(book.Items()[0].key, own);
+    EXPECT_NE(book.Items()[0].key, book.Items()[1].key);
+    EXPECT_TRUE(book.Items()[0].strId == L"1");
+}
+
 }  // namespace

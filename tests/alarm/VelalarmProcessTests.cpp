@@ -11,6 +11,7 @@
 #include "alarm/DueCheck.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
+#include "tests/alarm/HeldFile.h"
 #include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
 #include "tests/support/StandInControl.h"
@@ -241,5 +242,102 @@ TEST_F(VelalarmProcess, LobbyButtonStartsTheClientOfTheProgramFolderOnce) {
         ::CloseHandle(started);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Half a day away from now: nothing in these tests falls due while they run.
+CString FarHour() {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    CString hour;
+    hour.Format(L"%02d", (now.wHour + 12) % 24);
+    return hour;
+}
+
+std::vector<CString> Tasks(const std::vector<stTimeItem>& items) {
+    std::vector<CString> tasks;
+    for (const stTimeItem& item : items) tasks.push_back(item.strContent);
+    return tasks;
+}
+
+// Starts of the program while another program holds clock.ini open, each
+// followed by the release and one added reminder, through the main dialog's
+// add button and the add dialog as a user adds one.
+class VelalarmHeldFile : public VelalarmProcess, public ::testing::WithParamInterface<DWORD> {
+protected:
+    CString path = folder / L"bin\\clock.ini";
+    CString hour = FarHour();
+
+    std::vector<CString> FileTasks() { return Tasks(ReadClockBytes(ReadBytes(path), 1252).items); }
+
+    void StartHeldReleaseAndAdd(const wchar_t* task) {
+        HeldFile held(path, GENERIC_READ | GENERIC_WRITE, GetParam());
+        ASSERT_TRUE(held.IsHeld());
+        Process process = Process::Start(exe);
+        HWND dialog = WaitForMainDialog(process);
+        ASSERT_NE(dialog, nullptr);
+        // Shown once its set-up, with the one reading of the file, is over.
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(dialog) != FALSE; }));
+        held.Release();
+
+        ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(dialog, 150, 355) + " click 1"));
+        HWND add = WaitForWindow([&](HWND window) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            return owner == process.Id() && window != dialog && ::IsWindowVisible(window) &&
+                   ::GetDlgItem(window, IDC_TASK_EDIT) != nullptr;
+        });
+        ASSERT_NE(add, nullptr) << "no add dialog";
+        ASSERT_TRUE(
+            ::SendMessageW(::GetDlgItem(add, IDC_TASK_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(task)));
+        HWND hourBox = ::GetDlgItem(add, IDC_COMBO_HOUR);
+        ASSERT_EQ(::SendMessageW(hourBox, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(hour.GetString())),
+                  _wtoi(hour));
+        ::PostMessageW(add, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(add); })) << "the add dialog stays";
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<CString> tasks = FileTasks();
+            return !tasks.empty() && tasks.back() == task;
+        })) << "the change was not saved";
+        // Parked away, so the next start's click is no double-click.
+        ASSERT_TRUE(Xdotool("mousemove 5 5"));
+        Exit(process, dialog);
+    }
+};
+
+TEST_P(VelalarmHeldFile, NoReminderOfTheFileIsLostOverTwoHeldStarts) {
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    std::vector<stTimeItem> original;
+    for (const wchar_t* task : {L"签到", L"领取奖励"}) {
+        stTimeItem item;
+        item.strRepeat = kRepeatEveryDay;
+        item.strHour = hour;
+        item.strMinute = L"15";
+        item.strContent = task;
+        original.push_back(item);
+    }
+    ASSERT_TRUE(WriteBytes(path, WriteClockBytes(original)));
+
+    StartHeldReleaseAndAdd(L"first");
+    StartHeldReleaseAndAdd(L"second");
+
+    EXPECT_EQ(FileTasks(), (std::vector<CString>{L"签到", L"领取奖励", L"first", L"second"}));
+    std::vector<stTimeItem> stored = ReadClockBytes(ReadBytes(path), 1252).items;
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].strRepeat, kRepeatEveryDay);
+    EXPECT_EQ(stored[0].strHour, hour);
+    EXPECT_EQ(stored[0].strMinute, L"15");
+    EXPECT_EQ(stored[3].strHour, hour);
+}
+
+// Held for writing with reading shared, as an editor holds a file, and
+// held with no sharing at all (then unreadable at the start).
+INSTANTIATE_TEST_SUITE_P(Holders, VelalarmHeldFile, ::testing::Values(FILE_SHARE_READ, 0u),
+                         [](const ::testing::TestParamInfo<DWORD>& info) {
+                             return std::string(info.param ? "SharingReading" : "SharingNothing");
+                         });
 
 }  // namespace
