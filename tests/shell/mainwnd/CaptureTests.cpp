@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -239,6 +240,26 @@ protected:
         Xdotool("click 1");
     }
     bool CaptureEnded() const { return m_main->ScreenCapture() == nullptr; }
+    // Pixels of the toolbar (on screen at `bar`) that differ from its plain
+    // face, inside and outside `area` (toolbar coordinates).
+    static void ToolbarChanges(const RECT& bar, const ScreenShot& plain, const RECT& area, int& inside,
+                               int& outside) {
+        const ScreenShot now(bar);
+        inside = outside = 0;
+        for (int y = 0; y < now.Height(); ++y) {
+            for (int x = 0; x < now.Width(); ++x) {
+                if (now.Pixel(x, y) == plain.Pixel(x, y)) continue;
+                const POINT p = {x, y};
+                ++(::PtInRect(&area, p) ? inside : outside);
+            }
+        }
+    }
+    // Where a button's hover face is drawn (toolbar coordinates): the finish button's is 48 pixels wide.
+    static RECT HoverFace(const CElastica& toolbar, int id) {
+        RECT face = toolbar.Buttons().Rect(id);
+        if (id == CElastica::kFinish) face.right = face.left + 48;
+        return face;
+    }
     // The main window takes the mouse again: its buttons hover.
     void ExpectMainUsable() {
         EXPECT_TRUE(::IsWindowEnabled(Main()));
@@ -710,23 +731,12 @@ TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
     const std::string away = Pt(kSelection.left + 50, kSelection.top + 40);
     Xdotool("mousemove " + away);
     const ScreenShot plain(bar);
-    // Pixels of the toolbar that differ from its plain face, outside and inside area (toolbar coordinates).
     const auto changes = [&](const RECT& area, int& inside, int& outside) {
-        const ScreenShot now(bar);
-        inside = outside = 0;
-        for (int y = 0; y < now.Height(); ++y) {
-            for (int x = 0; x < now.Width(); ++x) {
-                if (now.Pixel(x, y) == plain.Pixel(x, y)) continue;
-                const POINT p = {x, y};
-                ++(::PtInRect(&area, p) ? inside : outside);
-            }
-        }
+        ToolbarChanges(bar, plain, area, inside, outside);
     };
     for (int id : {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish}) {
         SCOPED_TRACE(id);
-        RECT face = toolbar.Buttons().Rect(id);
-        // The finish button's hover piece is 48 pixels wide.
-        if (id == CElastica::kFinish) face.right = face.left + 48;
+        const RECT face = HoverFace(toolbar, id);
         Xdotool("mousemove " + ToolbarButton(id));
         ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(id) == kRowHover; }));
         int inside = 0, outside = 0;
@@ -751,6 +761,104 @@ TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
     }
     capture.PostMessage(WM_CAPTURE_CANCEL);
     ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// The pointer jumping from one toolbar button straight onto the next (no
+// move lands in the gap between them) leaves only the second lit, on screen.
+TEST_F(CaptureTest, ToolbarLightsOnlyTheButtonUnderThePointerAfterAJump) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CElastica& toolbar = *capture.Toolbar();
+    RECT bar = {};
+    ::GetWindowRect(toolbar, &bar);
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40));
+    const ScreenShot plain(bar);
+    const int order[] = {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish,
+                         CElastica::kPen};
+    Xdotool("mousemove " + ToolbarButton(order[0]));
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(order[0]) == kRowHover; }));
+    for (size_t i = 1; i < std::size(order); ++i) {
+        const int from = order[i - 1], to = order[i];
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        Xdotool("mousemove " + ToolbarButton(to));
+        ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(to) == kRowHover; }));
+        EXPECT_EQ(toolbar.Buttons().Row(from), kRowNormal);
+        const RECT face = HoverFace(toolbar, to);
+        int inside = 0, outside = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            ToolbarChanges(bar, plain, face, inside, outside);
+            return inside > 20 && outside == 0;
+        })) << "lit beside the button under the pointer: " << outside << " pixels";
+    }
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// A release over a toolbar button that the pointer never moved onto posts
+// nothing to the capture window; the same release after a hover posts the
+// button's message. The toolbar posts on this thread, so the capture
+// window's queue tells at once.
+TEST_F(CaptureTest, AToolbarReleaseWithoutHoverDoesNothing) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CElastica& toolbar = *capture.Toolbar();
+    const auto release = [&](int id) {
+        const RECT& r = toolbar.Buttons().Rect(id);
+        toolbar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    const auto posted = [&] {
+        MSG msg;
+        return ::PeekMessageW(&msg, capture, WM_CAPTURE_PEN, WM_CAPTURE_FINISH, PM_NOREMOVE) != FALSE;
+    };
+    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40));
+    for (int id : {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(toolbar.Buttons().Row(id), kRowNormal);
+        release(id);
+        EXPECT_FALSE(posted()) << "a release without hover acted";
+    }
+    EXPECT_FALSE(capture.PenOn());
+
+    Xdotool("mousemove " + ToolbarButton(CElastica::kPen));
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(CElastica::kPen) == kRowHover; }));
+    release(CElastica::kPen);
+    EXPECT_TRUE(posted()) << "the release after a hover did not act";
+    EXPECT_TRUE(WaitUntil([&] { return capture.PenOn(); }));
+    EXPECT_FALSE(CaptureEnded());
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// Strokes drawn with the pen are gone, from the screen and from the output,
+// once the pen is off and a selection is dragged again.
+TEST_F(CaptureTest, ANewSelectionDragWipesThePenStrokes) {
+    ShowMainAndBlocks();
+    CCatchScreen& capture = StartCapture();
+    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection); }));
+    ClickToolbar(CElastica::kPen);
+    ASSERT_TRUE(WaitUntil([&] { return capture.PenOn(); }));
+    const int strokeY = kSelection.top + 40;
+    const RECT strokeRow = {kSelection.left + 20, strokeY - 2, kSelection.left + 80, strokeY + 3};
+    const auto strokePixelsOnScreen = [&] { return CountPixelsNear(ScreenShot(strokeRow), 0x7A7AFF, 2); };
+    Drag(kSelection.left + 10, strokeY, kSelection.left + 90, strokeY);
+    ASSERT_TRUE(WaitUntil([&] { return !capture.ButtonDown() && ToolbarShown(); }));
+    ASSERT_TRUE(WaitUntil([&] { return strokePixelsOnScreen() > 20; })) << "the stroke was not drawn";
+
+    ClickToolbar(CElastica::kPen);
+    ASSERT_TRUE(WaitUntil([&] { return !capture.PenOn(); }));
+    // The right edge (grabbed 2 px inside it) dragged 20 pixels further: a new selection over the stroke.
+    const RECT wider = {kSelection.left, kSelection.top, kSelection.right + 20, kSelection.bottom};
+    Drag(kSelection.right - 2, kSelection.top + 20, wider.right - 2, kSelection.top + 20);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(wider) && ToolbarShown(); }));
+    EXPECT_TRUE(WaitUntil([&] { return strokePixelsOnScreen() == 0; })) << "the stroke stayed on screen";
+    ClickToolbar(CElastica::kFinish);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(Mismatches(ClipboardPicture(), *m_frozen, wider), 0) << "the stroke stayed in the output";
 }
 
 // The cursors as the program's resources load under Wine: their size, hot
