@@ -5,9 +5,13 @@
 // start is a recorded "open" of the program.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/Handles.h"
 #include "shell/PartnerBoxes.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
@@ -125,11 +129,16 @@ public:
         return static_cast<int>(SharedLoopbackPortal().RequestsFor(path, m_host.port).size());
     }
 
-    // A click on the box's promotion button, then the download's end. The
-    // pointer first rests on a free spot (both buttons normal), then on the
-    // button until it shows its hover, then clicks and goes on to the other
-    // button: once that one shows its hover, the click has been handled.
+    // A click on the box's promotion button, then the download's end.
     void ClickAndWait(PartnerBox box) {
+        Click(box);
+        ASSERT_TRUE(WaitUntil([&] { return !m_main->Partners().IsDownloading(box); }, 30000));
+    }
+    // A click on the box's promotion button. The pointer first rests on a
+    // free spot (both buttons normal), then on the button until it shows its
+    // hover, then clicks and goes on to the other button: once that one shows
+    // its hover, the click has been handled.
+    void Click(PartnerBox box) {
         const MainButton button = box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo;
         const MainButton other = box == PartnerBox::kMarlo ? MainButton::kKimbo : MainButton::kMarlo;
         ASSERT_TRUE(Xdotool("mousemove " + At(600, 400)));
@@ -147,7 +156,6 @@ public:
         ASSERT_TRUE(Xdotool("click 1 mousemove " + Centre(m_main->Buttons().Rect(other))));
         ASSERT_TRUE(WaitUntil([&] { return m_main->Buttons().State(other) == kRowHover; }));
         ASSERT_TRUE(Xdotool("mousemove " + At(600, 400)));
-        ASSERT_TRUE(WaitUntil([&] { return !m_main->Partners().IsDownloading(box); }, 30000));
     }
 
     bool Started(const CString& program) const {
@@ -170,9 +178,10 @@ public:
         if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
     }
 
-    CMainWnd& OpenMain(bool online = true) {
+    CMainWnd& OpenMain(bool online = true, const std::function<void(ClientSeams&)>& adjust = {}) {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [online] { return online; };
+        if (adjust) adjust(seams);
         CMainWnd& main = CreateMain(seams);
         ShowMain();
         // The promotion buttons as they stand beside the first tab (no tab
@@ -492,4 +501,95 @@ TEST_F(PartnerBoxTest, AWindowClosedMidDownloadIsNotWrittenTo) {
     EXPECT_FALSE(FileExists(ProgramDir() + L"Marlo.exe"));
     EXPECT_TRUE(g_shellOpens.empty());
     EXPECT_FALSE(ShortcutThere(PartnerBox::kMarlo));
+}
+
+// A download is busy from the first click until its thread has ended: a
+// click while its program is already in the folder (unpacked, not yet
+// started by the download) starts nothing, and end messages posted by
+// another window, for either box, change nothing. The download's start is
+// held in the shell until the test lets it go; the program is started once,
+// and whole.
+TEST_F(PartnerBoxTest, BusyUntilItsThreadEndsWhateverClicksAndForeignEndMessagesCome) {
+    struct Starts {
+        std::mutex lock;
+        std::vector<std::string> programs;  // the program's bytes at each start
+        UniqueHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        DWORD uiThread = ::GetCurrentThreadId();
+        size_t Count() {
+            std::lock_guard<std::mutex> hold(lock);
+            return programs.size();
+        }
+    };
+    auto starts = std::make_shared<Starts>();
+    // A failed assertion never leaves the download's thread waiting.
+    struct ReleaseAtEnd {
+        HANDLE event;
+        ~ReleaseAtEnd() { ::SetEvent(event); }
+    } releaseAtEnd{starts->release.Get()};
+    CMainWnd& main = OpenMain(true, [starts](ClientSeams& seams) {
+        seams.shellOpen = [starts](const CString& file, const CString&, const CString&, int) {
+            {
+                std::lock_guard<std::mutex> hold(starts->lock);
+                starts->programs.push_back(ReadBytes(file));
+            }
+            // The download's own start waits for the test.
+            if (::GetCurrentThreadId() != starts->uiThread) ::WaitForSingleObject(starts->release.Get(), 60000);
+            return true;
+        };
+    });
+    const std::string archive =
+        MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", std::string(30000, 'm')}});
+    const int holdAfter = 2 * 5120;
+    const std::wstring holdName = L"hold_forged_" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring holdPath = SharedLoopbackPortal().Folder() + L"\\" + holdName;
+    ASSERT_TRUE(WriteBytes(holdPath, "hold"));
+    LoopbackRoute route;
+    route.path = "/files/forged.zip";
+    route.body = archive;
+    route.holdAfter = holdAfter;
+    route.holdFile = Narrow(holdName.c_str());
+    ServeRoute(route);
+    ServeList(PartnerBox::kMarlo, Base() + "/files/forged.zip", Md5Of(archive));
+
+    // End messages for either box from a window of another thread; back once the main window took them.
+    const auto forgeEnds = [&] {
+        std::thread other([&] {
+            HWND sender = ::CreateWindowExW(0, L"STATIC", L"sender", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                            nullptr, nullptr);
+            for (WPARAM value : {WPARAM{0}, WPARAM{1}}) ::PostMessageW(Main(), WM_PARTNER_DOWNLOAD_END, value, 0);
+            ::DestroyWindow(sender);
+        });
+        other.join();
+        MSG msg;
+        ASSERT_TRUE(WaitUntil([&] {
+            return !::PeekMessageW(&msg, Main(), WM_PARTNER_DOWNLOAD_END, WM_PARTNER_DOWNLOAD_END, PM_NOREMOVE);
+        }));
+    };
+
+    Click(PartnerBox::kMarlo);
+    ASSERT_TRUE(WaitUntil([&] { return main.Partners().Marlo().done >= holdAfter; }, 30000));
+    const PartnerProgress midway = main.Partners().Marlo();
+    forgeEnds();
+    EXPECT_TRUE(main.Partners().IsDownloading(PartnerBox::kMarlo)) << "a foreign end ended the transfer";
+    EXPECT_EQ(main.Partners().Marlo().total, midway.total);
+    EXPECT_EQ(main.Partners().Marlo().done, midway.done);
+    EXPECT_EQ(Requests("/files/forged.zip"), 1);
+
+    // The rest of the archive: unpacked, and its start held.
+    ::DeleteFileW(holdPath.c_str());
+    ASSERT_TRUE(WaitUntil([&] { return starts->Count() == 1; }, 30000));
+    ASSERT_TRUE(FileExists(ProgramDir() + L"Marlo.exe"));
+    ASSERT_TRUE(main.Partners().IsDownloading(PartnerBox::kMarlo));
+    Click(PartnerBox::kMarlo);
+    forgeEnds();
+    EXPECT_EQ(starts->Count(), 1u) << "a click while the download runs started the program";
+    EXPECT_TRUE(main.Partners().IsDownloading(PartnerBox::kMarlo)) << "a foreign end ended the download";
+
+    ::SetEvent(starts->release.Get());
+    ASSERT_TRUE(WaitUntil([&] { return !main.Partners().IsDownloading(PartnerBox::kMarlo); }, 30000));
+    EXPECT_EQ(main.Partners().Marlo().total, 0);
+    std::lock_guard<std::mutex> hold(starts->lock);
+    ASSERT_EQ(starts->programs.size(), 1u);
+    EXPECT_EQ(starts->programs[0], ProgramBytes("marlo")) << "started before it was whole";
+    EXPECT_EQ(Requests("/files/forged.zip"), 1);
 }
