@@ -52,7 +52,8 @@ void CMainWnd::StartPartnerBox(PartnerBox box) {
 void CMainWnd::OnPartnerDownloadEnd(PartnerBox box) {
     const PartnerBoxSpec& spec = PartnerSpecOf(box);
     // Any window may post the end; only the box's ended thread counts.
-    const bool ended = box == PartnerBox::kMarlo ? m_partners.EndMarloDownload() : m_partners.EndKimboDownload();
+    const bool ended =
+        box == PartnerBox::kMarlo ? m_partners.EndMarloDownload() : m_partners.EndKimboDownload();
     if (!ended) return;
     KillTimer(spec.timerId);
     InvalidateRect(m_buttons.Rect(box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo));

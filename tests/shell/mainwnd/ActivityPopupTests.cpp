@@ -289,7 +289,8 @@ TEST_F(ActivityPopupTest, WithoutItsPictureTheSpotsStillTakeARealClick) {
         for (int y = spot->top; y < spot->bottom; ++y) {
             for (int x = spot->left; x < spot->right; ++x) clear += drawn->Pixel(x, y) >> 24 == 0;
         }
-        EXPECT_EQ(clear, 0) << "pixels that let a click through, in (" << spot->left << ", " << spot->top << ")";
+        EXPECT_EQ(clear, 0) << "pixels that let a click through, in (" << spot->left << ", " << spot->top
+                            << ")";
     }
     EXPECT_EQ(drawn->Pixel(40, 60), 0u) << "the rest stays transparent";
 

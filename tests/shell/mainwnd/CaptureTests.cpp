@@ -790,7 +790,8 @@ TEST_F(CaptureTest, ToolbarLightsOnlyTheButtonUnderThePointerAfterAJump) {
         EXPECT_TRUE(WaitUntil([&] {
             ToolbarChanges(bar, plain, face, inside, outside);
             return inside > 20 && outside == 0;
-        })) << "lit beside the button under the pointer: " << outside << " pixels";
+        })) << "lit beside the button under the pointer: "
+            << outside << " pixels";
     }
     capture.PostMessage(WM_CAPTURE_CANCEL);
     ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));

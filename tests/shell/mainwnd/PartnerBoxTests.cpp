@@ -533,7 +533,8 @@ TEST_F(PartnerBoxTest, BusyUntilItsThreadEndsWhateverClicksAndForeignEndMessages
                 starts->programs.push_back(ReadBytes(file));
             }
             // The download's own start waits for the test.
-            if (::GetCurrentThreadId() != starts->uiThread) ::WaitForSingleObject(starts->release.Get(), 60000);
+            if (::GetCurrentThreadId() != starts->uiThread)
+                ::WaitForSingleObject(starts->release.Get(), 60000);
             return true;
         };
     });
@@ -551,18 +552,18 @@ TEST_F(PartnerBoxTest, BusyUntilItsThreadEndsWhateverClicksAndForeignEndMessages
     ServeRoute(route);
     ServeList(PartnerBox::kMarlo, Base() + "/files/forged.zip", Md5Of(archive));
 
-    // End messages for either box from a window of another thread; back once the main window took them.
+    // End messages for either box posted from another thread, as any other
+    // window's code could post them; back once the main window took them.
     const auto forgeEnds = [&] {
         std::thread other([&] {
-            HWND sender = ::CreateWindowExW(0, L"STATIC", L"sender", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                            nullptr, nullptr);
-            for (WPARAM value : {WPARAM{0}, WPARAM{1}}) ::PostMessageW(Main(), WM_PARTNER_DOWNLOAD_END, value, 0);
-            ::DestroyWindow(sender);
+            for (WPARAM value : {WPARAM{0}, WPARAM{1}})
+                ::PostMessageW(Main(), WM_PARTNER_DOWNLOAD_END, value, 0);
         });
         other.join();
         MSG msg;
         ASSERT_TRUE(WaitUntil([&] {
-            return !::PeekMessageW(&msg, Main(), WM_PARTNER_DOWNLOAD_END, WM_PARTNER_DOWNLOAD_END, PM_NOREMOVE);
+            return !::PeekMessageW(&msg, Main(), WM_PARTNER_DOWNLOAD_END, WM_PARTNER_DOWNLOAD_END,
+                                   PM_NOREMOVE);
         }));
     };
 
