@@ -148,6 +148,9 @@ std::string Pt(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
 }
 
+// A selection over the four blocks' meeting point.
+const RECT kSelection = {kBlocksX + 200, kBlocksY + 140, kBlocksX + 300, kBlocksY + 220};
+
 class CaptureTest : public MainWndTest {
 protected:
     void SetUp() override {
@@ -254,6 +257,22 @@ protected:
             }
         }
     }
+    // A capture whose selection is kSelection, its toolbar shown.
+    CCatchScreen& StartWithSelection() {
+        ShowMainAndBlocks();
+        CCatchScreen& capture = StartCapture();
+        Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+        EXPECT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+        return capture;
+    }
+    // The pointer off the toolbar, inside the selection.
+    void PointerInSelection() { Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40)); }
+    // The toolbar's place on screen, and its face there with no button lit.
+    ScreenShot PlainToolbar(const CElastica& toolbar, RECT& bar) {
+        ::GetWindowRect(toolbar, &bar);
+        PointerInSelection();
+        return ScreenShot(bar);
+    }
     // Where a button's hover face is drawn (toolbar coordinates): the finish button's is 48 pixels wide.
     static RECT HoverFace(const CElastica& toolbar, int id) {
         RECT face = toolbar.Buttons().Rect(id);
@@ -277,9 +296,6 @@ protected:
     std::unique_ptr<ScreenShot> m_frozen;
     ULONGLONG m_lastButtonClick = 0;
 };
-
-// A selection over the four blocks' meeting point.
-const RECT kSelection = {kBlocksX + 200, kBlocksY + 140, kBlocksX + 300, kBlocksY + 220};
 
 }  // namespace
 
@@ -721,16 +737,10 @@ TEST_F(CaptureTest, AReadOnlyFolderIsReportedAndTheCaptureStays) {
 // loses it when the mouse moves on: the repaint reaches the screen both ways,
 // the finish button's wider hover piece included, and nothing else changes.
 TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
-    ShowMainAndBlocks();
-    CCatchScreen& capture = StartCapture();
-    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
-    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CCatchScreen& capture = StartWithSelection();
     CElastica& toolbar = *capture.Toolbar();
     RECT bar = {};
-    ::GetWindowRect(toolbar, &bar);
-    const std::string away = Pt(kSelection.left + 50, kSelection.top + 40);
-    Xdotool("mousemove " + away);
-    const ScreenShot plain(bar);
+    const ScreenShot plain = PlainToolbar(toolbar, bar);
     const auto changes = [&](const RECT& area, int& inside, int& outside) {
         ToolbarChanges(bar, plain, area, inside, outside);
     };
@@ -752,7 +762,7 @@ TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
             changes(past, pastInside, pastOutside);
             EXPECT_GT(pastInside, 0) << "the hover piece stops at the button's rectangle";
         }
-        Xdotool("mousemove " + away);
+        PointerInSelection();
         ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(id) == kRowNormal; }));
         EXPECT_TRUE(WaitUntil([&] {
             changes(face, inside, outside);
@@ -766,15 +776,10 @@ TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
 // The pointer jumping from one toolbar button straight onto the next (no
 // move lands in the gap between them) leaves only the second lit, on screen.
 TEST_F(CaptureTest, ToolbarLightsOnlyTheButtonUnderThePointerAfterAJump) {
-    ShowMainAndBlocks();
-    CCatchScreen& capture = StartCapture();
-    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
-    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CCatchScreen& capture = StartWithSelection();
     CElastica& toolbar = *capture.Toolbar();
     RECT bar = {};
-    ::GetWindowRect(toolbar, &bar);
-    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40));
-    const ScreenShot plain(bar);
+    const ScreenShot plain = PlainToolbar(toolbar, bar);
     const int order[] = {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish,
                          CElastica::kPen};
     Xdotool("mousemove " + ToolbarButton(order[0]));
@@ -802,10 +807,7 @@ TEST_F(CaptureTest, ToolbarLightsOnlyTheButtonUnderThePointerAfterAJump) {
 // button's message. The toolbar posts on this thread, so the capture
 // window's queue tells at once.
 TEST_F(CaptureTest, AToolbarReleaseWithoutHoverDoesNothing) {
-    ShowMainAndBlocks();
-    CCatchScreen& capture = StartCapture();
-    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
-    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CCatchScreen& capture = StartWithSelection();
     CElastica& toolbar = *capture.Toolbar();
     const auto release = [&](int id) {
         const RECT& r = toolbar.Buttons().Rect(id);
@@ -815,7 +817,7 @@ TEST_F(CaptureTest, AToolbarReleaseWithoutHoverDoesNothing) {
         MSG msg;
         return ::PeekMessageW(&msg, capture, WM_CAPTURE_PEN, WM_CAPTURE_FINISH, PM_NOREMOVE) != FALSE;
     };
-    Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40));
+    PointerInSelection();
     for (int id : {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish}) {
         SCOPED_TRACE(id);
         ASSERT_EQ(toolbar.Buttons().Row(id), kRowNormal);
@@ -837,10 +839,7 @@ TEST_F(CaptureTest, AToolbarReleaseWithoutHoverDoesNothing) {
 // Strokes drawn with the pen are gone, from the screen and from the output,
 // once the pen is off and a selection is dragged again.
 TEST_F(CaptureTest, ANewSelectionDragWipesThePenStrokes) {
-    ShowMainAndBlocks();
-    CCatchScreen& capture = StartCapture();
-    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
-    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection); }));
+    CCatchScreen& capture = StartWithSelection();
     ClickToolbar(CElastica::kPen);
     ASSERT_TRUE(WaitUntil([&] { return capture.PenOn(); }));
     const int strokeY = kSelection.top + 40;

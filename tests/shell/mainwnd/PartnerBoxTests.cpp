@@ -19,6 +19,7 @@
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/Utf8.h"
 #include "tests/updater/UpdaterTestSupport.h"
 
 using namespace harness;
@@ -121,6 +122,22 @@ public:
     void ServeArchive(PartnerBox box, const std::string& path, const std::string& archive) {
         Serve(path, archive);
         ServeList(box, Base() + path, Md5Of(archive));
+    }
+    // Serves archive at path, held after its first holdAfter bytes while the
+    // returned file exists, and a Marlo list that names it.
+    std::wstring ServeHeldArchive(const std::string& path, const std::string& archive, int holdAfter) {
+        const std::wstring holdName = L"hold" + Widen(path.substr(path.rfind('/') + 1)) + L"_" +
+                                      std::to_wstring(::GetCurrentProcessId());
+        const std::wstring holdPath = SharedLoopbackPortal().Folder() + L"\\" + holdName;
+        EXPECT_TRUE(WriteBytes(holdPath, "hold"));
+        LoopbackRoute route;
+        route.path = path;
+        route.body = archive;
+        route.holdAfter = holdAfter;
+        route.holdFile = Narrow(holdName.c_str());
+        ServeRoute(route);
+        ServeList(PartnerBox::kMarlo, Base() + path, Md5Of(archive));
+        return holdPath;
     }
     int ListRequests() const {
         return static_cast<int>(SharedLoopbackPortal().RequestsFor("/allbox/box.ini", m_host.port).size());
@@ -421,15 +438,7 @@ TEST_F(PartnerBoxTest, ASlowDownloadShowsItsBarAndTakesNoSecondClick) {
     for (int i = 0; filler.size() < 50000; ++i) filler += std::to_string(i * 7919) + ",";
     const std::string archive = MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", filler}});
     const int holdAfter = 4 * 5120;
-    const std::wstring holdName = L"hold_partner_" + std::to_wstring(::GetCurrentProcessId());
-    ASSERT_TRUE(WriteBytes(SharedLoopbackPortal().Folder() + L"\\" + holdName, "hold"));
-    LoopbackRoute route;
-    route.path = "/files/slow.zip";
-    route.body = archive;
-    route.holdAfter = holdAfter;
-    route.holdFile = Narrow(holdName.c_str());
-    ServeRoute(route);
-    ServeList(PartnerBox::kMarlo, Base() + "/files/slow.zip", Md5Of(archive));
+    const std::wstring holdPath = ServeHeldArchive("/files/slow.zip", archive, holdAfter);
 
     const RECT button = main.Buttons().Rect(MainButton::kMarlo);
     const harness::ScreenShot before(ScreenRect(button));
@@ -462,7 +471,7 @@ TEST_F(PartnerBoxTest, ASlowDownloadShowsItsBarAndTakesNoSecondClick) {
         << " pixels filled, " << fill + 10 << " expected";
     SaveScreen(L"partner_download_midway.png");
 
-    ::DeleteFileW((SharedLoopbackPortal().Folder() + L"\\" + holdName).c_str());
+    ::DeleteFileW(holdPath.c_str());
     ASSERT_TRUE(WaitUntil([&] { return !main.Partners().IsDownloading(PartnerBox::kMarlo); }, 30000));
     EXPECT_TRUE(Started(ProgramDir() + L"Marlo.exe"));
     // At the end the bar is gone: the button looks as before.
@@ -478,16 +487,7 @@ TEST_F(PartnerBoxTest, AWindowClosedMidDownloadIsNotWrittenTo) {
     const std::string archive =
         MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", std::string(60000, 'b')}});
     const int holdAfter = 2 * 5120;
-    const std::wstring holdName = L"hold_closed_" + std::to_wstring(::GetCurrentProcessId());
-    const std::wstring holdPath = SharedLoopbackPortal().Folder() + L"\\" + holdName;
-    ASSERT_TRUE(WriteBytes(holdPath, "hold"));
-    LoopbackRoute route;
-    route.path = "/files/closed.zip";
-    route.body = archive;
-    route.holdAfter = holdAfter;
-    route.holdFile = Narrow(holdName.c_str());
-    ServeRoute(route);
-    ServeList(PartnerBox::kMarlo, Base() + "/files/closed.zip", Md5Of(archive));
+    const std::wstring holdPath = ServeHeldArchive("/files/closed.zip", archive, holdAfter);
 
     ASSERT_TRUE(Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kMarlo)) + " click 1"));
     ParkPointer();
@@ -541,16 +541,7 @@ TEST_F(PartnerBoxTest, BusyUntilItsThreadEndsWhateverClicksAndForeignEndMessages
     const std::string archive =
         MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", std::string(30000, 'm')}});
     const int holdAfter = 2 * 5120;
-    const std::wstring holdName = L"hold_forged_" + std::to_wstring(::GetCurrentProcessId());
-    const std::wstring holdPath = SharedLoopbackPortal().Folder() + L"\\" + holdName;
-    ASSERT_TRUE(WriteBytes(holdPath, "hold"));
-    LoopbackRoute route;
-    route.path = "/files/forged.zip";
-    route.body = archive;
-    route.holdAfter = holdAfter;
-    route.holdFile = Narrow(holdName.c_str());
-    ServeRoute(route);
-    ServeList(PartnerBox::kMarlo, Base() + "/files/forged.zip", Md5Of(archive));
+    const std::wstring holdPath = ServeHeldArchive("/files/forged.zip", archive, holdAfter);
 
     // End messages for either box posted from another thread, as any other
     // window's code could post them; back once the main window took them.
