@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int kCloseRowHeight = 13;
+// Black at the least alpha: no eye sees it, but a layered window's fully
+// transparent pixels let clicks through to what lies below.
+constexpr Gdiplus::ARGB kUnseenArgb = 0x01000000;
 
 bool Inside(const RECT& rect, POINT point) {
     return ::PtInRect(&rect, point) != FALSE;
@@ -38,8 +41,16 @@ BOOL CActive::OnInitDialog() {
 
 void CActive::DrawLayered() {
     auto bitmap = std::make_unique<LayeredBitmap>(kWidth, kHeight);
-    // A missing picture leaves the window fully transparent; its spots still answer.
+    // A missing picture leaves the window transparent; its spots still answer.
     bitmap->Paint([&](Gdiplus::Graphics& g) {
+        if (!m_imgPicture) {
+            Gdiplus::SolidBrush unseen{Gdiplus::Color(kUnseenArgb)};
+            for (const RECT* spot : {&m_rcAction, &m_rcClose}) {
+                g.FillRectangle(&unseen, static_cast<INT>(spot->left), static_cast<INT>(spot->top),
+                                static_cast<INT>(spot->right - spot->left),
+                                static_cast<INT>(spot->bottom - spot->top));
+            }
+        }
         DrawImageScaled(g, m_imgPicture.get(), 0, 0, kWidth, kHeight);
         DrawSpriteRow(g, m_imgClose.get(), m_bCloseHover ? 1 : 0, kCloseRowHeight, m_rcClose);
     });

@@ -4,8 +4,9 @@
 
 #include "framework/Guard.h"
 
-HRESULT NavigateBrowser(CWebBrowser& browser, const CString& url) {
-    return GuardedCall<HRESULT>("NavigateBrowser", E_UNEXPECTED, [&] { return browser.Navigate(url); });
+HRESULT NavigateBrowser(CWebBrowser& browser, const CString& url, long flags) {
+    return GuardedCall<HRESULT>("NavigateBrowser", E_UNEXPECTED,
+                                [&] { return browser.Navigate(url, flags); });
 }
 
 void RefreshBrowser(CWebBrowser& browser) {

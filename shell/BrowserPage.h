@@ -11,7 +11,8 @@
 #include "portal/browser/WebBrowser.h"
 
 // Loads url in the browser; the browser's HRESULT (E_POINTER without a control).
-HRESULT NavigateBrowser(CWebBrowser& browser, const CString& url);
+// flags: the nav... values of BrowserNavConstants.
+HRESULT NavigateBrowser(CWebBrowser& browser, const CString& url, long flags = 0);
 // Reloads the browser's page when it has a control.
 void RefreshBrowser(CWebBrowser& browser);
 // The browser's current document, null without a control or a document.

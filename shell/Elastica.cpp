@@ -56,11 +56,12 @@ BOOL CElastica::OnInitDialog() {
     m_imgHover = LoadImageFile(skinDir + L"shotbut.png");
     m_imgSeparator = LoadImageFile(skinDir + L"shotpl.png");
     m_buttons = CSkinButtonSet();
-    // First hit wins in this order.
-    m_buttons.Add(kFinish, SkinButtonKind::kActWhileHovered, kFinishRect);
-    m_buttons.Add(kCancel, SkinButtonKind::kActWhileHovered, kCancelRect);
-    m_buttons.Add(kSave, SkinButtonKind::kActWhileHovered, kSaveRect);
-    m_buttons.Add(kPen, SkinButtonKind::kActWhileHovered, kPenRect);
+    // First hit wins in this order. Only the button under the mouse is lit:
+    // a quick move can skip the gap between two buttons.
+    m_buttons.Add(kFinish, SkinButtonKind::kActWhileSoleHovered, kFinishRect);
+    m_buttons.Add(kCancel, SkinButtonKind::kActWhileSoleHovered, kCancelRect);
+    m_buttons.Add(kSave, SkinButtonKind::kActWhileSoleHovered, kSaveRect);
+    m_buttons.Add(kPen, SkinButtonKind::kActWhileSoleHovered, kPenRect);
     return TRUE;
 }
 

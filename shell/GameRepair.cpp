@@ -90,7 +90,8 @@ BOOL CGameRepair::OnInitDialog() {
     m_buttons.Add(kRepairButton, SkinButtonKind::kPress, {68, 157, 68 + w, 157 + m_nRepairRowHeight});
     m_buttons.Add(kLaterButton, SkinButtonKind::kActWhileHovered, {68 + w + 20, 157, 68 + 2 * w + 20, 183});
 
-    SetRoundedRegion(m_hWnd, m_nWidth + 1, m_nHeight + 1, 4);
+    // The helper adds the pixel that the region's right and bottom edges leave out.
+    SetRoundedRegion(m_hWnd, m_nWidth, m_nHeight, 4);
     SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Over the main window, at its new size.
     CenterWindow();

@@ -129,7 +129,9 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnUpdateCheckReport(lParam);
             return 0;
         case WM_PARTNER_DOWNLOAD_END:
-            OnPartnerDownloadEnd(static_cast<PartnerBox>(wParam));
+            if (wParam <= static_cast<WPARAM>(PartnerBox::kKimbo)) {
+                OnPartnerDownloadEnd(static_cast<PartnerBox>(wParam));
+            }
             return 0;
         default:
             return Default();

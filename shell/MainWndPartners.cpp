@@ -20,6 +20,10 @@ void CMainWnd::StartKimboBox() {
 }
 
 void CMainWnd::StartPartnerBox(PartnerBox box) {
+    // A click while the download runs changes nothing, unpacking included:
+    // the program found then may be half written, and the download starts
+    // it once it is whole.
+    if (m_partners.IsDownloading(box)) return;
     const PartnerBoxSpec& spec = PartnerSpecOf(box);
     const CString program = m_state.AppDir() + spec.program;
     if (FileExists(program)) {
@@ -35,8 +39,6 @@ void CMainWnd::StartPartnerBox(PartnerBox box) {
             return;
         }
     }
-    // A click while the download runs changes nothing.
-    if (m_partners.IsDownloading(box)) return;
     if (!m_state.CheckNetwork()) return;
     PartnerDownloadJob job;
     job.box = box;
@@ -49,11 +51,10 @@ void CMainWnd::StartPartnerBox(PartnerBox box) {
 
 void CMainWnd::OnPartnerDownloadEnd(PartnerBox box) {
     const PartnerBoxSpec& spec = PartnerSpecOf(box);
-    if (box == PartnerBox::kMarlo) {
-        m_partners.EndMarloDownload();
-    } else {
-        m_partners.EndKimboDownload();
-    }
+    // Any window may post the end; only the box's ended thread counts.
+    const bool ended =
+        box == PartnerBox::kMarlo ? m_partners.EndMarloDownload() : m_partners.EndKimboDownload();
+    if (!ended) return;
     KillTimer(spec.timerId);
     InvalidateRect(m_buttons.Rect(box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo));
 }

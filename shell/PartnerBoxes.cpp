@@ -28,6 +28,8 @@ constexpr DWORD kBlockSize = 5120;
 constexpr DWORD kListValueLength = 2048;
 constexpr DWORD kConnectTimeoutMs = 15000;
 constexpr DWORD kReceiveTimeoutMs = 30000;
+// A finished thread's end message can overtake its return by a moment.
+constexpr DWORD kFinishedThreadExitMs = 10000;
 
 CString ReadListValue(const CString& listFile, const wchar_t* section, const wchar_t* key) {
     std::vector<wchar_t> buffer(kListValueLength, L'\0');
@@ -81,6 +83,7 @@ DWORD RunDownloadThread(void* param) {
     if (!job->state->stop) ::PostMessageW(job->notify, WM_PROGRESS_TIMER, spec.timerId, 1);
     GuardedCall("partner download", [&] { RunPartnerDownload(*job); });
     job->state->total = 0;
+    job->state->finished = true;
     if (!job->state->stop) {
         ::PostMessageW(job->notify, WM_PROGRESS_TIMER, spec.timerId, 0);
         ::PostMessageW(job->notify, WM_PARTNER_DOWNLOAD_END, static_cast<WPARAM>(job->box), 0);
@@ -205,7 +208,19 @@ bool CPartnerBoxes::StartDownload(PartnerDownloadJob job) {
     return true;
 }
 
-void CPartnerBoxes::EndDownload(PartnerBox box) {
+bool CPartnerBoxes::EndDownload(PartnerBox box) {
+    const HANDLE thread = Handle(box);
+    const auto& state = State(box);
+    if (!thread || !state) return false;
+    // Only a thread that has finished its run is waited for; one still at
+    // work answers at once, so a message from elsewhere never holds the window.
+    const DWORD wait = state->finished ? kFinishedThreadExitMs : 0;
+    if (::WaitForSingleObject(thread, wait) != WAIT_OBJECT_0) return false;
+    Forget(box);
+    return true;
+}
+
+void CPartnerBoxes::Forget(PartnerBox box) {
     HANDLE& thread = Handle(box);
     if (thread) {
         ::CloseHandle(thread);
@@ -217,6 +232,6 @@ void CPartnerBoxes::EndDownload(PartnerBox box) {
 void CPartnerBoxes::CloseThreads() {
     for (PartnerBox box : {PartnerBox::kMarlo, PartnerBox::kKimbo}) {
         if (State(box)) State(box)->stop = true;
-        EndDownload(box);
+        Forget(box);
     }
 }

@@ -8,7 +8,9 @@
 // never written to. The thread only posts: WM_PROGRESS_TIMER to arm and kill
 // its progress timer, and WM_PARTNER_DOWNLOAD_END when it is over, on which
 // the UI thread closes the handle and repaints. Every end posts it, so a
-// later click can try again.
+// later click can try again. Any window can post that message, so the UI
+// thread trusts the thread's handle, not the message: a box stays busy until
+// its thread has ended.
 
 #include <windows.h>
 
@@ -48,6 +50,9 @@ struct PartnerDownloadState {
     std::atomic<int> done{0};
     // Set when the main window goes: the thread stops reading and posts nothing.
     std::atomic<bool> stop{false};
+    // Set by the thread once its run is over, just before it posts its end:
+    // from then on it only returns.
+    std::atomic<bool> finished{false};
 };
 
 // How a download run ended.
@@ -110,15 +115,20 @@ public:
     // Starts the box's download thread for job (its state is made here);
     // false when one runs already or no thread could be made.
     bool StartDownload(PartnerDownloadJob job);
-    // The thread's end, on the UI thread: closes its handle and forgets its
-    // state. The window kills the timer and repaints.
-    void EndMarloDownload() { EndDownload(PartnerBox::kMarlo); }
-    void EndKimboDownload() { EndDownload(PartnerBox::kKimbo); }
-    void EndDownload(PartnerBox box);
+    // The thread's end, on the UI thread: once the box's thread has ended,
+    // closes its handle, forgets its state and answers true; the window then
+    // kills the timer and repaints. While the thread runs (an end message
+    // that did not come from it) nothing changes and the answer is false.
+    bool EndMarloDownload() { return EndDownload(PartnerBox::kMarlo); }
+    bool EndKimboDownload() { return EndDownload(PartnerBox::kKimbo); }
+    bool EndDownload(PartnerBox box);
     // At exit: tells running threads to stop and closes the handles.
     void CloseThreads();
 
 private:
+    // Closes the handle and forgets the state, whatever the thread does.
+    void Forget(PartnerBox box);
+
     HANDLE& Handle(PartnerBox box) { return box == PartnerBox::kMarlo ? m_hMarloThread : m_hKimboThread; }
     std::shared_ptr<PartnerDownloadState>& State(PartnerBox box) {
         return box == PartnerBox::kMarlo ? m_marlo : m_kimbo;

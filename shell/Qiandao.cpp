@@ -158,8 +158,9 @@ void CQiandao::OnNewWindow3(IDispatch**, bool& cancel, DWORD, const CString&, co
     m_strCurrentUrl = url;
     if (url != ActivationAddress(m_hosts)) return;
     m_host.ShowActivationDialog();
-    // The check-in page again, fetched anew: what it offers depends on the binding.
-    NavigateBrowser(m_browser, m_strStartUrl);
+    // The check-in page again, fetched anew and not from the cache: what it
+    // offers depends on the binding.
+    NavigateBrowser(m_browser, m_strStartUrl, navNoReadFromCache);
 }
 
 void CQiandao::Close(INT_PTR result) {

@@ -48,8 +48,8 @@ SkinButtonOutcome CSkinButtonSet::MouseMove(POINT point) {
     if (hit->kind == SkinButtonKind::kPress) {
         m_hoverId = hit->id;
         ResetKind(SkinButtonKind::kPress, hit, outcome);
-    } else if (hit->kind == SkinButtonKind::kPromotion) {
-        ResetKind(SkinButtonKind::kPromotion, hit, outcome);
+    } else if (hit->kind == SkinButtonKind::kPromotion || hit->kind == SkinButtonKind::kActWhileSoleHovered) {
+        ResetKind(hit->kind, hit, outcome);
     }
     return outcome;
 }
@@ -79,6 +79,7 @@ SkinButtonOutcome CSkinButtonSet::ButtonUp(POINT point) {
             outcome.action = hit->id;
             break;
         case SkinButtonKind::kActWhileHovered:
+        case SkinButtonKind::kActWhileSoleHovered:
             if (hit->row == kRowHover) outcome.action = hit->id;
             break;
         case SkinButtonKind::kFixedRow:

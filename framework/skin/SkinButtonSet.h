@@ -20,7 +20,7 @@ enum SkinButtonRow {
 };
 
 // How a button reacts. The first two are the main window's convention, the
-// last two the message box's.
+// next two the message box's, the last the capture toolbar's.
 enum class SkinButtonKind {
     // Hover, press, and an action only on release over the pressed button.
     // Hovering one takes the hover id and returns every other press button to
@@ -36,6 +36,10 @@ enum class SkinButtonKind {
     // Hover only; acts on a release inside it only while it is hovered (a
     // click before the mouse moved over it does nothing).
     kActWhileHovered,
+    // Like kActWhileHovered, but hovering one returns the others of its kind
+    // to normal: one face lit at a time, even when the mouse jumps from one
+    // button to the next without a move between them.
+    kActWhileSoleHovered,
 };
 
 // What a mouse event changed: the rectangles to repaint (without erasing)

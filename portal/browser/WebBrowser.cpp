@@ -140,8 +140,9 @@ LRESULT CWebBrowser::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HRESULT CWebBrowser::Navigate(const wchar_t* url) {
-    // (URL, flags, target frame, post data, headers): the four options absent.
+HRESULT CWebBrowser::Navigate(const wchar_t* url, long flags) {
+    // (URL, flags, target frame, post data, headers), last first: the options
+    // absent but for the flags when there are any.
     VARIANT absent[4];
     VARIANT args[5];
     for (int i = 0; i < 4; ++i) {
@@ -150,6 +151,11 @@ HRESULT CWebBrowser::Navigate(const wchar_t* url) {
         args[i].vt = VT_BYREF | VT_VARIANT;
         args[i].pvarVal = &absent[i];
     }
+    if (flags != 0) {
+        absent[3].vt = VT_I4;
+        absent[3].lVal = flags;
+    }
+    m_lastNavigation = {url ? url : L"", flags};
     ComBstr urlText(url ? url : L"");
     ::VariantInit(&args[4]);
     args[4].vt = VT_BSTR;

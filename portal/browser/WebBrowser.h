@@ -57,8 +57,17 @@ public:
     // The DWebBrowserEvents2 sink the control calls; null without a control.
     IDispatch* EventSink() const { return m_sink.Get(); }
 
+    // The last navigation asked of the control. Read by tests: the control
+    // here may not act on its flags.
+    struct NavigationRequest {
+        CString url;
+        long flags = 0;
+    };
+    const NavigationRequest& LastNavigation() const { return m_lastNavigation; }
+
     // Through the control's IDispatch, as a script host would call it.
-    HRESULT Navigate(const wchar_t* url);
+    // flags: the nav... values of BrowserNavConstants (0: none given).
+    HRESULT Navigate(const wchar_t* url, long flags = 0);
     HRESULT Stop();
     HRESULT SetSilent(bool silent = true);
     HRESULT Refresh();
@@ -80,6 +89,7 @@ private:
     ComPtr<BrowserEventSink> m_sink;
     ComPtr<IConnectionPoint> m_connection;
     DWORD m_cookie = 0;
+    NavigationRequest m_lastNavigation;
 };
 
 // Makes hostSite the control's client site, wrapping the site it had. False

@@ -4,6 +4,8 @@
 // pressed state; OK acts on any release inside it, close and Cancel only
 // while hovered). Each case plays mouse events on a fresh set and checks the
 // rows of all buttons, what the last event repaints and which button acts.
+// The capture toolbar's buttons act only while hovered, as the message box's
+// close button, but light one at a time.
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,38 @@ TEST(SkinButtonSet, MessageBoxConvention) {
     };
     for (const Case& c : cases) {
         Board board = MessageBoxBoard();
+        Check(board, c);
+    }
+}
+
+// The capture toolbar: four buttons that act only while hovered and light
+// one at a time; here three, F S and P.
+Board CaptureToolbarBoard() {
+    Board board;
+    board.Add('F', SkinButtonKind::kActWhileSoleHovered);
+    board.Add('S', SkinButtonKind::kActWhileSoleHovered);
+    board.Add('P', SkinButtonKind::kActWhileSoleHovered);
+    return board;
+}
+
+TEST(SkinButtonSet, CaptureToolbarConvention) {
+    // Rows in the order F S P.
+    const Case cases[] = {
+        {"hover", {{M, 'F'}}, "100", "F", '-'},
+        {"straight onto the next leaves only it lit", {{M, 'F'}, {M, 'S'}}, "010", "FS", '-'},
+        {"and on again", {{M, 'F'}, {M, 'S'}, {M, 'P'}}, "001", "PS", '-'},
+        {"a hovered button keeps its state", {{M, 'S'}, {M, 'S'}}, "010", "", '-'},
+        {"no pressed state", {{M, 'S'}, {D, 'S'}}, "010", "", '-'},
+        {"a release without hover acts on nothing", {{U, 'S'}}, "000", "", '-'},
+        {"a release over another than the hovered one acts on nothing", {{M, 'F'}, {U, 'S'}}, "100", "", '-'},
+        {"a release while hovered acts", {{M, 'S'}, {D, 'S'}, {U, 'S'}}, "010", "", 'S'},
+        {"the last hovered acts after a jump", {{M, 'F'}, {M, 'P'}, {U, 'P'}}, "001", "", 'P'},
+        {"the one left by a jump does not act", {{M, 'F'}, {M, 'P'}, {U, 'F'}}, "001", "", '-'},
+        {"move off returns all to normal", {{M, 'F'}, {M, '.'}}, "000", "F", '-'},
+        {"mouse leaves", {{M, 'P'}, {L, '.'}}, "000", "P", '-'},
+    };
+    for (const Case& c : cases) {
+        Board board = CaptureToolbarBoard();
         Check(board, c);
     }
 }

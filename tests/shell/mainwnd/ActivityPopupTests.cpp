@@ -219,7 +219,7 @@ TEST_F(ActivityPopupTest, EscKeepsItAndF10TogglesTheMainWindow) {
     EXPECT_TRUE(PumpUntil([&] { return !m_main->IsWindowVisible(); }));
 }
 
-TEST_F(ActivityPopupTest, TheDrawnPictureIsPremultipliedAndMissingPicturesDrawNothing) {
+TEST_F(ActivityPopupTest, TheDrawnPictureIsPremultipliedAndMissingPicturesLeaveOnlyUnseenSpots) {
     CActive* popup = OpenOnFreshMain();
     ASSERT_NE(popup, nullptr);
     const LayeredBitmap* drawn = popup->LastDrawn();
@@ -241,8 +241,9 @@ TEST_F(ActivityPopupTest, TheDrawnPictureIsPremultipliedAndMissingPicturesDrawNo
     EXPECT_GT(transparent, 0) << "the corners are transparent";
     EXPECT_GT(opaque, 20000);
 
-    // Without its pictures it is fully transparent, and still a pop-up. (The
-    // open pop-up holds its picture files.)
+    // Without its pictures it is transparent but for its two spots, which
+    // keep an alpha no eye sees, and still a pop-up. (The open pop-up holds
+    // its picture files.)
     DestroyMain();
     const CString skins = ProgramDir() + L"skins\\web\\";
     for (const wchar_t* name : {L"activite.png", L"closet.png"}) {
@@ -254,9 +255,52 @@ TEST_F(ActivityPopupTest, TheDrawnPictureIsPremultipliedAndMissingPicturesDrawNo
     }
     ASSERT_NE(bare, nullptr);
     ASSERT_NE(bare->LastDrawn(), nullptr);
-    int lit = 0;
+    int lit = 0, unseen = 0;
     for (int y = 0; y < CActive::kHeight; ++y) {
-        for (int x = 0; x < CActive::kWidth; ++x) lit += bare->LastDrawn()->Pixel(x, y) != 0;
+        for (int x = 0; x < CActive::kWidth; ++x) {
+            const uint32_t p = bare->LastDrawn()->Pixel(x, y);
+            const POINT at = {x, y};
+            if (::PtInRect(&bare->ActionRect(), at) || ::PtInRect(&bare->CloseRect(), at)) {
+                unseen += p >> 24 != 0 && p >> 24 <= 2 && (p & 0xFFFFFF) == 0;
+            } else {
+                lit += p != 0;
+            }
+        }
     }
     EXPECT_EQ(lit, 0);
+    const RECT& a = bare->ActionRect();
+    const RECT& c = bare->CloseRect();
+    EXPECT_EQ(unseen, (a.right - a.left) * (a.bottom - a.top) + (c.right - c.left) * (c.bottom - c.top));
+}
+
+// Without "activite.png" the pop-up shows nothing of the invitation, but its
+// action and close spots keep a non-zero alpha, so a real click on the action
+// spot reaches the pop-up and opens the activation.
+TEST_F(ActivityPopupTest, WithoutItsPictureTheSpotsStillTakeARealClick) {
+    const CString skins = ProgramDir() + L"skins\\web\\";
+    ASSERT_TRUE(::MoveFileW(skins + L"activite.png", skins + L"activite.png.aside"));
+    CActive* popup = OpenOnFreshMain();
+    ::MoveFileW(skins + L"activite.png.aside", skins + L"activite.png");
+    ASSERT_NE(popup, nullptr);
+    const LayeredBitmap* drawn = popup->LastDrawn();
+    ASSERT_NE(drawn, nullptr);
+    for (const RECT* spot : {&popup->ActionRect(), &popup->CloseRect()}) {
+        int clear = 0;
+        for (int y = spot->top; y < spot->bottom; ++y) {
+            for (int x = spot->left; x < spot->right; ++x) clear += drawn->Pixel(x, y) >> 24 == 0;
+        }
+        EXPECT_EQ(clear, 0) << "pixels that let a click through, in (" << spot->left << ", " << spot->top
+                            << ")";
+    }
+    EXPECT_EQ(drawn->Pixel(40, 60), 0u) << "the rest stays transparent";
+
+    const RECT action = popup->ActionRect();
+    Xdotool("mousemove " +
+            ScreenPointText(popup->GetSafeHwnd(), (action.left + action.right) / 2,
+                            (action.top + action.bottom) / 2) +
+            " click 1");
+    EXPECT_TRUE(PumpUntil([&] { return !m_dialogs.empty(); })) << "the click went through the pop-up";
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0], PortalDialog::kActivation);
+    EXPECT_EQ(CountPopups(), 0);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -147,6 +148,9 @@ std::string Pt(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
 }
 
+// A selection over the four blocks' meeting point.
+const RECT kSelection = {kBlocksX + 200, kBlocksY + 140, kBlocksX + 300, kBlocksY + 220};
+
 class CaptureTest : public MainWndTest {
 protected:
     void SetUp() override {
@@ -239,6 +243,42 @@ protected:
         Xdotool("click 1");
     }
     bool CaptureEnded() const { return m_main->ScreenCapture() == nullptr; }
+    // Pixels of the toolbar (on screen at `bar`) that differ from its plain
+    // face, inside and outside `area` (toolbar coordinates).
+    static void ToolbarChanges(const RECT& bar, const ScreenShot& plain, const RECT& area, int& inside,
+                               int& outside) {
+        const ScreenShot now(bar);
+        inside = outside = 0;
+        for (int y = 0; y < now.Height(); ++y) {
+            for (int x = 0; x < now.Width(); ++x) {
+                if (now.Pixel(x, y) == plain.Pixel(x, y)) continue;
+                const POINT p = {x, y};
+                ++(::PtInRect(&area, p) ? inside : outside);
+            }
+        }
+    }
+    // A capture whose selection is kSelection, its toolbar shown.
+    CCatchScreen& StartWithSelection() {
+        ShowMainAndBlocks();
+        CCatchScreen& capture = StartCapture();
+        Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+        EXPECT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+        return capture;
+    }
+    // The pointer off the toolbar, inside the selection.
+    void PointerInSelection() { Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40)); }
+    // The toolbar's place on screen, and its face there with no button lit.
+    ScreenShot PlainToolbar(const CElastica& toolbar, RECT& bar) {
+        ::GetWindowRect(toolbar, &bar);
+        PointerInSelection();
+        return ScreenShot(bar);
+    }
+    // Where a button's hover face is drawn (toolbar coordinates): the finish button's is 48 pixels wide.
+    static RECT HoverFace(const CElastica& toolbar, int id) {
+        RECT face = toolbar.Buttons().Rect(id);
+        if (id == CElastica::kFinish) face.right = face.left + 48;
+        return face;
+    }
     // The main window takes the mouse again: its buttons hover.
     void ExpectMainUsable() {
         EXPECT_TRUE(::IsWindowEnabled(Main()));
@@ -256,9 +296,6 @@ protected:
     std::unique_ptr<ScreenShot> m_frozen;
     ULONGLONG m_lastButtonClick = 0;
 };
-
-// A selection over the four blocks' meeting point.
-const RECT kSelection = {kBlocksX + 200, kBlocksY + 140, kBlocksX + 300, kBlocksY + 220};
 
 }  // namespace
 
@@ -700,33 +737,16 @@ TEST_F(CaptureTest, AReadOnlyFolderIsReportedAndTheCaptureStays) {
 // loses it when the mouse moves on: the repaint reaches the screen both ways,
 // the finish button's wider hover piece included, and nothing else changes.
 TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
-    ShowMainAndBlocks();
-    CCatchScreen& capture = StartCapture();
-    Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
-    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
+    CCatchScreen& capture = StartWithSelection();
     CElastica& toolbar = *capture.Toolbar();
     RECT bar = {};
-    ::GetWindowRect(toolbar, &bar);
-    const std::string away = Pt(kSelection.left + 50, kSelection.top + 40);
-    Xdotool("mousemove " + away);
-    const ScreenShot plain(bar);
-    // Pixels of the toolbar that differ from its plain face, outside and inside area (toolbar coordinates).
+    const ScreenShot plain = PlainToolbar(toolbar, bar);
     const auto changes = [&](const RECT& area, int& inside, int& outside) {
-        const ScreenShot now(bar);
-        inside = outside = 0;
-        for (int y = 0; y < now.Height(); ++y) {
-            for (int x = 0; x < now.Width(); ++x) {
-                if (now.Pixel(x, y) == plain.Pixel(x, y)) continue;
-                const POINT p = {x, y};
-                ++(::PtInRect(&area, p) ? inside : outside);
-            }
-        }
+        ToolbarChanges(bar, plain, area, inside, outside);
     };
     for (int id : {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish}) {
         SCOPED_TRACE(id);
-        RECT face = toolbar.Buttons().Rect(id);
-        // The finish button's hover piece is 48 pixels wide.
-        if (id == CElastica::kFinish) face.right = face.left + 48;
+        const RECT face = HoverFace(toolbar, id);
         Xdotool("mousemove " + ToolbarButton(id));
         ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(id) == kRowHover; }));
         int inside = 0, outside = 0;
@@ -742,7 +762,7 @@ TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
             changes(past, pastInside, pastOutside);
             EXPECT_GT(pastInside, 0) << "the hover piece stops at the button's rectangle";
         }
-        Xdotool("mousemove " + away);
+        PointerInSelection();
         ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(id) == kRowNormal; }));
         EXPECT_TRUE(WaitUntil([&] {
             changes(face, inside, outside);
@@ -751,6 +771,94 @@ TEST_F(CaptureTest, ToolbarButtonsRepaintTheirHoverFaceOnAndOff) {
     }
     capture.PostMessage(WM_CAPTURE_CANCEL);
     ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// The pointer jumping from one toolbar button straight onto the next (no
+// move lands in the gap between them) leaves only the second lit, on screen.
+TEST_F(CaptureTest, ToolbarLightsOnlyTheButtonUnderThePointerAfterAJump) {
+    CCatchScreen& capture = StartWithSelection();
+    CElastica& toolbar = *capture.Toolbar();
+    RECT bar = {};
+    const ScreenShot plain = PlainToolbar(toolbar, bar);
+    const int order[] = {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish,
+                         CElastica::kPen};
+    Xdotool("mousemove " + ToolbarButton(order[0]));
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(order[0]) == kRowHover; }));
+    for (size_t i = 1; i < std::size(order); ++i) {
+        const int from = order[i - 1], to = order[i];
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        Xdotool("mousemove " + ToolbarButton(to));
+        ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(to) == kRowHover; }));
+        EXPECT_EQ(toolbar.Buttons().Row(from), kRowNormal);
+        const RECT face = HoverFace(toolbar, to);
+        int inside = 0, outside = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            ToolbarChanges(bar, plain, face, inside, outside);
+            return inside > 20 && outside == 0;
+        })) << "lit beside the button under the pointer: "
+            << outside << " pixels";
+    }
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// A release over a toolbar button that the pointer never moved onto posts
+// nothing to the capture window; the same release after a hover posts the
+// button's message. The toolbar posts on this thread, so the capture
+// window's queue tells at once.
+TEST_F(CaptureTest, AToolbarReleaseWithoutHoverDoesNothing) {
+    CCatchScreen& capture = StartWithSelection();
+    CElastica& toolbar = *capture.Toolbar();
+    const auto release = [&](int id) {
+        const RECT& r = toolbar.Buttons().Rect(id);
+        toolbar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    const auto posted = [&] {
+        MSG msg;
+        return ::PeekMessageW(&msg, capture, WM_CAPTURE_PEN, WM_CAPTURE_FINISH, PM_NOREMOVE) != FALSE;
+    };
+    PointerInSelection();
+    for (int id : {CElastica::kPen, CElastica::kSave, CElastica::kCancel, CElastica::kFinish}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(toolbar.Buttons().Row(id), kRowNormal);
+        release(id);
+        EXPECT_FALSE(posted()) << "a release without hover acted";
+    }
+    EXPECT_FALSE(capture.PenOn());
+
+    Xdotool("mousemove " + ToolbarButton(CElastica::kPen));
+    ASSERT_TRUE(WaitUntil([&] { return toolbar.Buttons().Row(CElastica::kPen) == kRowHover; }));
+    release(CElastica::kPen);
+    EXPECT_TRUE(posted()) << "the release after a hover did not act";
+    EXPECT_TRUE(WaitUntil([&] { return capture.PenOn(); }));
+    EXPECT_FALSE(CaptureEnded());
+    capture.PostMessage(WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+}
+
+// Strokes drawn with the pen are gone, from the screen and from the output,
+// once the pen is off and a selection is dragged again.
+TEST_F(CaptureTest, ANewSelectionDragWipesThePenStrokes) {
+    CCatchScreen& capture = StartWithSelection();
+    ClickToolbar(CElastica::kPen);
+    ASSERT_TRUE(WaitUntil([&] { return capture.PenOn(); }));
+    const int strokeY = kSelection.top + 40;
+    const RECT strokeRow = {kSelection.left + 20, strokeY - 2, kSelection.left + 80, strokeY + 3};
+    const auto strokePixelsOnScreen = [&] { return CountPixelsNear(ScreenShot(strokeRow), 0x7A7AFF, 2); };
+    Drag(kSelection.left + 10, strokeY, kSelection.left + 90, strokeY);
+    ASSERT_TRUE(WaitUntil([&] { return !capture.ButtonDown() && ToolbarShown(); }));
+    ASSERT_TRUE(WaitUntil([&] { return strokePixelsOnScreen() > 20; })) << "the stroke was not drawn";
+
+    ClickToolbar(CElastica::kPen);
+    ASSERT_TRUE(WaitUntil([&] { return !capture.PenOn(); }));
+    // The right edge (grabbed 2 px inside it) dragged 20 pixels further: a new selection over the stroke.
+    const RECT wider = {kSelection.left, kSelection.top, kSelection.right + 20, kSelection.bottom};
+    Drag(kSelection.right - 2, kSelection.top + 20, wider.right - 2, kSelection.top + 20);
+    ASSERT_TRUE(WaitUntil([&] { return SelectionIs(wider) && ToolbarShown(); }));
+    EXPECT_TRUE(WaitUntil([&] { return strokePixelsOnScreen() == 0; })) << "the stroke stayed on screen";
+    ClickToolbar(CElastica::kFinish);
+    ASSERT_TRUE(WaitUntil([&] { return CaptureEnded(); }));
+    EXPECT_EQ(Mismatches(ClipboardPicture(), *m_frozen, wider), 0) << "the stroke stayed in the output";
 }
 
 // The cursors as the program's resources load under Wine: their size, hot

@@ -5,9 +5,13 @@
 // start is a recorded "open" of the program.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/Handles.h"
 #include "shell/PartnerBoxes.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
@@ -15,6 +19,7 @@
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/Utf8.h"
 #include "tests/updater/UpdaterTestSupport.h"
 
 using namespace harness;
@@ -118,6 +123,22 @@ public:
         Serve(path, archive);
         ServeList(box, Base() + path, Md5Of(archive));
     }
+    // Serves archive at path, held after its first holdAfter bytes while the
+    // returned file exists, and a Marlo list that names it.
+    std::wstring ServeHeldArchive(const std::string& path, const std::string& archive, int holdAfter) {
+        const std::wstring holdName = L"hold" + Widen(path.substr(path.rfind('/') + 1)) + L"_" +
+                                      std::to_wstring(::GetCurrentProcessId());
+        const std::wstring holdPath = SharedLoopbackPortal().Folder() + L"\\" + holdName;
+        EXPECT_TRUE(WriteBytes(holdPath, "hold"));
+        LoopbackRoute route;
+        route.path = path;
+        route.body = archive;
+        route.holdAfter = holdAfter;
+        route.holdFile = Narrow(holdName.c_str());
+        ServeRoute(route);
+        ServeList(PartnerBox::kMarlo, Base() + path, Md5Of(archive));
+        return holdPath;
+    }
     int ListRequests() const {
         return static_cast<int>(SharedLoopbackPortal().RequestsFor("/allbox/box.ini", m_host.port).size());
     }
@@ -125,11 +146,16 @@ public:
         return static_cast<int>(SharedLoopbackPortal().RequestsFor(path, m_host.port).size());
     }
 
-    // A click on the box's promotion button, then the download's end. The
-    // pointer first rests on a free spot (both buttons normal), then on the
-    // button until it shows its hover, then clicks and goes on to the other
-    // button: once that one shows its hover, the click has been handled.
+    // A click on the box's promotion button, then the download's end.
     void ClickAndWait(PartnerBox box) {
+        Click(box);
+        ASSERT_TRUE(WaitUntil([&] { return !m_main->Partners().IsDownloading(box); }, 30000));
+    }
+    // A click on the box's promotion button. The pointer first rests on a
+    // free spot (both buttons normal), then on the button until it shows its
+    // hover, then clicks and goes on to the other button: once that one shows
+    // its hover, the click has been handled.
+    void Click(PartnerBox box) {
         const MainButton button = box == PartnerBox::kMarlo ? MainButton::kMarlo : MainButton::kKimbo;
         const MainButton other = box == PartnerBox::kMarlo ? MainButton::kKimbo : MainButton::kMarlo;
         ASSERT_TRUE(Xdotool("mousemove " + At(600, 400)));
@@ -147,7 +173,6 @@ public:
         ASSERT_TRUE(Xdotool("click 1 mousemove " + Centre(m_main->Buttons().Rect(other))));
         ASSERT_TRUE(WaitUntil([&] { return m_main->Buttons().State(other) == kRowHover; }));
         ASSERT_TRUE(Xdotool("mousemove " + At(600, 400)));
-        ASSERT_TRUE(WaitUntil([&] { return !m_main->Partners().IsDownloading(box); }, 30000));
     }
 
     bool Started(const CString& program) const {
@@ -170,9 +195,10 @@ public:
         if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
     }
 
-    CMainWnd& OpenMain(bool online = true) {
+    CMainWnd& OpenMain(bool online = true, const std::function<void(ClientSeams&)>& adjust = {}) {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [online] { return online; };
+        if (adjust) adjust(seams);
         CMainWnd& main = CreateMain(seams);
         ShowMain();
         // The promotion buttons as they stand beside the first tab (no tab
@@ -412,15 +438,7 @@ TEST_F(PartnerBoxTest, ASlowDownloadShowsItsBarAndTakesNoSecondClick) {
     for (int i = 0; filler.size() < 50000; ++i) filler += std::to_string(i * 7919) + ",";
     const std::string archive = MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", filler}});
     const int holdAfter = 4 * 5120;
-    const std::wstring holdName = L"hold_partner_" + std::to_wstring(::GetCurrentProcessId());
-    ASSERT_TRUE(WriteBytes(SharedLoopbackPortal().Folder() + L"\\" + holdName, "hold"));
-    LoopbackRoute route;
-    route.path = "/files/slow.zip";
-    route.body = archive;
-    route.holdAfter = holdAfter;
-    route.holdFile = Narrow(holdName.c_str());
-    ServeRoute(route);
-    ServeList(PartnerBox::kMarlo, Base() + "/files/slow.zip", Md5Of(archive));
+    const std::wstring holdPath = ServeHeldArchive("/files/slow.zip", archive, holdAfter);
 
     const RECT button = main.Buttons().Rect(MainButton::kMarlo);
     const harness::ScreenShot before(ScreenRect(button));
@@ -453,7 +471,7 @@ TEST_F(PartnerBoxTest, ASlowDownloadShowsItsBarAndTakesNoSecondClick) {
         << " pixels filled, " << fill + 10 << " expected";
     SaveScreen(L"partner_download_midway.png");
 
-    ::DeleteFileW((SharedLoopbackPortal().Folder() + L"\\" + holdName).c_str());
+    ::DeleteFileW(holdPath.c_str());
     ASSERT_TRUE(WaitUntil([&] { return !main.Partners().IsDownloading(PartnerBox::kMarlo); }, 30000));
     EXPECT_TRUE(Started(ProgramDir() + L"Marlo.exe"));
     // At the end the bar is gone: the button looks as before.
@@ -469,16 +487,7 @@ TEST_F(PartnerBoxTest, AWindowClosedMidDownloadIsNotWrittenTo) {
     const std::string archive =
         MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", std::string(60000, 'b')}});
     const int holdAfter = 2 * 5120;
-    const std::wstring holdName = L"hold_closed_" + std::to_wstring(::GetCurrentProcessId());
-    const std::wstring holdPath = SharedLoopbackPortal().Folder() + L"\\" + holdName;
-    ASSERT_TRUE(WriteBytes(holdPath, "hold"));
-    LoopbackRoute route;
-    route.path = "/files/closed.zip";
-    route.body = archive;
-    route.holdAfter = holdAfter;
-    route.holdFile = Narrow(holdName.c_str());
-    ServeRoute(route);
-    ServeList(PartnerBox::kMarlo, Base() + "/files/closed.zip", Md5Of(archive));
+    const std::wstring holdPath = ServeHeldArchive("/files/closed.zip", archive, holdAfter);
 
     ASSERT_TRUE(Xdotool("mousemove " + Centre(m_main->Buttons().Rect(MainButton::kMarlo)) + " click 1"));
     ParkPointer();
@@ -492,4 +501,87 @@ TEST_F(PartnerBoxTest, AWindowClosedMidDownloadIsNotWrittenTo) {
     EXPECT_FALSE(FileExists(ProgramDir() + L"Marlo.exe"));
     EXPECT_TRUE(g_shellOpens.empty());
     EXPECT_FALSE(ShortcutThere(PartnerBox::kMarlo));
+}
+
+// A download is busy from the first click until its thread has ended: a
+// click while its program is already in the folder (unpacked, not yet
+// started by the download) starts nothing, and end messages posted by
+// another window, for either box, change nothing. The download's start is
+// held in the shell until the test lets it go; the program is started once,
+// and whole.
+TEST_F(PartnerBoxTest, BusyUntilItsThreadEndsWhateverClicksAndForeignEndMessagesCome) {
+    struct Starts {
+        std::mutex lock;
+        std::vector<std::string> programs;  // the program's bytes at each start
+        UniqueHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        DWORD uiThread = ::GetCurrentThreadId();
+        size_t Count() {
+            std::lock_guard<std::mutex> hold(lock);
+            return programs.size();
+        }
+    };
+    auto starts = std::make_shared<Starts>();
+    // A failed assertion never leaves the download's thread waiting.
+    struct ReleaseAtEnd {
+        HANDLE event;
+        ~ReleaseAtEnd() { ::SetEvent(event); }
+    } releaseAtEnd{starts->release.Get()};
+    CMainWnd& main = OpenMain(true, [starts](ClientSeams& seams) {
+        seams.shellOpen = [starts](const CString& file, const CString&, const CString&, int) {
+            {
+                std::lock_guard<std::mutex> hold(starts->lock);
+                starts->programs.push_back(ReadBytes(file));
+            }
+            // The download's own start waits for the test.
+            if (::GetCurrentThreadId() != starts->uiThread)
+                ::WaitForSingleObject(starts->release.Get(), 60000);
+            return true;
+        };
+    });
+    const std::string archive =
+        MakeZip({{"Marlo.exe", ProgramBytes("marlo")}, {"data/big.dat", std::string(30000, 'm')}});
+    const int holdAfter = 2 * 5120;
+    const std::wstring holdPath = ServeHeldArchive("/files/forged.zip", archive, holdAfter);
+
+    // End messages for either box posted from another thread, as any other
+    // window's code could post them; back once the main window took them.
+    const auto forgeEnds = [&] {
+        std::thread other([&] {
+            for (WPARAM value : {WPARAM{0}, WPARAM{1}})
+                ::PostMessageW(Main(), WM_PARTNER_DOWNLOAD_END, value, 0);
+        });
+        other.join();
+        MSG msg;
+        ASSERT_TRUE(WaitUntil([&] {
+            return !::PeekMessageW(&msg, Main(), WM_PARTNER_DOWNLOAD_END, WM_PARTNER_DOWNLOAD_END,
+                                   PM_NOREMOVE);
+        }));
+    };
+
+    Click(PartnerBox::kMarlo);
+    ASSERT_TRUE(WaitUntil([&] { return main.Partners().Marlo().done >= holdAfter; }, 30000));
+    const PartnerProgress midway = main.Partners().Marlo();
+    forgeEnds();
+    EXPECT_TRUE(main.Partners().IsDownloading(PartnerBox::kMarlo)) << "a foreign end ended the transfer";
+    EXPECT_EQ(main.Partners().Marlo().total, midway.total);
+    EXPECT_EQ(main.Partners().Marlo().done, midway.done);
+    EXPECT_EQ(Requests("/files/forged.zip"), 1);
+
+    // The rest of the archive: unpacked, and its start held.
+    ::DeleteFileW(holdPath.c_str());
+    ASSERT_TRUE(WaitUntil([&] { return starts->Count() == 1; }, 30000));
+    ASSERT_TRUE(FileExists(ProgramDir() + L"Marlo.exe"));
+    ASSERT_TRUE(main.Partners().IsDownloading(PartnerBox::kMarlo));
+    Click(PartnerBox::kMarlo);
+    forgeEnds();
+    EXPECT_EQ(starts->Count(), 1u) << "a click while the download runs started the program";
+    EXPECT_TRUE(main.Partners().IsDownloading(PartnerBox::kMarlo)) << "a foreign end ended the download";
+
+    ::SetEvent(starts->release.Get());
+    ASSERT_TRUE(WaitUntil([&] { return !main.Partners().IsDownloading(PartnerBox::kMarlo); }, 30000));
+    EXPECT_EQ(main.Partners().Marlo().total, 0);
+    std::lock_guard<std::mutex> hold(starts->lock);
+    ASSERT_EQ(starts->programs.size(), 1u);
+    EXPECT_EQ(starts->programs[0], ProgramBytes("marlo")) << "started before it was whole";
+    EXPECT_EQ(Requests("/files/forged.zip"), 1);
 }

@@ -6,8 +6,11 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "shell/GameRepair.h"
+#include "shell/common/CopyData.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/shell/repair/RepairTestSupport.h"
 #include "tests/support/Harness.h"
@@ -192,6 +195,97 @@ TEST_F(RepairBoxTest, TheRepairButtonOpensTheBoxCentredInItsIdleFace) {
     EXPECT_LE(ColourDistance(repairFace, SkinPixel(yes.get(), 2, 13)), 8);
     EXPECT_TRUE(::IsWindowEnabled(Main()));
     EXPECT_EQ(m_control.Calls(), "");
+}
+
+namespace {
+
+// Copy-data commands that reached the stand-in player window.
+std::vector<ULONG_PTR> g_playerCommands;
+
+LRESULT CALLBACK CommandRecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COPYDATA) {
+        g_playerCommands.push_back(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
+        return TRUE;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// Opened from the toolbar over a player's tab: the box's region is its own
+// 340 x 200 with rounded corners (the window below shows at each corner
+// pixel, the box along its edges), "稍后修复" reloads nothing, and the done
+// button reloads the current tab.
+TEST_F(RepairBoxTest, ItsCornersAreRoundAndTheDoneButtonReloadsTheCurrentTab) {
+    CMainWnd& main = OpenMain();
+    WNDCLASSW cls = {};
+    cls.lpfnWndProc = &CommandRecordingProc;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"VelRepairTestPlayer";
+    ::RegisterClassW(&cls);
+    HWND player = ::CreateWindowExW(0, cls.lpszClassName, L"player", WS_CHILD, 1, 86, 100, 100, Main(),
+                                    nullptr, nullptr, nullptr);
+    main.AddTab(L"http://127.0.0.1/game", player, L"game", kTabPlayer, 1, 0);
+    main.Invalidate();
+    ASSERT_TRUE(WaitUntil([&] { return !IsHiddenRect(main.Buttons().Rect(MainButton::kRepair)); }));
+    ASSERT_TRUE(::IsWindowVisible(player));
+    g_playerCommands.clear();
+    auto yes = LoadSkin(L"btnyes.png");
+    ASSERT_NE(yes, nullptr);
+    const ScreenShot under;  // the screen before the box: what its cut corners show
+
+    // Region and corners, then "稍后修复".
+    RECT regionBox = {};
+    const POINT corners[] = {{0, 0}, {339, 0}, {0, 199}, {339, 199}};
+    const POINT edges[] = {{339, 100}, {170, 199}, {0, 100}, {170, 0}};
+    std::vector<std::pair<COLORREF, COLORREF>> atCorners, atEdges;  // (the box, below it)
+    std::optional<BoxUser> later;
+    later.emplace([&](HWND box) {
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        if (::GetWindowRgn(box, region) != ERROR) ::GetRgnBox(region, &regionBox);
+        ::DeleteObject(region);
+        RECT r = {};
+        ::GetWindowRect(box, &r);
+        WaitUntil([&] { return ScreenShot(r).Pixel(kFreeSpot.x, kFreeSpot.y) == 0xFAFAFA; });
+        const ScreenShot shot(r);
+        for (const POINT& p : corners)
+            atCorners.push_back({shot.Pixel(p.x, p.y), under.Pixel(r.left + p.x, r.top + p.y)});
+        for (const POINT& p : edges)
+            atEdges.push_back({shot.Pixel(p.x, p.y), under.Pixel(r.left + p.x, r.top + p.y)});
+        Click(box, kLater);
+    });
+    ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kRepair)) + " click 1"));
+    ASSERT_TRUE(WaitUntil([&] { return later->Done() && FindBox() == nullptr; }, 30000));
+    later.reset();
+    EXPECT_EQ(regionBox.left, 0);
+    EXPECT_EQ(regionBox.top, 0);
+    EXPECT_EQ(regionBox.right, 340);
+    EXPECT_EQ(regionBox.bottom, 200);
+    ASSERT_EQ(atCorners.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atCorners[i].first, atCorners[i].second) << "the box covers its corner pixel";
+        EXPECT_NE(atEdges[i].first, atEdges[i].second) << "the box stops short of its edge";
+    }
+    // The box ran inside the click's handling, which is over: a reload would have reached the player.
+    EXPECT_TRUE(g_playerCommands.empty()) << "reloaded after 稍后修复";
+
+    // Repair, then the done button: DoModal gives IDOK and the tab reloads.
+    BoxUser done([&](HWND box) {
+        StartOnlyFlash(box);
+        WaitUntil([&] {
+            return ColourDistance(ScreenShot(BoxRect(box, kDoneButton)).Pixel(2, 13),
+                                  SkinPixel(yes.get(), 2, 13)) <= 8;
+        });
+        Click(box, kDone);
+    });
+    ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kRepair)) + " click 1"));
+    EXPECT_TRUE(WaitUntil([&] { return done.Done() && !g_playerCommands.empty(); }, 30000));
+    done.Join();
+    EXPECT_FALSE(done.Forced());
+    ASSERT_EQ(g_playerCommands.size(), 1u);
+    EXPECT_EQ(g_playerCommands[0], CD_PLAYER_REFRESH);
+    ::DestroyWindow(player);
 }
 
 TEST_F(RepairBoxTest, TheBoxesToggleAndEveryOtherWayOutCancels) {

@@ -926,3 +926,39 @@ TEST_F(SignInDialogTest, PortalLinksOpenTheirDialogsAndTheCheckInOpensTheActivat
     // Rule 7 always reloads the panel's data afterwards.
     EXPECT_EQ(m_script->calls.size(), refreshes + 2);
 }
+
+// The check-in page reloaded after an activation asks the browser for no
+// cached copy: the binding changes what the page offers. (The control here
+// fetches the page whatever the flags say, so the request the browser host
+// made is what shows it.)
+TEST_F(SignInDialogTest, AfterAnActivationTheCheckInReloadsWithoutTheCache) {
+    CreateSignInMain();
+    OpenCompletedPanel();
+    const CString checkInUrl = m_hosts.CheckInAddress();
+    CWebBrowser::NavigationRequest first, reload;
+    int fetched = 0;
+    ModalScript script;
+    CQiandao* checkIn = nullptr;
+    script.Until([&] { return (checkIn = OpenDialog<CQiandao>()) != nullptr; }, "check-in open")
+        .Until([&] { return Requests(m_client, "/client/qiandao/") > 0; }, "check-in fetched")
+        .Do([&] {
+            first = checkIn->Browser().LastNavigation();
+            fetched = Requests(m_client, "/client/qiandao/");
+        })
+        .Do([&] { FireNewWindow(checkIn->Browser(), ActivationAddress(m_hosts)); })
+        .Until([&] { return OpenDialog<CLoginDlg>() != nullptr; }, "activation open")
+        .Do([&] { OpenDialog<CLoginDlg>()->PostMessage(WM_CLOSE); })
+        .Until([&] { return Requests(m_client, "/client/qiandao/") > fetched; }, "check-in reloaded")
+        .Do([&] {
+            reload = checkIn->Browser().LastNavigation();
+            checkIn->PostMessage(WM_CLOSE);
+        });
+    script.Start();
+    m_main->ShowSignInDialog();
+    EXPECT_TRUE(script.Finished()) << script.StoppedAt();
+    EXPECT_EQ(first.url, checkInUrl);
+    EXPECT_EQ(reload.url, checkInUrl);
+    EXPECT_NE(reload.flags & navNoReadFromCache, 0) << "the reload may show the cached page";
+    ASSERT_FALSE(m_dialogs.empty());
+    EXPECT_EQ(m_dialogs.back().dialog, PortalDialog::kActivation);
+}
