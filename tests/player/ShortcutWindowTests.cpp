@@ -206,7 +206,8 @@ TEST_F(ShortcutTest, APageWithoutAnIconGetsTheClientsIconWithoutAFetch) {
     const std::string portField = "\"port\": " + std::to_string(m_iconHost.port) + ",";
     const auto iconHostRequests = [&] {
         size_t count = 0;
-        for (const std::string& line : m_portal.Requests()) count += line.find(portField) != std::string::npos;
+        for (const std::string& line : m_portal.Requests())
+            count += line.find(portField) != std::string::npos;
         return count;
     };
     const CString iconFolder = ProgramDir() + L"skins\\web";

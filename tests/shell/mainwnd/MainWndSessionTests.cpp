@@ -207,3 +207,56 @@ TEST_F(MainWndSessionTest, OfflineStartDefersToTheFirstOnlinePoll) {
     main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
     EXPECT_EQ(ApiRequests().size(), afterStart + 1);
 }
+
+// An offline first run: the start-up request gets no reply, so the guide
+// stays up until its click ends the first run. When the network comes up the
+// start page opens once, as in any later run: asked for without "tuiguang",
+// in a player tab, not as a first start; the update check counts this start.
+TEST_F(MainWndSessionTest, AnOfflineFirstRunEndedByTheGuideOpensOneStartPageOnceOnline) {
+    WriteSetting(L"num", L"0");
+    PlacePlayerProgram();
+    LoopbackRoute down;
+    down.role = L"portal";
+    down.path = kApiPath;
+    down.port = m_api.port;
+    down.status = 503;
+    m_portal.AddRoute(down);
+    m_online = false;
+    CMainWnd& main = CreateSessionMain();
+    main.StartSession(CString(), CString(), TRUE);
+    const auto tuiguangRequests = [&] {
+        size_t count = 0;
+        for (const std::string& request : ApiRequests())
+            count += request.find("&gameid=tuiguang&") != std::string::npos;
+        return count;
+    };
+    ASSERT_EQ(tuiguangRequests(), 1u);
+    EXPECT_TRUE(m_commandLines.empty());
+    ASSERT_EQ(main.State().Num(), 0) << "the guide shows";
+
+    // A click on the guide, away from its check-in spot.
+    main.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 400));
+    main.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(600, 400));
+    EXPECT_EQ(main.State().Num(), 1);
+    EXPECT_EQ(ReadSetting(L"num"), L"1");
+
+    // The network comes up, and the portal answers.
+    LoopbackRoute up;
+    up.role = L"portal";
+    up.path = kApiPath;
+    up.port = m_api.port;
+    up.body = kReply;
+    m_portal.AddRoute(up);
+    const size_t before = ApiRequests().size();
+    m_online = true;
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), before + 1);
+    EXPECT_EQ(tuiguangRequests(), 1u) << "a second first-run request";
+    ASSERT_EQ(m_commandLines.size(), 1u) << "one start page";
+    EXPECT_EQ(m_commandLines[0],
+              ComposePlayerCommandLine(ProgramDir() + L"Velstage.exe", Main(), kStartPage, false));
+    // The update check, started after the click, counts this start.
+    EXPECT_TRUE(WaitUntil([&] { return ReadSetting(L"num") == L"2"; }, 30000))
+        << ReadSetting(L"num").GetString();
+    EXPECT_TRUE(WaitUntil([&] { return main.State().Num() == 2; }));
+}
