@@ -131,6 +131,14 @@ protected:
         route.truncateAfter = truncate;
         m_portal.AddRoute(route);
     }
+    // Every path of the icon host answers with the icon.
+    void ServeIconForAnyPath() {
+        LoopbackRoute any;
+        any.path = "/*";
+        any.port = m_iconHost.port;
+        any.body = kIconBytes;
+        m_portal.AddRoute(any);
+    }
     size_t IconRequests(const std::string& name) const {
         return m_portal.RequestsFor("/icons/" + name, m_iconHost.port).size();
     }
@@ -198,11 +206,7 @@ TEST_F(ShortcutTest, FlagOneMakesTheShortcutAfterThePageWithoutATip) {
 // client program's icon: nothing is fetched and nothing is written to
 // skins\web.
 TEST_F(ShortcutTest, APageWithoutAnIconGetsTheClientsIconWithoutAFetch) {
-    LoopbackRoute any;
-    any.path = "/*";
-    any.port = m_iconHost.port;
-    any.body = kIconBytes;
-    m_portal.AddRoute(any);
+    ServeIconForAnyPath();
     const std::string portField = "\"port\": " + std::to_string(m_iconHost.port) + ",";
     const auto iconHostRequests = [&] {
         size_t count = 0;
@@ -278,11 +282,7 @@ TEST_F(ShortcutTest, TwoCommandsAtOnceMakeOneShortcutAndOneWholeIcon) {
 }
 
 TEST_F(ShortcutTest, HostileNamesWriteNothingOutsideTheDesktopsAndTheIconFolder) {
-    LoopbackRoute any;
-    any.path = "/*";
-    any.port = m_iconHost.port;
-    any.body = kIconBytes;
-    m_portal.AddRoute(any);
+    ServeIconForAnyPath();
     const CString root = ProgramDir();
     struct Case {
         const char* name;

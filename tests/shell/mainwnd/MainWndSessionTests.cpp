@@ -37,12 +37,7 @@ protected:
             ::WritePrivateProfileStringW(L"hosts", host.first.c_str(), host.second.c_str(), ConfigIni());
         }
         ::WritePrivateProfileStringW(L"hosts", L"portal", m_api.base.c_str(), ConfigIni());
-        LoopbackRoute route;
-        route.role = L"portal";
-        route.path = kApiPath;
-        route.port = m_api.port;
-        route.body = kReply;
-        m_portal.AddRoute(route);
+        AnswerApi(200, kReply);
         // The base-info file is written afresh with the machine's MAC when the window is made.
         ::DeleteFileW(GetUserBaseInfoPath(AppData()));
     }
@@ -54,6 +49,16 @@ protected:
     }
 
     static CString AppData() { return ProgramDir() + L"appdata"; }
+    // The portal's answer to the API request from now on (the last route added wins).
+    void AnswerApi(int status, const char* body) {
+        LoopbackRoute route;
+        route.role = L"portal";
+        route.path = kApiPath;
+        route.port = m_api.port;
+        route.status = status;
+        route.body = body;
+        m_portal.AddRoute(route);
+    }
 
     CMainWnd& CreateSessionMain() {
         ClientSeams seams = RecordingSeams();
@@ -215,12 +220,7 @@ TEST_F(MainWndSessionTest, OfflineStartDefersToTheFirstOnlinePoll) {
 TEST_F(MainWndSessionTest, AnOfflineFirstRunEndedByTheGuideOpensOneStartPageOnceOnline) {
     WriteSetting(L"num", L"0");
     PlacePlayerProgram();
-    LoopbackRoute down;
-    down.role = L"portal";
-    down.path = kApiPath;
-    down.port = m_api.port;
-    down.status = 503;
-    m_portal.AddRoute(down);
+    AnswerApi(503, "");
     m_online = false;
     CMainWnd& main = CreateSessionMain();
     main.StartSession(CString(), CString(), TRUE);
@@ -241,12 +241,7 @@ TEST_F(MainWndSessionTest, AnOfflineFirstRunEndedByTheGuideOpensOneStartPageOnce
     EXPECT_EQ(ReadSetting(L"num"), L"1");
 
     // The network comes up, and the portal answers.
-    LoopbackRoute up;
-    up.role = L"portal";
-    up.path = kApiPath;
-    up.port = m_api.port;
-    up.body = kReply;
-    m_portal.AddRoute(up);
+    AnswerApi(200, kReply);
     const size_t before = ApiRequests().size();
     m_online = true;
     main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
