@@ -30,6 +30,12 @@ std::mutex& RunLock() {
     return *lock;
 }
 
+// A page without an icon URL, or with one whose name part is empty, names no
+// icon: nothing to download.
+bool NamesNoIcon(const CString& iconUrl) {
+    return iconUrl.IsEmpty() || iconUrl.Right(1) == L"/";
+}
+
 }  // namespace
 
 CString ShortcutLinkName(const ShortcutJob& job) {
@@ -38,6 +44,8 @@ CString ShortcutLinkName(const ShortcutJob& job) {
 }
 
 CString ShortcutIconPath(const ShortcutJob& job) {
+    // The client's own icon: the folder such a URL would point at shows none.
+    if (NamesNoIcon(job.info.iconUrl)) return job.programDir + kClientProgram;
     return job.programDir + kIconFolder + IconFileName(job.info.iconUrl);
 }
 
@@ -65,7 +73,8 @@ bool PrepareShortcutIcon(const ShortcutJob& job) {
     const CString iconPath = ShortcutIconPath(job);
     // Only a whole icon is kept: an error reply or a cut body leaves no file,
     // and then no shortcut points at one.
-    if (!FileExists(iconPath) && !DownloadToFileWithin(job.info.iconUrl, iconPath, IconLimits()))
+    if (!NamesNoIcon(job.info.iconUrl) && !FileExists(iconPath) &&
+        !DownloadToFileWithin(job.info.iconUrl, iconPath, IconLimits()))
         return false;
     return CreateDesktopShortcut(job, iconPath);
 }

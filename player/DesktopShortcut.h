@@ -3,8 +3,9 @@
 // program folder with "app ss.<game id>.<server id>", under the name
 // "<game name>-<server name>.lnk" on the all-users desktop (the user's own
 // when that cannot be written), with the game's icon downloaded once into
-// skins\web. The work runs on a copy of the page's fields, so a worker never
-// reads the window while a new page rewrites them.
+// skins\web (the client's icon when the page names none). The work runs on
+// a copy of the page's fields, so a worker never reads the window while a
+// new page rewrites them.
 
 #include <windows.h>
 
@@ -23,7 +24,9 @@ struct ShortcutJob {
 bool CanMakeShortcut(const ShortcutJob& job);
 // The shortcut's file name for the job's desktops; empty when none fits.
 CString ShortcutLinkName(const ShortcutJob& job);
-// The icon's local path: skins\web and the icon's safe file name.
+// The icon's local path: skins\web and the icon's safe file name; the
+// client program's own when the page names no icon (an empty URL, or one
+// ending in "/").
 CString ShortcutIconPath(const ShortcutJob& job);
 
 // The game's shortcut is on one of the desktops.

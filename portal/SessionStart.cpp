@@ -58,7 +58,7 @@ void CPortalSession::Start(const CString& gameId, const CString& serverId, int a
     m_host.OpenGamesPanel(
         ChannelPage(m_settings.clientHost, L"/client/userbar/", m_settings.uid, m_settings.suid));
     SessionStartInput input;
-    input.launchCount = m_settings.launchCount;
+    input.launchCount = m_host.LaunchCount();
     input.startUrl = start;
     input.gameId = gameId;
     input.serverId = serverId;
@@ -118,7 +118,7 @@ CString CPortalSession::RequestStartUrl(const CString& storedMac, const CString&
     request.tickCount = static_cast<int>(m_seams.tickCount());
     request.isUpdate = isUpdate;
     request.unixTime = m_seams.unixTime();
-    request.launchCount = m_settings.launchCount;
+    request.launchCount = m_host.LaunchCount();
     // The URL holds the signature, the token and the MAC: it never reaches the log.
     CString reply = m_seams.fetch(BuildApiRequestUrl(request));
     ApiReplyOutcome outcome = DecideApiReply(reply);
@@ -126,24 +126,20 @@ CString CPortalSession::RequestStartUrl(const CString& storedMac, const CString&
         WriteLog(L"");
         return CString();
     }
-    m_accountBound = outcome.accountBound;
-    m_signInDone = outcome.signInDone;
-    if (outcome.userNameAccepted) {
-        m_settings.userName = outcome.userName;
-        if (!m_settings.iniPath.IsEmpty()) {
-            ::WritePrivateProfileStringW(L"main", L"username", outcome.userName, m_settings.iniPath);
-        }
+    if (outcome.userNameAccepted && !m_settings.iniPath.IsEmpty()) {
+        ::WritePrivateProfileStringW(L"main", L"username", outcome.userName, m_settings.iniPath);
     }
+    m_host.ApiReplyRead(outcome);
     return outcome.startUrl;
 }
 
 void CPortalSession::LaunchStartPage(const CString& url) {
     if (url.IsEmpty()) return;
     CString page = StripBackslashes(url);
-    if (m_settings.launchCount != 0) {
+    if (m_host.LaunchCount() != 0) {
         m_host.OpenTab(page, 3, kLoadingTitle, 1);
     } else {
-        m_settings.launchCount = 1;
+        m_host.SetLaunchCount(1);
         m_host.LaunchPlayer(page, 1);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "framework/CString.h"
 #include "portal/MachineIdentity.h"
+#include "portal/PortalSession.h"
 
 class ISessionHost {
 public:
@@ -24,6 +25,14 @@ public:
     // The update-check thread, once per run.
     virtual void StartUpdateCheck() = 0;
     virtual void ArmAdvertTimer() = 0;
+    // The launch counter, which the client keeps: 0 on the first run. The
+    // first run's start page sets it to 1 before the update check, started
+    // after it, takes its copy.
+    virtual int LaunchCount() const = 0;
+    virtual void SetLaunchCount(int count) = 0;
+    // A reply that was read: what it says of the account stands from now
+    // on, until the client's own dialogs change it.
+    virtual void ApiReplyRead(const ApiReplyOutcome& outcome) = 0;
 };
 
 struct SessionSeams {
@@ -45,8 +54,6 @@ struct SessionSettings {
     CString clientHost;
     CString uid;
     CString suid;
-    CString userName;  // "username" as read at start
-    int launchCount = 0;
 };
 
 // Titles of the tabs the session opens.
@@ -71,11 +78,7 @@ public:
     const CString& ServerId() const { return m_serverId; }
     const CString& Mac() const { return m_mac; }
     const CString& HwToken() const { return m_hwToken; }
-    const CString& UserName() const { return m_settings.userName; }
-    int LaunchCount() const { return m_settings.launchCount; }
     bool MacChanged() const { return m_macChanged; }
-    bool AccountBound() const { return m_accountBound; }
-    bool SignInDone() const { return m_signInDone; }
     int AutoLogin() const { return m_autoLogin; }
     bool DeferredStartDone() const { return m_deferredStartDone; }
 
@@ -88,8 +91,6 @@ private:
     CString m_mac;
     CString m_hwToken;
     bool m_macChanged = false;
-    bool m_accountBound = false;
-    bool m_signInDone = false;
     int m_autoLogin = 1;
     bool m_deferredStartDone = false;
 };

@@ -26,6 +26,21 @@ void CMainSessionHost::ArmAdvertTimer() {
     m_main.ArmTimer(IDT_ADS, kAdsMs);
 }
 
+int CMainSessionHost::LaunchCount() const {
+    return m_main.State().Num();
+}
+
+void CMainSessionHost::SetLaunchCount(int count) {
+    m_main.State().SetNum(count);
+}
+
+void CMainSessionHost::ApiReplyRead(const ApiReplyOutcome& outcome) {
+    ClientState& state = m_main.State();
+    state.SetAccountBound(outcome.accountBound);
+    state.SetSignInDone(outcome.signInDone);
+    if (outcome.userNameAccepted) state.SetUserName(outcome.userName);
+}
+
 SessionSeams SessionSeamsFrom(const ClientSeams& seams) {
     SessionSeams session = SessionSeams::Real();
     session.identity = seams.Identity();

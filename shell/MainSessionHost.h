@@ -17,6 +17,9 @@ public:
     void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) override;
     void StartUpdateCheck() override;
     void ArmAdvertTimer() override;
+    int LaunchCount() const override;
+    void SetLaunchCount(int count) override;
+    void ApiReplyRead(const ApiReplyOutcome& outcome) override;
 
 private:
     CMainWnd& m_main;

@@ -235,7 +235,9 @@ protected:
     void OnUpdateCheckReport(LPARAM ticket);
     // The first change from offline to online runs the session's deferred start.
     void OnNetworkPollTimer();
-    // The session's identity and reply flags, where the toolbar and dialogs read them.
+    // The machine identity the session found and its "Auto" start state, where
+    // the toolbar and dialogs read them. What a reply says of the account the
+    // session hands over once, when it reads the reply.
     void CopySessionState();
 
     // Painting.

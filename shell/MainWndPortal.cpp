@@ -44,8 +44,6 @@ void CMainWnd::StartSession(const CString& gameId, const CString& serverId, BOOL
         settings.clientHost = GetHostBase(HostRole::kClient);
         settings.uid = m_state.Uid();
         settings.suid = m_state.Suid();
-        settings.userName = m_state.UserName();
-        settings.launchCount = m_state.Num();
         m_sessionHost = std::make_unique<CMainSessionHost>(*this);
         m_session = std::make_unique<CPortalSession>(*m_sessionHost, SessionSeamsFrom(m_seams), settings);
     }
@@ -79,11 +77,7 @@ void CMainWnd::CopySessionState() {
     m_state.SetMac(m_session->Mac());
     m_state.SetHwToken(m_session->HwToken());
     m_state.SetMacChanged(m_session->MacChanged());
-    m_state.SetAccountBound(m_session->AccountBound());
-    m_state.SetSignInDone(m_session->SignInDone());
-    m_state.SetUserName(m_session->UserName());
     m_state.SetAutoLogin(m_session->AutoLogin() != 0);
-    if (m_session->LaunchCount() > m_state.Num()) m_state.SetNum(m_session->LaunchCount());
     // The toolbar lays its buttons out from the flags when it paints.
     if (IsWindow()) Invalidate(FALSE);
 }

@@ -131,6 +131,14 @@ protected:
         route.truncateAfter = truncate;
         m_portal.AddRoute(route);
     }
+    // Every path of the icon host answers with the icon.
+    void ServeIconForAnyPath() {
+        LoopbackRoute any;
+        any.path = "/*";
+        any.port = m_iconHost.port;
+        any.body = kIconBytes;
+        m_portal.AddRoute(any);
+    }
     size_t IconRequests(const std::string& name) const {
         return m_portal.RequestsFor("/icons/" + name, m_iconHost.port).size();
     }
@@ -193,6 +201,55 @@ TEST_F(ShortcutTest, FlagOneMakesTheShortcutAfterThePageWithoutATip) {
     EXPECT_EQ(Tree(m_folders.common).size(), 1u);
 }
 
+// A read page that names no icon (no URL, or one whose name part is empty)
+// still gets its shortcut, automatic or by the client's command, with the
+// client program's icon: nothing is fetched and nothing is written to
+// skins\web.
+TEST_F(ShortcutTest, APageWithoutAnIconGetsTheClientsIconWithoutAFetch) {
+    ServeIconForAnyPath();
+    const std::string portField = "\"port\": " + std::to_string(m_iconHost.port) + ",";
+    const auto iconHostRequests = [&] {
+        size_t count = 0;
+        for (const std::string& line : m_portal.Requests())
+            count += line.find(portField) != std::string::npos;
+        return count;
+    };
+    const CString iconFolder = ProgramDir() + L"skins\\web";
+    const std::set<std::wstring> iconsBefore = Tree(iconFolder);
+    struct Case {
+        const char* name;
+        CString iconUrl;
+        const wchar_t* flag;  // "1": the automatic run after the page, "0": the client's 1006
+    } cases[] = {
+        {"empty, automatic", CString(), L"1"},
+        {"empty, by command", CString(), L"0"},
+        {"ending in /, automatic", IconUrl(L""), L"1"},
+        {"ending in /, by command", IconUrl(L""), L"0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMainWnd& player = MakePlayer(c.flag, Seams());
+        ReadPage(PageText(L"12", kGame, L"34", kServer, c.iconUrl));
+        if (c.flag[0] == L'1') {
+            ASSERT_TRUE(WaitUntil([&] { return FileExists(CommonLink()); })) << "no shortcut";
+        } else {
+            ASSERT_TRUE(RunCommand(player));
+            EXPECT_TRUE(WaitUntil([&] { return player.TipWnd() != nullptr; })) << "the command's tip";
+        }
+        ASSERT_TRUE(FileExists(CommonLink()));
+        const LinkInfo link = ReadLink(CommonLink());
+        ASSERT_TRUE(link.loaded);
+        EXPECT_EQ(link.path, ProgramDir() + L"Velbox.exe");
+        EXPECT_EQ(link.arguments, L"app ss.12.34");
+        EXPECT_EQ(link.icon, ProgramDir() + L"Velbox.exe");
+        EXPECT_EQ(link.iconIndex, 0);
+        EXPECT_EQ(iconHostRequests(), 0u) << "an icon was asked for";
+        EXPECT_EQ(Tree(iconFolder), iconsBefore);
+        ::DeleteFileW(CommonLink());
+        m_player.reset();
+    }
+}
+
 TEST_F(ShortcutTest, WhereTheCommonDesktopCannotBeWrittenTheUsersTakesIt) {
     ServeIcon("user.ico");
     const CString url = IconUrl(L"user.ico");
@@ -225,11 +282,7 @@ TEST_F(ShortcutTest, TwoCommandsAtOnceMakeOneShortcutAndOneWholeIcon) {
 }
 
 TEST_F(ShortcutTest, HostileNamesWriteNothingOutsideTheDesktopsAndTheIconFolder) {
-    LoopbackRoute any;
-    any.path = "/*";
-    any.port = m_iconHost.port;
-    any.body = kIconBytes;
-    m_portal.AddRoute(any);
+    ServeIconForAnyPath();
     const CString root = ProgramDir();
     struct Case {
         const char* name;

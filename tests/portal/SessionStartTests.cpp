@@ -33,10 +33,19 @@ public:
     void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) override {
         calls.push_back(FormatString(L"game %ls %ls %d", gameId.GetString(), serverId.GetString(), noShow));
     }
-    void StartUpdateCheck() override { calls.push_back(L"update"); }
+    void StartUpdateCheck() override {
+        calls.push_back(L"update");
+        countAtUpdateCheck = launchCount;
+    }
     void ArmAdvertTimer() override { calls.push_back(L"ads"); }
+    int LaunchCount() const override { return launchCount; }
+    void SetLaunchCount(int count) override { launchCount = count; }
+    void ApiReplyRead(const ApiReplyOutcome& outcome) override { replies.push_back(outcome); }
 
     std::vector<CString> calls;
+    int launchCount = 4;
+    int countAtUpdateCheck = -1;  // the copy the update check takes
+    std::vector<ApiReplyOutcome> replies;
 };
 
 // The query's values by key, in their order.
@@ -84,7 +93,6 @@ protected:
         m_settings.clientHost = L"http://client.test";
         m_settings.uid = L"10";
         m_settings.suid = L"20";
-        m_settings.launchCount = 4;
     }
     void TearDown() override { g_log = LogState(); }
 
@@ -123,7 +131,7 @@ const wchar_t kPanel[] = L"panel http://client.test/client/userbar/?uid=10&suid=
 
 TEST_F(SessionStart, FirstRunSendsTuiguangAndStartsThePlayerWithTheFirstStartFlag) {
     WriteBaseInfo(kMac);
-    m_settings.launchCount = 0;
+    m_host.launchCount = 0;
     CPortalSession& session = Session();
     session.Start(L"", L"", 1, true);
     ASSERT_EQ(m_requests.size(), 1u);
@@ -131,11 +139,15 @@ TEST_F(SessionStart, FirstRunSendsTuiguangAndStartsThePlayerWithTheFirstStartFla
     EXPECT_EQ(m_host.calls,
               Calls({kPanel, L"tab 1 0 游戏中心 http://client.test/client/index/?uid=10&suid=20",
                      L"player 1 http://g.example/s", L"update", L"ads"}));
-    EXPECT_EQ(session.LaunchCount(), 1);
+    EXPECT_EQ(m_host.launchCount, 1) << "the client's counter";
+    EXPECT_EQ(m_host.countAtUpdateCheck, 1) << "the update check counts this start";
     EXPECT_FALSE(session.MacChanged());
-    EXPECT_FALSE(session.AccountBound());
-    EXPECT_TRUE(session.SignInDone());
-    EXPECT_EQ(session.UserName(), L"\u738b");
+    // The reply reaches the client once, as it is read.
+    ASSERT_EQ(m_host.replies.size(), 1u);
+    EXPECT_FALSE(m_host.replies[0].accountBound);
+    EXPECT_TRUE(m_host.replies[0].signInDone);
+    EXPECT_TRUE(m_host.replies[0].userNameAccepted);
+    EXPECT_EQ(m_host.replies[0].userName, L"\u738b");
     EXPECT_EQ(IniValue(L"main", L"username"), L"\u738b");
 }
 

@@ -37,12 +37,7 @@ protected:
             ::WritePrivateProfileStringW(L"hosts", host.first.c_str(), host.second.c_str(), ConfigIni());
         }
         ::WritePrivateProfileStringW(L"hosts", L"portal", m_api.base.c_str(), ConfigIni());
-        LoopbackRoute route;
-        route.role = L"portal";
-        route.path = kApiPath;
-        route.port = m_api.port;
-        route.body = kReply;
-        m_portal.AddRoute(route);
+        AnswerApi(200, kReply);
         // The base-info file is written afresh with the machine's MAC when the window is made.
         ::DeleteFileW(GetUserBaseInfoPath(AppData()));
     }
@@ -54,6 +49,16 @@ protected:
     }
 
     static CString AppData() { return ProgramDir() + L"appdata"; }
+    // The portal's answer to the API request from now on (the last route added wins).
+    void AnswerApi(int status, const char* body) {
+        LoopbackRoute route;
+        route.role = L"portal";
+        route.path = kApiPath;
+        route.port = m_api.port;
+        route.status = status;
+        route.body = body;
+        m_portal.AddRoute(route);
+    }
 
     CMainWnd& CreateSessionMain() {
         ClientSeams seams = RecordingSeams();
@@ -206,4 +211,47 @@ TEST_F(MainWndSessionTest, OfflineStartDefersToTheFirstOnlinePoll) {
     m_online = true;
     main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
     EXPECT_EQ(ApiRequests().size(), afterStart + 1);
+}
+
+// An offline first run: the start-up request gets no reply, so the guide
+// stays up until its click ends the first run. When the network comes up the
+// start page opens once, as in any later run: asked for without "tuiguang",
+// in a player tab, not as a first start; the update check counts this start.
+TEST_F(MainWndSessionTest, AnOfflineFirstRunEndedByTheGuideOpensOneStartPageOnceOnline) {
+    WriteSetting(L"num", L"0");
+    PlacePlayerProgram();
+    AnswerApi(503, "");
+    m_online = false;
+    CMainWnd& main = CreateSessionMain();
+    main.StartSession(CString(), CString(), TRUE);
+    const auto tuiguangRequests = [&] {
+        size_t count = 0;
+        for (const std::string& request : ApiRequests())
+            count += request.find("&gameid=tuiguang&") != std::string::npos;
+        return count;
+    };
+    ASSERT_EQ(tuiguangRequests(), 1u);
+    EXPECT_TRUE(m_commandLines.empty());
+    ASSERT_EQ(main.State().Num(), 0) << "the guide shows";
+
+    // A click on the guide, away from its check-in spot.
+    main.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 400));
+    main.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(600, 400));
+    EXPECT_EQ(main.State().Num(), 1);
+    EXPECT_EQ(ReadSetting(L"num"), L"1");
+
+    // The network comes up, and the portal answers.
+    AnswerApi(200, kReply);
+    const size_t before = ApiRequests().size();
+    m_online = true;
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), before + 1);
+    EXPECT_EQ(tuiguangRequests(), 1u) << "a second first-run request";
+    ASSERT_EQ(m_commandLines.size(), 1u) << "one start page";
+    EXPECT_EQ(m_commandLines[0],
+              ComposePlayerCommandLine(ProgramDir() + L"Velstage.exe", Main(), kStartPage, false));
+    // The update check, started after the click, counts this start.
+    EXPECT_TRUE(WaitUntil([&] { return ReadSetting(L"num") == L"2"; }, 30000))
+        << ReadSetting(L"num").GetString();
+    EXPECT_TRUE(WaitUntil([&] { return main.State().Num() == 2; }));
 }

@@ -147,8 +147,11 @@ protected:
         return buffer;
     }
     // The line the client starts the player with for url, after the program name.
-    std::string PlayerLine(const CString& url) const {
-        return Narrow(HexHandle(m_main) + L" " + url + L",0");
+    std::string PlayerLine(const CString& url, bool firstStart = false) const {
+        return Narrow(HexHandle(m_main) + L" " + url + (firstStart ? L",1" : L",0"));
+    }
+    int NumSetting() const {
+        return static_cast<int>(::GetPrivateProfileIntW(L"main", L"num", -1, m_folder.ConfigIni()));
     }
 
     LoopbackPortal m_portal;
@@ -307,4 +310,37 @@ TEST_F(SessionProgramTest, APortalThatNeverAnswersStillLetsTheWindowAppear) {
     EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 60000)) << "the window waits for the portal";
     EXPECT_TRUE(m_client.IsRunning());
     EXPECT_EQ(UserNameSetting(), L"<missing>") << "a reply that never came changed the settings";
+}
+
+// A first run whose reply names a start page: the page goes to the player as
+// the first start, and the update check counts the run, so that "num" reads
+// 2 and the next start is a later one: no "tuiguang", no first start.
+TEST_F(SessionProgramTest, AFirstRunWithAStartPageIsTheOnlyFirstRun) {
+    ::WritePrivateProfileStringW(L"main", L"num", L"0", m_folder.ConfigIni());
+    const CString startPage = L"http://127.0.0.1:9/first/?gid=5&sid=2";
+    const std::string reply = Reply("\"tester\"", JsonUrl(startPage.GetString()));
+    struct Run {
+        const char* name;
+        bool firstStart;
+        const char* gameId;  // as sent
+    };
+    for (const Run& run : {Run{"first run", true, "tuiguang"}, Run{"second start", false, ""}}) {
+        SCOPED_TRACE(run.name);
+        ::DeleteFileW(m_folder / L"Velstage.exe.starts");
+        UseNewPortalHost(reply);
+        ASSERT_NE(StartClient(), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
+        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(startPage, run.firstStart)});
+        const auto requests = ApiRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + run.gameId + "&serverid="),
+                  std::string::npos)
+            << QueryOf(requests[0]);
+        if (run.firstStart) {
+            // The update check waits a few seconds before it counts the start.
+            EXPECT_TRUE(WaitUntil([&] { return NumSetting() == 2; }, 60000)) << NumSetting();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
+        StopClient();
+    }
 }

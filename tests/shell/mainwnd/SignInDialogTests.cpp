@@ -18,6 +18,7 @@
 
 #include "framework/ComObject.h"
 #include "framework/WinApp.h"
+#include "portal/UserBaseInfo.h"
 #include "shell/LoginDlg.h"
 #include "shell/MyGame.h"
 #include "shell/PortalDialogs.h"
@@ -670,6 +671,85 @@ TEST_F(SignInDialogTest, AnActivationWithoutABindingChangesNothing) {
     EXPECT_TRUE(script.Finished()) << script.StoppedAt();
     EXPECT_EQ(main.State().UserName(), L"before");
     EXPECT_EQ(ReadSetting(L"username"), L"<missing>");
+}
+
+// The start-up reply says: not bound, not checked in today, "tester". A
+// check-in and an activation change that; hiding and showing the window,
+// by F10 and by the tray, leaves what they recorded as it is.
+TEST_F(SignInDialogTest, SignInResultsOutlastHidingAndShowingTheWindow) {
+    LoopbackRoute api;
+    api.role = L"portal";
+    api.path = "/?m=boxnusk&c=boxnuskapi&a=index*";
+    api.port = m_portalHost.port;
+    api.body =
+        "{\"userid\":\"7\",\"isBind\":0,\"isTgReg\":1,\"username\":\"tester\",\"url\":\"\",\"is_qiandao\":"
+        "\"1\"}";
+    m_portal.AddRoute(api);
+    // Written afresh for the machine when the window is made: the request is made.
+    ::DeleteFileW(GetUserBaseInfoPath(ProgramDir() + L"appdata"));
+    CMainWnd& main = CreateSignInMain();
+    main.StartSession(CString(), CString(), TRUE);
+    ASSERT_EQ(Requests(m_portalHost, "/", "a=index"), 1);
+    ASSERT_FALSE(main.State().AccountBound());
+    ASSERT_FALSE(main.State().SignInDone());
+    ASSERT_EQ(main.State().UserName(), L"tester");
+    ShowMain();
+    AddPlayerTab();
+    ASSERT_FALSE(IsHiddenRect(main.Buttons().Rect(MainButton::kSignIn)));
+    ASSERT_FALSE(IsHiddenRect(main.Buttons().Rect(MainButton::kActivate)));
+
+    ModalScript checkIn;
+    CQiandao* checkInDialog = nullptr;
+    checkIn.Until([&] { return (checkInDialog = OpenDialog<CQiandao>()) != nullptr; }, "check-in open")
+        .Do([&] {
+            m_location = m_hosts.CheckInAddress();
+            ComPtr<IDispatch> external = ExternalOf(checkInDialog->Browser());
+            ASSERT_TRUE(external);
+            CallExternal(external.Get(), L"qiandaoSuccURL", {});
+            checkInDialog->PostMessage(WM_CLOSE);
+        });
+    checkIn.Start();
+    main.ShowSignInDialog();
+    ASSERT_TRUE(checkIn.Finished()) << checkIn.StoppedAt();
+
+    ModalScript activation;
+    CLoginDlg* activationDialog = nullptr;
+    activation
+        .Until([&] { return (activationDialog = OpenDialog<CLoginDlg>()) != nullptr; }, "activation open")
+        .Do([&] {
+            FireNewWindow(activationDialog->Browser(),
+                          m_hosts.portalBase +
+                              L"/index.php?m=game&c=pagenuskbox&a=jihuo&action=fin&name=%E5%BC%A0%E4%B8%89");
+            activationDialog->PostMessage(WM_CLOSE);
+        });
+    activation.Start();
+    main.ShowActivationDialog();
+    ASSERT_TRUE(activation.Finished()) << activation.StoppedAt();
+
+    const auto expectRecorded = [&](const char* when) {
+        main.UpdateWindow();
+        EXPECT_TRUE(main.State().SignInDone()) << when;
+        EXPECT_TRUE(main.State().AccountBound()) << when;
+        EXPECT_EQ(main.State().UserName(), L"\u5f20\u4e09") << when;
+        EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kSignIn))) << when;
+        EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kActivate))) << when;
+    };
+    expectRecorded("after the dialogs");
+
+    // F10 twice: the hot key's message, as the system delivers it.
+    main.PostMessage(WM_HOTKEY, HOTKEY_TOGGLE_MAIN, MAKELPARAM(0, VK_F10));
+    ASSERT_TRUE(WaitUntil([&] { return !main.IsWindowVisible(); }));
+    main.PostMessage(WM_HOTKEY, HOTKEY_TOGGLE_MAIN, MAKELPARAM(0, VK_F10));
+    ASSERT_TRUE(WaitUntil([&] { return main.IsWindowVisible() != FALSE; }));
+    expectRecorded("after F10 twice");
+
+    // To the tray by the close button's message, and back by the tray icon.
+    main.SendMessage(WM_CLOSE);
+    ASSERT_FALSE(main.IsWindowVisible());
+    main.SendMessage(WM_TRAYNOTIFY, IDI_TRAY, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(main.IsWindowVisible());
+    expectRecorded("after the tray and back");
+    EXPECT_EQ(Requests(m_portalHost, "/", "a=index"), 1) << "no second request";
 }
 
 TEST_F(SignInDialogTest, TheLoginFormsSwitchSizesAndKeepEscAndCloseByTheCloseBox) {
