@@ -47,18 +47,19 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     return true;
 }
 
-// The host of the authority that starts at hostStart: without a user part
-// and without a port (the text after the last ":" that is not inside an
-// IPv6 literal's brackets).
+// The host of the authority that starts at authorityStart: without a user
+// part and without a port (from the first ":", or the first after the
+// closing bracket of an IPv6 literal).
 std::wstring HostOf(const std::wstring& url, size_t authorityStart) {
     size_t end = authorityStart;
     while (end < url.size() && url[end] != L'/' && url[end] != L'?' && url[end] != L'#') ++end;
     std::wstring host = url.substr(authorityStart, end - authorityStart);
     const size_t at = host.rfind(L'@');
     if (at != std::wstring::npos) host.erase(0, at + 1);
-    const size_t colon = host.rfind(L':');
-    const size_t bracket = host.rfind(L']');
-    if (colon != std::wstring::npos && (bracket == std::wstring::npos || colon > bracket)) host.erase(colon);
+    const size_t bracket = (!host.empty() && host[0] == L'[') ? host.find(L']') : 0;
+    if (bracket == std::wstring::npos) return host;
+    const size_t colon = host.find(L':', bracket);
+    if (colon != std::wstring::npos) host.erase(colon);
     return host;
 }
 
