@@ -162,7 +162,8 @@ TEST_F(MainWndPlayersTest, OnlyItsOwnPlayersWindowBecomesATab) {
 
     // 1002: only web addresses.
     const size_t webTabs = m_webTabs.size();
-    for (const wchar_t* url : {L"file:///c:/windows/win.ini", L"javascript:alert(1)", L"\\\\host\\share\\x.exe"}) {
+    for (const wchar_t* url : {L"file:///c:/windows/win.ini", L"javascript:alert(1)", L"\\\\host\\share\\x.exe",
+                               L"http://pay.velgame.cn/?a=1\"", L"http://:80/x"}) {
         Send(CD_OPEN_WEB_TAB, url);
     }
     EXPECT_EQ(m_webTabs.size(), webTabs);
