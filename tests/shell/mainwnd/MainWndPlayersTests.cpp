@@ -15,7 +15,9 @@ using namespace harness;
 
 namespace {
 
-const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=7&sid=3&a=b c,d";
+// An apostrophe is the one quote an address may hold; the comma is the one the
+// player cuts its argument at.
+const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=7&sid=3&a=b'c,d";
 const wchar_t kCentre[] = L"http://client.velgame.cn/client/index/";
 
 class MainWndPlayersTest : public MainWndTest {
