@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "shell/SignInRules.h"
 
 namespace {
@@ -127,6 +131,36 @@ TEST(LoginNewWindows, WebPagesGoOutAndOnlyThePortalsActivationResultStays) {
         EXPECT_EQ(choice.userName, c.name) << c.url.str();
         if (c.action != A::kDrop) EXPECT_EQ(choice.url, c.url);
     }
+}
+
+TEST(LoginNewWindows, ADecodedNameNeverHoldsHalfAPairOrAReplacementItMade) {
+    const unsigned seed = 2507;
+    std::mt19937 random(seed);
+    const std::wstring pieces[] = {L"%E5", L"%BC", L"%A0", L"%F0", L"%9F", L"%98", L"%80", L"%ED", L"%EF",
+                                   L"%BF", L"%BD", L"%0A", L"%41", L"%",   L"a",   L"\u5f20", L"\U0001F600",
+                                   std::wstring(1, wchar_t(0xD83D)), std::wstring(1, wchar_t(0xDE00))};
+    int taken = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring encoded;
+        for (int n = random() % 7; n > 0; --n) encoded += pieces[random() % std::size(pieces)];
+        CString name;
+        if (!DecodeUserName(encoded, name)) continue;
+        ++taken;
+        const std::wstring& text = name.str();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+            const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+            const bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+            ASSERT_TRUE(paired || (!high && !low)) << "seed " << seed << ", round " << round;
+            if (paired) ++i;
+            ASSERT_GE(text[i], 0x20) << "seed " << seed << ", round " << round;
+        }
+        // A replacement character only where one was sent.
+        if (encoded.find(L"%EF%BF%BD") == std::wstring::npos) {
+            ASSERT_EQ(text.find(L'\uFFFD'), std::wstring::npos) << "seed " << seed << ", round " << round;
+        }
+    }
+    EXPECT_GT(taken, 1000) << "seed " << seed;
 }
 
 TEST(CheckInBridgeOrigin, OnlyTheClientHostItselfAnswers) {
