@@ -25,11 +25,11 @@ CString CleanZipEntryName(const CString& name);
 // (IsDeviceName): Windows opens such a name as the device instead of a file.
 bool ContainsReservedDeviceName(const CString& relativePath);
 
-// A component that ends in "." or " " (EndsInDotOrBlank; other than the
-// steps "." and ".."):
-// Windows drops those characters when it opens the path, in the last
-// component at least, so "a.txt." would write "a.txt" and two entries could
-// name one file; other file systems keep them. Such names are refused.
+// A component that ends in "." or " " (EndsInDotOrBlank), other than the
+// steps "." and "..": Windows drops those characters when it opens the path,
+// in the last component at least, so "a.txt." would write "a.txt" and two
+// entries could name one file; other file systems keep them. Such names are
+// refused.
 bool IsAmbiguousNameComponent(const CString& component);
 // Some component of a path, split at "\" and "/", is ambiguous.
 bool ContainsAmbiguousNameComponent(const CString& relativePath);
