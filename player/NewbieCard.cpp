@@ -1,27 +1,10 @@
 #include "player/NewbieCard.h"
 
-#include <string>
+#include "shell/common/InputRules.h"
 
 namespace {
 
 constexpr int kMaxCardLength = 64;
-
-bool IsUnreserved(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
-           c == L'_' || c == L'.' || c == L'~';
-}
-
-std::string ToUtf8(const CString& text) {
-    if (text.IsEmpty()) return std::string();
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size > 0 ? size : 0, '\0');
-    if (size > 0) {
-        ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), &bytes[0], size, nullptr,
-                              nullptr);
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -45,34 +28,16 @@ CardOutcome ClassifyCardReply(const CString& reply) {
     return CardOutcome::kGranted;
 }
 
-CString EncodeUrlId(const CString& id) {
-    bool plain = true;
-    for (int i = 0; i < id.GetLength() && plain; ++i) plain = IsUnreserved(id[i]);
-    if (plain) return id;
-    static const wchar_t kHex[] = L"0123456789ABCDEF";
-    CString encoded;
-    for (unsigned char byte : ToUtf8(id)) {
-        if (byte < 0x80 && IsUnreserved(static_cast<wchar_t>(byte))) {
-            encoded += static_cast<wchar_t>(byte);
-        } else {
-            encoded += L'%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
-
 CString NewbieCardUrl(const CString& portalBase, const CString& gameId, const CString& cardFid, int64_t now) {
     CString url;
     url.Format(L"%ls/?m=boxnusk&c=client&a=getNewCard&g_id=%ls&f_id=%ls?%d", portalBase.GetString(),
-               EncodeUrlId(gameId).GetString(), EncodeUrlId(cardFid).GetString(),
+               PercentEncodeValue(gameId).GetString(), PercentEncodeValue(cardFid).GetString(),
                static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(now))));
     return url;
 }
 
 CString CardInstructionsUrl(const CString& clientBase, const CString& gameId) {
-    return clientBase + L"/client/card/?&gid=" + EncodeUrlId(gameId);
+    return clientBase + L"/client/card/?&gid=" + PercentEncodeValue(gameId);
 }
 
 POINT CentreOver(const RECT& parent, int width, int height) {

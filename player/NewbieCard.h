@@ -21,10 +21,6 @@ enum class CardOutcome {
 CString NormalizeCardReply(const CString& reply);
 CardOutcome ClassifyCardReply(const CString& normalizedReply);
 
-// An id as it travels in a URL: unchanged when it holds only letters,
-// digits and "-_.~", else its UTF-8 bytes percent-encoded.
-CString EncodeUrlId(const CString& id);
-
 // portal base + "/?m=boxnusk&c=client&a=getNewCard&g_id=<game id>&f_id=<card id>?<time>",
 // the time the low 32 bits of seconds since 1970 printed as a signed number
 // (so it travels inside f_id's value, as the portal expects).

@@ -1,5 +1,7 @@
 #include "player/PlayerPage.h"
 
+#include "shell/common/InputRules.h"
+
 namespace {
 
 const wchar_t kInfoSpanId[] = L"apinuskbox";
@@ -43,7 +45,8 @@ int FindPlayerInfoSpan(const std::vector<PageSpan>& spans) {
 }
 
 CString PayPageUrl(const CString& payHostBase, const PlayerPageInfo& info) {
-    return payHostBase + L"/?ml_pay=nuskbox&g=" + info.payGameId + L"&s=" + info.serverId;
+    return payHostBase + L"/?ml_pay=nuskbox&g=" + PercentEncodeValue(info.payGameId) + L"&s=" +
+           PercentEncodeValue(info.serverId);
 }
 
 bool IsPayHostGameUrl(const CString& url, const CString& payHostName) {

@@ -35,7 +35,9 @@ struct PageSpan {
 // The first span whose id is exactly "apinuskbox" (letter case counts), or -1.
 int FindPlayerInfoSpan(const std::vector<PageSpan>& spans);
 
-// The pay page: pay host base + "/?ml_pay=nuskbox&g=<pay game id>&s=<server id>".
+// The pay page: pay host base + "/?ml_pay=nuskbox&g=<pay game id>&s=<server id>",
+// the fields percent-encoded (PercentEncodeValue): a page's field cannot add
+// query fields or break the address.
 CString PayPageUrl(const CString& payHostBase, const PlayerPageInfo& info);
 
 // Whether a new-window URL is the pay host's with "/?g" after its first character.

@@ -5,16 +5,14 @@
 #include "framework/CString.h"
 
 // The icon file's name in skins\web: the part of the URL after its last "/"
-// when that is a plain file name of 1 to 100 characters (no "\", "/", ":",
-// other characters Windows refuses in names, "..", control characters, no
-// device name, no trailing dot or blank); otherwise the MD5 of the URL
-// followed by ".ico".
+// when that is a plain file name (IsPlainFileName) of at most 100
+// characters without ".."; otherwise the MD5 of the URL followed by ".ico".
 CString IconFileName(const CString& iconUrl);
 
-// "<game name>-<server name>.lnk" with the characters Windows refuses in a
-// name and control characters as "_", trailing dots and blanks dropped and
-// a device name before the first dot or a leading ".." given a "_" in front;
-// cut so that the folder, a backslash and the name stay under MAX_PATH.
+// "<game name>-<server name>.lnk" with the characters refused in a file name
+// (IsRefusedInFileName) as "_", trailing dots and blanks dropped and a device
+// name (IsDeviceName) or a leading ".." given a "_" in front; cut by code
+// point so that the folder, a backslash and the name stay under MAX_PATH.
 // Empty when no name fits.
 CString ShortcutFileName(const CString& gameName, const CString& serverName, int folderLength);
 
@@ -24,7 +22,3 @@ bool IsShortcutId(const CString& id);
 
 // "app ss.<game id>.<server id>".
 CString ShortcutArguments(const CString& gameId, const CString& serverId);
-
-// Whether text before its first dot (blanks before the dot ignored) is a
-// device name such as "CON", "nul" or "COM1".
-bool IsDeviceName(const CString& name);

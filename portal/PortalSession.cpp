@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "shell/common/InputRules.h"
 #include "shell/common/Md5.h"
 
 namespace {
@@ -21,11 +22,6 @@ CString StripSeparator(const CString& text, wchar_t separator) {
         result += rest.Left(at);
         rest = rest.Mid(at + 1);
     }
-}
-
-bool IsUnreserved(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
-           c == L'_' || c == L'.' || c == L'~';
 }
 
 bool IsControl(wchar_t c) {
@@ -174,29 +170,6 @@ CString StripBackslashes(const CString& text) {
     return StripSeparator(text, L'\\');
 }
 
-CString PercentEncodeValue(const CString& value) {
-    CString result;
-    const std::wstring& text = value.str();
-    for (size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (IsUnreserved(c)) {
-            result += c;
-            continue;
-        }
-        // One character, a surrogate pair included, to UTF-8.
-        int units = (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                     text[i + 1] <= 0xDFFF)
-                        ? 2
-                        : 1;
-        char bytes[8] = {};
-        int length =
-            ::WideCharToMultiByte(CP_UTF8, 0, &text[i], units, bytes, sizeof bytes, nullptr, nullptr);
-        for (int b = 0; b < length; ++b) result.AppendFormat(L"%%%02X", static_cast<unsigned char>(bytes[b]));
-        i += units - 1;
-    }
-    return result;
-}
-
 CString ApiSignature(const CString& userName, const CString& key, const CString& time) {
     return CMd5A().GetMD5(CString(L"boxnusk") + userName + key + time);
 }
@@ -237,29 +210,6 @@ ApiReply ParseApiReply(const CString& text) {
     return reply;
 }
 
-bool IsAcceptableStartUrl(const CString& url) {
-    const std::wstring& text = url.str();
-    size_t hostStart = 0;
-    if (_wcsnicmp(text.c_str(), L"http://", 7) == 0) {
-        hostStart = 7;
-    } else if (_wcsnicmp(text.c_str(), L"https://", 8) == 0) {
-        hostStart = 8;
-    } else {
-        return false;
-    }
-    if (hostStart >= text.size() || text[hostStart] == L'/' || text[hostStart] == L'?' ||
-        text[hostStart] == L'#') {
-        return false;
-    }
-    for (wchar_t c : text) {
-        if (IsControl(c) || c == L' ' || c == 0x3000 || c == 0xA0 || c == L'"' || c == L'\'' || c == L'`' ||
-            c == L'\\' || c == L'<' || c == L'>') {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsAcceptableUserName(const CString& name) {
     for (wchar_t c : name.str()) {
         if (IsControl(c)) return false;
@@ -276,7 +226,7 @@ ApiReplyOutcome DecideApiReply(const CString& text) {
     outcome.signInDone = reply.isQiandao == L"0";
     outcome.userNameAccepted = IsAcceptableUserName(reply.userName);
     if (outcome.userNameAccepted) outcome.userName = reply.userName;
-    if (IsAcceptableStartUrl(reply.url)) outcome.startUrl = reply.url;
+    if (IsWebUrl(reply.url)) outcome.startUrl = reply.url;
     return outcome;
 }
 

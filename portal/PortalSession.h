@@ -12,10 +12,6 @@
 CString StripDashes(const CString& text);
 CString StripBackslashes(const CString& text);
 
-// A value for a URL's query: letters, digits and "-_.~" as they are, any
-// other character as "%XX" of its UTF-8 bytes.
-CString PercentEncodeValue(const CString& value);
-
 // The signing key's section and key in Config.ini, and the value agreed
 // with the portal, used while the setting is absent.
 constexpr wchar_t kApiKeySection[] = L"keys";
@@ -68,9 +64,6 @@ struct ApiReplyOutcome {
     CString userName;
 };
 ApiReplyOutcome DecideApiReply(const CString& text);
-// An absolute http(s) URL with a host and no blanks, quotes, backslashes or
-// control characters.
-bool IsAcceptableStartUrl(const CString& url);
 // A name the settings file can hold as one value: no control characters.
 bool IsAcceptableUserName(const CString& name);
 

@@ -10,6 +10,7 @@
 #include "portal/UserBaseInfo.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/IniFile.h"
+#include "shell/common/InputRules.h"
 #include "shell/common/Log.h"
 #include "shell/common/Settings.h"
 #include "shell/net/HttpClient.h"

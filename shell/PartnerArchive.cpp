@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "shell/common/InputRules.h"
 #include "shell/zip/ZipEntryName.h"
 #include "shell/zip/ZipReader.h"
 
@@ -25,13 +26,11 @@ bool IsOwnProgramName(const CString& fileName) {
 
 bool IsAcceptableArchiveName(const CString& fileName) {
     const int length = fileName.GetLength();
-    if (length <= 4 || length >= 100) return false;
-    for (int i = 0; i < length; ++i) {
-        const wchar_t c = fileName[i];
-        if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|%", c)) return false;
-    }
+    if (length <= 4 || length >= 100 || !IsPlainFileName(fileName)) return false;
+    // A "%" starts an escape in the address: the file stored would not be
+    // named as the one the host serves.
+    if (fileName.Find(L'%') >= 0) return false;
     if (CString(fileName.Right(4)).MakeLower() != L".zip") return false;
-    if (IsAmbiguousNameComponent(fileName) || IsReservedDeviceName(fileName)) return false;
     // ".zip" already rules out the programs; the folders' names cannot end so.
     return !IsOwnProgramName(fileName);
 }
@@ -58,7 +57,7 @@ bool IsMd5Text(const CString& text) {
 }
 
 bool SameMd5(const CString& a, const CString& b) {
-    return IsMd5Text(a) && IsMd5Text(b) && a.CompareNoCase(b) == 0;
+    return IsMd5Text(a) && IsMd5Text(b) && SameHexText(a, b);
 }
 
 bool ArchiveStaysOffOwnFiles(const CString& folder, const CString& archivePath) {

@@ -10,8 +10,8 @@
 bool IsOwnProgramName(const CString& fileName);
 
 // The archive's file name (the address's text after its last "/") is a
-// plain ".zip" file name: no folder part, drive, stream, query, wildcard or
-// device name, no trailing dot or blank, and none of our files.
+// plain file name (IsPlainFileName) of 5 to 99 characters ending in ".zip",
+// without "%", and none of our files.
 bool IsAcceptableArchiveName(const CString& fileName);
 
 // An entry's path below the program folder (as the zip layer resolves it:
@@ -21,7 +21,7 @@ bool IsAcceptablePartnerEntry(const CString& relativePath);
 
 // A digest as the list gives it: 32 hexadecimal digits, either case.
 bool IsMd5Text(const CString& text);
-// Two digests name the same bytes (letter case ignored).
+// Two digests name the same bytes (ASCII letter case ignored).
 bool SameMd5(const CString& a, const CString& b);
 
 // Every entry of the archive resolves below folder and may be written

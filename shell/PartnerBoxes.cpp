@@ -1,5 +1,6 @@
 #include "shell/PartnerBoxes.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <vector>
@@ -178,7 +179,8 @@ bool IsStartablePartnerPath(const CString& path) {
     if (path.GetLength() <= 4 || CString(path.Right(4)).MakeLower() != L".exe") return false;
     const DWORD attributes = ::GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    const int slash = path.ReverseFind(L'\\');
+    // Windows takes "/" as a folder separator too: "...\\x/Velbox.exe" is ours.
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     return !IsOwnProgramName(slash < 0 ? path : path.Mid(slash + 1));
 }
 

@@ -97,7 +97,8 @@ void EnsurePartnerShortcut(PartnerBox box, const CString& programPath);
 // empty when missing.
 CString GetMarloInstallPath();
 // An install path from the registry that may be started: an existing
-// ".exe" file that is none of the client's programs.
+// ".exe" file that is none of the client's programs (its name taken after
+// the last "\" or "/").
 bool IsStartablePartnerPath(const CString& path);
 
 class CPartnerBoxes {

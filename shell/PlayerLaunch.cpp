@@ -1,8 +1,7 @@
 #include "shell/PlayerLaunch.h"
 
-#include <string>
-
 #include "shell/common/CopyData.h"
+#include "shell/common/InputRules.h"
 
 namespace {
 
@@ -39,33 +38,7 @@ CString ComposePlayerCommandLine(const CString& playerPath, HWND clientWindow, c
            ComposeLaunchArgument(url, firstStart);
 }
 
-CString EncodeQueryValue(const CString& value) {
-    const std::wstring& wide = value.str();
-    std::string utf8;
-    if (!wide.empty()) {
-        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                               0, nullptr, nullptr);
-        utf8.resize(size > 0 ? size : 0);
-        if (size > 0) {
-            ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], size,
-                                  nullptr, nullptr);
-        }
-    }
-    CString encoded;
-    for (unsigned char byte : utf8) {
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                           byte == '~';
-        if (plain) {
-            encoded += static_cast<wchar_t>(byte);
-        } else {
-            AppendPercent(encoded, byte);
-        }
-    }
-    return encoded;
-}
-
 CString GameWindowUrl(const CString& portalBase, const CString& gameId, const CString& serverId) {
-    return portalBase + L"/?m=game&c=index&a=gamewin&frame=nuskbox&gid=" + EncodeQueryValue(gameId) +
-           L"&sid=" + EncodeQueryValue(serverId);
+    return portalBase + L"/?m=game&c=index&a=gamewin&frame=nuskbox&gid=" + PercentEncodeValue(gameId) +
+           L"&sid=" + PercentEncodeValue(serverId);
 }

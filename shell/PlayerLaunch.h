@@ -24,10 +24,6 @@ CString ComposeLaunchArgument(const CString& url, bool firstStart);
 CString ComposePlayerCommandLine(const CString& playerPath, HWND clientWindow, const CString& url,
                                  bool firstStart);
 
-// A value percent-encoded for a query: everything but letters, digits and
-// "-._~" becomes %XX of its UTF-8 bytes.
-CString EncodeQueryValue(const CString& value);
-
 // The game window page of a portal base ("http://host[:port]"), with the ids
 // percent-encoded: a second start's ids cannot add query fields.
 CString GameWindowUrl(const CString& portalBase, const CString& gameId, const CString& serverId);

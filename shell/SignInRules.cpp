@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <string>
-
+#include "shell/common/InputRules.h"
 #include "shell/common/Md5.h"
-#include "shell/common/PortalUrl.h"
 
 const wchar_t kActivationPath[] = L"/index.php?m=game&c=pagenuskbox&a=jihuo2";
 const wchar_t kActivationCloseSuffix[] = L"&action=close";
@@ -30,13 +28,6 @@ bool ContainsAfterStart(const CString& text, const wchar_t* part) {
 
 bool OnPortalOrClientHost(const CString& url, const PortalHosts& hosts) {
     return IsOnHost(url, hosts.portalBase) || IsOnHost(url, hosts.clientBase);
-}
-
-int HexValue(wchar_t ch) {
-    if (ch >= L'0' && ch <= L'9') return ch - L'0';
-    if (ch >= L'a' && ch <= L'f') return ch - L'a' + 10;
-    if (ch >= L'A' && ch <= L'F') return ch - L'A' + 10;
-    return -1;
 }
 
 bool IsSchemeChar(wchar_t ch) {
@@ -99,42 +90,15 @@ LoginNewWindow ChooseLoginNewWindow(const CString& url, int mode, const PortalHo
 }
 
 bool DecodeUserName(const CString& encoded, CString& name) {
-    std::string bytes;
-    const int length = encoded.GetLength();
-    for (int i = 0; i < length; ++i) {
-        const wchar_t ch = encoded[i];
-        if (ch == L'%') {
-            if (i + 2 >= length) return false;
-            const int high = HexValue(encoded[i + 1]);
-            const int low = HexValue(encoded[i + 2]);
-            if (high < 0 || low < 0) return false;
-            bytes.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else if (ch < 0x80) {
-            bytes.push_back(static_cast<char>(ch));
-        } else {
-            // Already a character: carried over as its UTF-8 bytes.
-            char utf8[8] = {};
-            const wchar_t one[1] = {ch};
-            const int count = ::WideCharToMultiByte(CP_UTF8, 0, one, 1, utf8, sizeof(utf8), nullptr, nullptr);
-            if (count <= 0) return false;
-            bytes.append(utf8, static_cast<size_t>(count));
-        }
-    }
-    if (bytes.empty()) {
-        name = CString();
-        return true;
-    }
-    const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                            static_cast<int>(bytes.size()), nullptr, 0);
-    if (units <= 0) return false;
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                          &wide[0], units);
-    for (wchar_t ch : wide) {
+    // By code point: a character beyond the first plane, raw or escaped, is
+    // one character; half of one, or bytes that are no UTF-8, refuse the
+    // name instead of turning into replacement characters.
+    CString decoded;
+    if (!PercentDecodeUtf8(encoded, decoded)) return false;
+    for (wchar_t ch : decoded.str()) {
         if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029) return false;
     }
-    name = CString(wide.c_str(), static_cast<int>(wide.size()));
+    name = decoded;
     return true;
 }
 
@@ -160,6 +124,8 @@ CString UrlOrigin(const CString& url) {
     CString authority = url.Mid(hostStart, end - hostStart);
     authority.MakeLower();
     const int colon = authority.ReverseFind(L':');
+    // "http://:80" names a port and no host.
+    if (colon == 0) return CString();
     if (colon >= 0) {
         const CString port = authority.Mid(colon + 1);
         if (port.IsEmpty()) return CString();

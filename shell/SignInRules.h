@@ -75,14 +75,16 @@ struct LoginNewWindow {
 // a text without control characters.
 LoginNewWindow ChooseLoginNewWindow(const CString& url, int mode, const PortalHosts& hosts);
 
-// Percent-decoding as UTF-8 of a name handed over in an address; false for
-// a broken escape, bytes that are no UTF-8, or any control character (a
-// name becomes a line of the settings file).
+// Percent-decoding as UTF-8 of a name handed over in an address, by code
+// point (PercentDecodeUtf8); false for a broken escape, bytes that are no
+// UTF-8, a lone surrogate, or any control character (a name becomes a line
+// of the settings file).
 bool DecodeUserName(const CString& encoded, CString& name);
 
 // "scheme://host[:port]" of an absolute address in lower case, the default
-// port left out; empty when the text has no such origin or holds a user
-// part ("user@host"), so that no text can pass as a host it only starts with.
+// port left out; empty when the text has no such origin, an empty host
+// ("http://:80") or a user part ("user@host"), so that no text can pass as a
+// host it only starts with.
 CString UrlOrigin(const CString& url);
 // Whether url's origin is that of a host base ("http://host[:port]").
 bool IsOnHost(const CString& url, const CString& hostBase);

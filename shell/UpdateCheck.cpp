@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "framework/Guard.h"
-#include "portal/PortalSession.h"
 #include "shell/common/FileDigest.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/IniFile.h"
+#include "shell/common/InputRules.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/ReleaseManifest.h"
 #include "shell/common/Settings.h"

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <cstdlib>
 
 bool SendCopyData(HWND target, ULONG_PTR command, const wchar_t* text, HWND sender, UINT timeoutMs,
                   LRESULT* reply) {
@@ -52,8 +51,26 @@ CString FormatHandleText(HWND window) {
 }
 
 HWND ParseHandleText(const CString& text) {
-    if (text.IsEmpty()) return nullptr;
-    wchar_t* end = nullptr;
-    const unsigned long long value = std::wcstoull(text.GetString(), &end, 16);
+    // The whole text is the number: no sign, blank or anything after it.
+    const int start = (text.GetLength() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) ? 2 : 0;
+    if (start >= text.GetLength()) return nullptr;
+    unsigned long long value = 0;
+    for (int i = start; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        unsigned digit = 0;
+        if (c >= L'0' && c <= L'9') {
+            digit = c - L'0';
+        } else if (c >= L'a' && c <= L'f') {
+            digit = c - L'a' + 10;
+        } else if (c >= L'A' && c <= L'F') {
+            digit = c - L'A' + 10;
+        } else {
+            return nullptr;
+        }
+        value = value * 16 + digit;
+        // Commands carry 32-bit handles: a longer number is none of ours, and
+        // cut to the build's width it could name another window.
+        if (value > 0xFFFFFFFFull) return nullptr;
+    }
     return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
 }

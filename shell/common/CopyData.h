@@ -48,5 +48,7 @@ CopyDataParts SplitCopyDataText(const CString& text, wchar_t separator);
 
 // "0x" and a window handle in lowercase hex, as commands carry them.
 CString FormatHandleText(HWND window);
-// A handle read as hexadecimal ("0x" optional); empty or malformed text gives null.
+// A handle read as hexadecimal ("0x" optional): the whole text is 1 to 8
+// significant hex digits, nothing else (no sign, blank or trailing text);
+// empty or malformed text gives null.
 HWND ParseHandleText(const CString& text);

@@ -1,7 +1,5 @@
 #include "shell/common/PendingUpdate.h"
 
-#include <cwchar>
-
 #include "shell/common/IniFile.h"
 #include "shell/common/UpdaterWork.h"
 
@@ -26,16 +24,6 @@ void RecordPendingUpdate(const CString& iniPath, const wchar_t* archiveName, con
 
 void ClearPendingUpdate(const CString& iniPath) {
     RecordPendingUpdate(iniPath, L"", L"");
-}
-
-bool IsPlainFileName(const wchar_t* name) {
-    if (!name || !*name) return false;
-    if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0) return false;
-    if (std::wcslen(name) >= MAX_PATH) return false;
-    for (const wchar_t* p = name; *p; ++p) {
-        if (*p < 0x20 || std::wcschr(L"\\/:*?\"<>|", *p)) return false;
-    }
-    return true;
 }
 
 CString PendingArchivePath(const CString& programDir, const CString& archiveName) {

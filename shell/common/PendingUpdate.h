@@ -6,6 +6,9 @@
 // dealt with the archive.
 
 #include "framework/CString.h"
+// Names that come from outside (a manifest's link, the settings file) pass
+// IsPlainFileName before they are joined to a folder.
+#include "shell/common/InputRules.h"
 
 struct PendingUpdate {
     CString archiveName;  // "UName"
@@ -17,12 +20,6 @@ PendingUpdate ReadPendingUpdate(const CString& iniPath);
 void RecordPendingUpdate(const CString& iniPath, const wchar_t* archiveName, const wchar_t* version);
 // Writes empty values (creating the file when it is missing).
 void ClearPendingUpdate(const CString& iniPath);
-
-// True for a bare file name: not empty, no folder part, drive, wildcard,
-// control character or other character a file name cannot hold, and not "."
-// or "..". Names that come from outside (a manifest's link, the settings
-// file) must pass this before they are joined to a folder.
-bool IsPlainFileName(const wchar_t* name);
 
 // programDir + "bin\" + archiveName, or empty text when archiveName is not a
 // plain file name (so that it can never address a file outside bin) or is

@@ -2,11 +2,6 @@
 
 namespace {
 
-bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
-    const int length = lstrlenW(prefix);
-    return text.GetLength() >= length && text.Left(length).CompareNoCase(prefix) == 0;
-}
-
 bool IsHostChar(wchar_t ch) {
     return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
            ch == L'.' || ch == L'-';
@@ -21,19 +16,6 @@ bool EndsAuthority(wchar_t ch) {
 }
 
 }  // namespace
-
-bool IsWebUrl(const CString& url) {
-    int hostStart = 0;
-    if (StartsWithNoCase(url, L"http://")) {
-        hostStart = 7;
-    } else if (StartsWithNoCase(url, L"https://")) {
-        hostStart = 8;
-    } else {
-        return false;
-    }
-    // "http:///x" and "http://\\share" name no host.
-    return url.GetLength() > hostStart && IsHostChar(url[hostStart]);
-}
 
 bool IsSchemelessWebUrl(const CString& url) {
     const int length = url.GetLength();

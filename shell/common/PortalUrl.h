@@ -4,11 +4,9 @@
 // text exactly as given: no decoding, no normalising.
 
 #include "framework/CString.h"
-
-// An absolute web address: "http://" or "https://" (any case) and a host
-// after it. Only these may become tabs, players or shell calls: a page must
-// not reach files, shares or scripts through the client.
-bool IsWebUrl(const CString& url);
+// The gate for addresses that may become tabs, players or shell calls
+// (IsWebUrl) is the shared input rule.
+#include "shell/common/InputRules.h"
 
 // A web address written without its scheme, as pages sometimes do:
 // "host[:port]" followed by "/", "?", "#" or nothing. The host is letters,

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "shell/common/FileUtils.h"
-#include "shell/common/PendingUpdate.h"
+#include "shell/common/InputRules.h"
 #include "shell/common/UpdaterWork.h"
 
 namespace {
@@ -57,7 +57,7 @@ bool SameDigest(const CString& a, const CString& b) {
     CString left(a), right(b);
     left.Trim();
     right.Trim();
-    return !left.IsEmpty() && left.CompareNoCase(right) == 0;
+    return SameHexText(left, right);
 }
 
 bool IsUsableRunValueName(const CString& name) {

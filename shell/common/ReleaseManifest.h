@@ -43,8 +43,9 @@ ClientManifest ReadClientManifest(const CString& manifestFile);
 // a program write outside bin or over a file of the user's.
 CString ArchiveNameFromLink(const CString& link);
 
-// Digests as hex text compare without regard to letter case; an empty
-// digest matches nothing.
+// Digests as hexadecimal text, blanks around them dropped, compare as ASCII
+// without regard to letter case (SameHexText); an empty digest, or one with
+// any other character, matches nothing.
 bool SameDigest(const CString& a, const CString& b);
 
 // A Run value name from a manifest may be used as it is: not empty, no

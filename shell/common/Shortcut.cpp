@@ -9,6 +9,7 @@
 
 #include "framework/ComPtr.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/InputRules.h"
 
 namespace {
 
@@ -82,17 +83,9 @@ DesktopFolders GetDesktopFolders() {
 }
 
 bool IsPlainShortcutName(const wchar_t* fileName) {
-    if (Empty(fileName)) return false;
-    CString name(fileName);
-    if (name.GetLength() >= MAX_PATH - 1) return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        wchar_t c = name[i];
-        if (c < 0x20 || wcschr(L"\\/:*?\"<>|", c)) return false;
-    }
-    if (name == L"." || name == L".." || name.Find(L"..") == 0) return false;
-    // Windows drops trailing dots and blanks, which would change the name.
-    wchar_t last = name[name.GetLength() - 1];
-    if (last == L'.' || last == L' ') return false;
+    if (!IsPlainFileName(fileName)) return false;
+    const CString name(fileName);
+    if (name.GetLength() >= MAX_PATH - 1 || name.Find(L"..") == 0) return false;
     return name.GetLength() > 4 && CString(name.Right(4)).MakeLower() == L".lnk";
 }
 

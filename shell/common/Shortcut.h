@@ -26,9 +26,10 @@ struct DesktopFolders {
 };
 DesktopFolders GetDesktopFolders();
 
-// A shortcut's file name must be a plain name ending in ".lnk": a name with a
-// folder part, a drive or "..", or with characters a file name cannot hold,
-// would put the link somewhere else.
+// A shortcut's file name must be a plain file name (IsPlainFileName) ending
+// in ".lnk" and not starting with "..": a name with a folder part, a drive,
+// a device name or characters a file name cannot hold would put the link
+// somewhere else.
 bool IsPlainShortcutName(const wchar_t* fileName);
 
 enum class ShortcutOutcome { AlreadyThere, Created, Failed };

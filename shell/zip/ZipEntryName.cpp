@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include <cstring>
-#include <cwctype>
+
+#include "shell/common/InputRules.h"
 
 namespace {
 
@@ -70,31 +71,12 @@ CString CleanZipEntryName(const CString& name) {
     return cleaned;
 }
 
-bool IsReservedDeviceName(const CString& component) {
-    // The device is what stands before the first dot, trailing spaces ignored.
-    CString stem = component;
-    int dot = stem.Find(L'.');
-    if (dot >= 0) stem = stem.Left(dot);
-    stem.TrimRight();
-    stem.MakeUpper();
-    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
-        stem == L"CONOUT$") {
-        return true;
-    }
-    if (stem.GetLength() == 4 && (stem.Left(3) == L"COM" || stem.Left(3) == L"LPT")) {
-        wchar_t digit = stem[3];
-        return (digit >= L'0' && digit <= L'9') || digit == L'\x00B9' || digit == L'\x00B2' ||
-               digit == L'\x00B3';
-    }
-    return false;
-}
-
 bool ContainsReservedDeviceName(const CString& relativePath) {
     int start = 0;
     const int length = relativePath.GetLength();
     for (int i = 0; i <= length; ++i) {
         if (i == length || IsSeparator(relativePath[i])) {
-            if (i > start && IsReservedDeviceName(relativePath.Mid(start, i - start))) return true;
+            if (i > start && IsDeviceName(relativePath.Mid(start, i - start))) return true;
             start = i + 1;
         }
     }
@@ -102,9 +84,7 @@ bool ContainsReservedDeviceName(const CString& relativePath) {
 }
 
 bool IsAmbiguousNameComponent(const CString& component) {
-    if (component.IsEmpty() || component == L"." || component == L"..") return false;
-    const wchar_t last = component[component.GetLength() - 1];
-    return last == L'.' || last == L' ';
+    return component != L"." && component != L".." && EndsInDotOrBlank(component);
 }
 
 bool ContainsAmbiguousNameComponent(const CString& relativePath) {

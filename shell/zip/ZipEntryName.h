@@ -21,17 +21,15 @@ CString DecodeZipEntryName(const char* bytes, size_t length);
 // address a drive or an alternate data stream further in.
 CString CleanZipEntryName(const CString& name);
 
-// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (also with superscript digits), CONIN$
-// and CONOUT$, in any letter case, alone or with an extension and trailing
-// spaces: names that Windows opens as devices instead of files.
-bool IsReservedDeviceName(const CString& component);
-// Some folder or file component of a relative path is a device name.
+// Some folder or file component of a relative path is a device name
+// (IsDeviceName): Windows opens such a name as the device instead of a file.
 bool ContainsReservedDeviceName(const CString& relativePath);
 
-// A component that ends in "." or " " (other than the steps "." and ".."):
-// Windows drops those characters when it opens the path, in the last
-// component at least, so "a.txt." would write "a.txt" and two entries could
-// name one file; other file systems keep them. Such names are refused.
+// A component that ends in "." or " " (EndsInDotOrBlank), other than the
+// steps "." and "..": Windows drops those characters when it opens the path,
+// in the last component at least, so "a.txt." would write "a.txt" and two
+// entries could name one file; other file systems keep them. Such names are
+// refused.
 bool IsAmbiguousNameComponent(const CString& component);
 // Some component of a path, split at "\" and "/", is ambiguous.
 bool ContainsAmbiguousNameComponent(const CString& relativePath);

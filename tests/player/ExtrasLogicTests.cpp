@@ -6,7 +6,9 @@
 #include "player/Message.h"
 #include "player/NewbieCard.h"
 #include "player/ShortcutNames.h"
+#include "shell/common/InputRules.h"
 #include "shell/common/Md5.h"
+#include "shell/common/Shortcut.h"
 
 TEST(NewbieCard, RepliesAndWhatTheCardShows) {
     struct Case {
@@ -130,6 +132,10 @@ TEST(ShortcutNames, IconFileNames) {
         {"a drive or stream", L"http://i.cn/a:b", L""},
         {"a device name", L"http://i.cn/CON", L""},
         {"a device name with an extension", L"http://i.cn/nul.ico", L""},
+        {"port zero", L"http://i.cn/icons/LPT0.ico", L""},
+        {"a port with a superscript digit", L"http://i.cn/icons/COM\u00B9.ico", L""},
+        {"a device name in other letters", L"http://i.cn/icons/cOm\u00B3", L""},
+        {"half a surrogate pair", CString(L"http://i.cn/icons/a\xD83D.ico"), L""},
         {"empty name (URL ends with /)", L"http://i.cn/icons/", L""},
         {"empty URL", L"", L""},
         {"300 characters", L"http://i.cn/" + CString(L'a', 296) + L".ico", L""},
@@ -162,6 +168,8 @@ TEST(ShortcutNames, ShortcutFileNames) {
          L"b",
          L"c\x1f", L"a_b-c_.lnk"},
         {"a device name before the first dot", L"CON.x", L"S", L"_CON.x-S.lnk"},
+        {"a port with a superscript digit", L"COM\u00B9.x", L"S", L"_COM\u00B9.x-S.lnk"},
+        {"port zero", L"lpt0.x", L"S", L"_lpt0.x-S.lnk"},
         {"a device name with blanks before the dot", L"lpt1 .x", L"", L"_lpt1 .x-.lnk"},
         {"not a device name", L"CONSOLE", L"S", L"CONSOLE-S.lnk"},
         {"trailing dots and blanks", L"Dragon", L"S3. . ", L"Dragon-S3.lnk"},
@@ -180,6 +188,17 @@ TEST(ShortcutNames, ShortcutFileNames) {
     ASSERT_FALSE(cut.IsEmpty());
     EXPECT_FALSE(IS_HIGH_SURROGATE(cut[cut.GetLength() - 5]));
     EXPECT_EQ(ShortcutFileName(CString(L'a', 223) + L". b", L"", folder), CString(L'a', 223) + L".lnk");
+    // The "_" in front of a device name costs a unit: the cut that follows
+    // still keeps pairs whole.
+    for (int folderLength = folder; folderLength < folder + 4; ++folderLength) {
+        const CString device = ShortcutFileName(L"CON." + pairs, L"", folderLength);
+        ASSERT_FALSE(device.IsEmpty());
+        EXPECT_EQ(device.Left(5), L"_CON.");
+        EXPECT_FALSE(HasLoneSurrogate(device)) << folderLength;
+        EXPECT_TRUE(IsPlainShortcutName(device)) << folderLength;
+        EXPECT_LE(folderLength + 1 + device.GetLength(), MAX_PATH - 1) << folderLength;
+        EXPECT_GE(folderLength + 1 + device.GetLength(), MAX_PATH - 2) << folderLength;
+    }
     // No room at all: no name.
     EXPECT_TRUE(ShortcutFileName(L"Dragon", L"S3", MAX_PATH).IsEmpty());
 }

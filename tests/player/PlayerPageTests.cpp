@@ -47,6 +47,10 @@ TEST(PlayerPage, PayPageAndPayHostUrls) {
     info.payGameId = L"77";
     info.serverId = L"3";
     EXPECT_EQ(PayPageUrl(L"http://pay.cn", info), L"http://pay.cn/?ml_pay=nuskbox&g=77&s=3");
+    // A page's fields go in as values: they add no fields and break nothing.
+    info.payGameId = L"7&s=9";
+    info.serverId = L"3\" x#\u738B";
+    EXPECT_EQ(PayPageUrl(L"http://pay.cn", info), L"http://pay.cn/?ml_pay=nuskbox&g=7%26s%3D9&s=3%22%20x%23%E7%8E%8B");
 
     EXPECT_TRUE(IsPayHostGameUrl(L"http://pay.cn/?g=1", L"pay.cn"));
     EXPECT_FALSE(IsPayHostGameUrl(L"pay.cn/?g=1", L"pay.cn")) << "at index 0: passed on unchanged";

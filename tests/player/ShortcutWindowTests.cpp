@@ -18,6 +18,7 @@
 #include "player/ShortcutNames.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/InputRules.h"
 #include "tests/player/ExtrasFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
@@ -288,11 +289,18 @@ TEST_F(ShortcutTest, HostileNamesWriteNothingOutsideTheDesktopsAndTheIconFolder)
         const char* name;
         CString gameId, game, serverId, server, icon;
         bool made;
+        const wchar_t* link = nullptr;  // the link's name, where the case is about it
     } cases[] = {
         {"separators and dots in the names, a library as the icon", L"12", L"..\\..\\evil", L"34", L"a/b:c",
          CString(m_iconHost.base.c_str()) + L"/hostile/..\\..\\version.dll", true},
         {"a device name", L"12", L"CON", L"34", L"x", CString(m_iconHost.base.c_str()) + L"/hostile/NUL",
          true},
+        {"port zero as the icon", L"12", L"G", L"34", L"S",
+         CString(m_iconHost.base.c_str()) + L"/hostile/LPT0.ico", true},
+        {"a port with a superscript digit as the icon", L"12", L"G", L"34", L"S",
+         CString(m_iconHost.base.c_str()) + L"/hostile/COM\u00B9.ico", true},
+        {"a game named like a port", L"12", L"COM\u00B9.x", L"34", L"S",
+         CString(m_iconHost.base.c_str()) + L"/hostile/g.ico", true, L"_COM\u00B9.x-S.lnk"},
         {"an id with a quote", L"1\"", L"G", L"34", L"S",
          CString(m_iconHost.base.c_str()) + L"/hostile/q.ico", false},
         {"an id with a blank", L"12", L"G", L"3 4", L"S",
@@ -312,10 +320,17 @@ TEST_F(ShortcutTest, HostileNamesWriteNothingOutsideTheDesktopsAndTheIconFolder)
         }
         for (const std::wstring& added : Added(before, Tree(root))) {
             EXPECT_EQ(added.rfind(L"skins\\web\\", 0), 0u) << c.name << ": " << Narrow(added);
+            // No file is named after a device: Windows would write to the device.
+            EXPECT_FALSE(IsDeviceName(added.substr(added.rfind(L'\\') + 1).c_str())) << c.name << ": " << Narrow(added);
         }
         EXPECT_EQ(Tree(m_folders.common).size(), c.made ? 1u : 0u) << c.name;
+        if (c.link) {
+            EXPECT_EQ(Tree(m_folders.common), (std::set<std::wstring>{c.link})) << c.name;
+        }
         for (const std::wstring& link : Tree(m_folders.common)) {
-            EXPECT_EQ(ReadLink(m_folders.common + L"\\" + link.c_str()).path, ProgramDir() + L"Velbox.exe");
+            const LinkInfo info = ReadLink(m_folders.common + L"\\" + link.c_str());
+            EXPECT_EQ(info.path, ProgramDir() + L"Velbox.exe");
+            EXPECT_FALSE(IsDeviceName(info.icon.Mid(info.icon.ReverseFind(L'\\') + 1))) << c.name << ": " << Narrow(info.icon.str());
             ::DeleteFileW(m_folders.common + L"\\" + link.c_str());
         }
         m_player.reset();

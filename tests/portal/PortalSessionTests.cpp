@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "portal/PortalSession.h"
+#include "shell/common/InputRules.h"
 #include "shell/common/Md5.h"
 
 TEST(Separators, StripDashesAndBackslashes) {
@@ -121,6 +122,8 @@ TEST(ApiReplies, UrlNameAndFlags) {
         {"UNC path", L"{\"url\":\"\\\\\\\\server\\\\share\\\\x.exe\"}", true, L"", L"", true, false},
         {"a blank", L"{\"url\":\"http://a b\"}", true, L"", L"", true, false},
         {"a quote", L"{\"url\":\"http://a/\\\"x\"}", true, L"", L"", true, false},
+        {"a no-break space", L"{\"url\":\"http://a/\u00a0x\"}", true, L"", L"", true, false},
+        {"an apostrophe", L"{\"url\":\"http://a/?q='x'\"}", true, L"http://a/?q='x'", L"", true, false},
         {"no host", L"{\"url\":\"http:///x\"}", true, L"", L"", true, false},
         {"upper-case scheme", L"{\"url\":\"HTTPS://a/\"}", true, L"HTTPS://a/", L"", true, false},
         {"an HTML page", L"<html><body>{\"url\":\"http://a/\"}</body></html>", false, L"", L"", true, false},
@@ -167,7 +170,7 @@ TEST(ApiReplies, RandomTextsNeverCrash) {
         }
         ApiReplyOutcome outcome = DecideApiReply(text);
         if (!outcome.startUrl.IsEmpty()) {
-            EXPECT_TRUE(IsAcceptableStartUrl(outcome.startUrl));
+            EXPECT_TRUE(IsWebUrl(outcome.startUrl));
         }
         EXPECT_TRUE(IsAcceptableUserName(outcome.userName));
     }

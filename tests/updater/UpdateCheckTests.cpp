@@ -183,6 +183,25 @@ TEST(UpdateCheck, LinksNamingTheSystemsOwnFilesInBinAreRefused) {
     }
 }
 
+TEST(UpdateCheck, LinksNamingADeviceAreRefused) {
+    ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
+    CheckFolder check;
+    ASSERT_TRUE(check.Prepare());
+    TreeSnapshot before = SnapshotTree(check.program + L"bin");
+    for (const char* name : {"CON", "nul.zip", "Com1.zip", "LPT0"}) {
+        SCOPED_TRACE(name);
+        std::string archive = MakeZip({{"Velbox.exe", "client 2"}});
+        std::string path = std::string("/dev/") + name;
+        AddPrivateRoute(check.host, path, archive);
+        AddPrivateRoute(check.host, kManifestPath, check.Manifest(Utf8(check.host.base) + path, check.Md5Of(archive)));
+
+        EXPECT_EQ(CheckReleaseManifest(check.program).outcome, UpdateCheckOutcome::kNothingToDo);
+        EXPECT_EQ(CountPrivateRequests(check.host, path), 0);
+        EXPECT_EQ(TreeDifferences(before, SnapshotTree(check.program + L"bin")), "");
+        EXPECT_TRUE(ReadPendingUpdate(check.ini).archiveName.IsEmpty());
+    }
+}
+
 TEST(UpdateCheck, ATransferCutShortIsNeverTakenForTheWholeFile) {
     ASSERT_TRUE(SharedLoopbackPortal().IsReady()) << SharedLoopbackPortal().Problem();
     CheckFolder check;

@@ -120,6 +120,11 @@ TEST(PendingUpdate, ArchiveNamesNeverLeaveBin) {
         {L"a*.zip", false},
         {L"a\tb.zip", false},
         {L"rel.zip?token=1", false},
+        {L"CON", false},
+        {L"nul.zip", false},
+        {L"COM\u00B9.zip", false},
+        {L"lpt0", false},
+        {L"release.zip.", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
@@ -207,6 +212,10 @@ TEST(ReleaseManifest, SectionUpdateAndTheArchiveName) {
         {L"file:///C:/Windows/win.ini", L""},
         {L"ftp://h/rel.zip", L""},
         {L"rel.zip", L""},
+        // The download would go to the device.
+        {L"http://h/rel/CON", L""},
+        {L"http://h/rel/nul.zip", L""},
+        {L"http://h/rel/Com\u00B2.zip", L""},
     };
     for (const auto& c : links) EXPECT_EQ(ArchiveNameFromLink(c.link), c.name) << c.link;
 }
@@ -217,4 +226,10 @@ TEST(ReleaseManifest, DigestsCompareWithoutLetterCase) {
     EXPECT_FALSE(SameDigest(L"d41d8cd98f00b204e9800998ecf8427e", L"d41d8cd98f00b204e9800998ecf8427f"));
     // A file that could not be digested never matches.
     EXPECT_FALSE(SameDigest(L"", L""));
+    // Compared as ASCII hex, not linguistically: a soft hyphen or a byte-order
+    // mark is no digest, and matches neither an empty one nor a real one.
+    EXPECT_FALSE(SameDigest(L"\u00AD", L""));
+    EXPECT_FALSE(SameDigest(L"\uFEFF", L""));
+    EXPECT_FALSE(SameDigest(L"d41d8cd98f00b204e9800998ecf8427e\u00AD", L"d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_FALSE(SameDigest(L"\uFF44\uFF14\uFF11", L"D41"));
 }

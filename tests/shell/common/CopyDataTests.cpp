@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "shell/common/CopyData.h"
+#include "tests/support/Utf8.h"
 
 namespace {
 
@@ -232,4 +233,12 @@ TEST(CopyDataReader, HandlesAsHexText) {
     EXPECT_EQ(ParseHandleText(L""), nullptr);
     EXPECT_EQ(ParseHandleText(L"zz"), nullptr);
     EXPECT_EQ(ParseHandleText(L"-"), nullptr);
+    // The whole text is the number: malformed text names no window.
+    for (const wchar_t* text : {L"-1", L"7-1", L" 1a", L"1a ", L"+1a", L"0x", L"0x-1", L"1a,2", L"0x1a2bz",
+                                L"\uFF11", L"1ffffffff", L"ffffffffffffffff1a"}) {
+        EXPECT_EQ(ParseHandleText(text), nullptr) << Narrow(text);
+    }
+    EXPECT_EQ(ParseHandleText(L"0X1A2B"), reinterpret_cast<HWND>(0x1a2b));
+    EXPECT_EQ(ParseHandleText(L"ffffffff"), reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xffffffffu)));
+    EXPECT_EQ(ParseHandleText(L"000000001a2b"), reinterpret_cast<HWND>(0x1a2b));
 }

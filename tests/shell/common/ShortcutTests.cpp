@@ -119,6 +119,11 @@ TEST(Shortcut, PlainNames) {
         {L"a.lnk.", false},
         {L"a.lnk ", false},
         {L"a\t.lnk", false},
+        {L"CON.lnk", false},
+        {L"nul .lnk", false},
+        {L"COM\u00B9.lnk", false},
+        {L"lpt0.x.lnk", false},
+        {L"a\xD83D.lnk", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsPlainShortcutName(c.name), c.plain) << c.name;
     EXPECT_FALSE(IsPlainShortcutName(nullptr));

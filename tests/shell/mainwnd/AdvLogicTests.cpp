@@ -103,6 +103,12 @@ TEST(AdvLogic, LinkGoesToAGameTheBrowserOrNowhere) {
         {L"mailto:a@b", AdLinkAction::kDrop, L"", L""},
         {L"javascript:alert(1)", AdLinkAction::kDrop, L"", L""},
         {L"http:///x", AdLinkAction::kDrop, L"", L""},
+        {L"http://:80/x", AdLinkAction::kDrop, L"", L""},
+        // A double quote, a blank or a backtick would reach the browser's command line.
+        {L"https://ads.example.test/landing\"", AdLinkAction::kDrop, L"", L""},
+        {L"https://ads.example.test/a\" --x", AdLinkAction::kDrop, L"", L""},
+        {L"https://ads.example.test/a\u3000b", AdLinkAction::kDrop, L"", L""},
+        {L"https://ads.example.test/`x`", AdLinkAction::kDrop, L"", L""},
         {L"", AdLinkAction::kDrop, L"", L""},
     };
     for (const Case& c : cases) {

@@ -412,6 +412,7 @@ TEST_F(AdvWndTest, LinksOpenAGameOrTheWebAndEveryClickEndsTheAdvertisement) {
         {L"\\\\host\\s\\a.exe", false, nullptr, nullptr},
         {L"C:\\a.exe", false, nullptr, nullptr},
         {L"mailto:a@b", false, nullptr, nullptr},
+        {L"https://ads.example.test/landing\"", false, nullptr, nullptr},
     };
     SetOnline(false);  // the pages themselves are not needed here
     for (const Case& c : cases) {

@@ -15,7 +15,9 @@ using namespace harness;
 
 namespace {
 
-const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=7&sid=3&a=b c,d";
+// An apostrophe is the one quote an address may hold; the comma is the one the
+// player cuts its argument at.
+const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=7&sid=3&a=b'c,d";
 const wchar_t kCentre[] = L"http://client.velgame.cn/client/index/";
 
 class MainWndPlayersTest : public MainWndTest {
@@ -162,7 +164,8 @@ TEST_F(MainWndPlayersTest, OnlyItsOwnPlayersWindowBecomesATab) {
 
     // 1002: only web addresses.
     const size_t webTabs = m_webTabs.size();
-    for (const wchar_t* url : {L"file:///c:/windows/win.ini", L"javascript:alert(1)", L"\\\\host\\share\\x.exe"}) {
+    for (const wchar_t* url : {L"file:///c:/windows/win.ini", L"javascript:alert(1)", L"\\\\host\\share\\x.exe",
+                               L"http://pay.velgame.cn/?a=1\"", L"http://:80/x"}) {
         Send(CD_OPEN_WEB_TAB, url);
     }
     EXPECT_EQ(m_webTabs.size(), webTabs);

@@ -118,6 +118,13 @@ TEST(NewWindowRoute, HostileAddressesReachNeitherShellNorTab) {
         {"program as a script", L"vbscript:run(\"x.exe\")", 6, Action::kDrop, nullptr},
         {"file URL of a page", L"file:///C:/windows/win.ini", 8, Action::kDrop, nullptr},
         {"about page", L"about:blank", 8, Action::kDrop, nullptr},
+        // A double quote would split the browser's command line; a tab takes none either.
+        {"program with a quote", L"http://up.velgame.cn/setup.exe\"", 6, Action::kDrop, nullptr},
+        {"program with a quote and more", L"http://up.velgame.cn/a.exe\" --x", 6, Action::kDrop, nullptr},
+        {"page with a quote", L"http://www.velgame.cn/x\"", 8, Action::kDrop, nullptr},
+        {"game with a quote", L"http://www.velgame.cn/?KVT=1\"", 1, Action::kDrop, nullptr},
+        {"page with a no-break space", L"http://www.velgame.cn/a\u00a0b", 8, Action::kDrop, nullptr},
+        {"port and no host", L"http://:80/x", 8, Action::kDrop, nullptr},
         {"empty", L"", 0, Action::kDrop, nullptr},
     };
     ExpectRoutes(cases, std::size(cases), DefaultHosts());

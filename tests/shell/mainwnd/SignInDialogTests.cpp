@@ -914,6 +914,8 @@ TEST_F(SignInDialogTest, LoginMarkersCloseAndNewWindowsGoToTheUsersBrowser) {
         EXPECT_EQ(FireNewWindow(dialog->Browser(), L"https://help.example/terms"), VARIANT_TRUE);
         EXPECT_EQ(FireNewWindow(dialog->Browser(), L"file:///C:/x.exe"), VARIANT_TRUE);
         EXPECT_EQ(FireNewWindow(dialog->Browser(), L"\\\\host\\share\\x.exe"), VARIANT_TRUE);
+        // A double quote would split the browser's command line the shell builds.
+        EXPECT_EQ(FireNewWindow(dialog->Browser(), L"https://help.example/terms\""), VARIANT_TRUE);
         dialog->Browser().Navigate(m_hosts.clientBase + L"/client/register/done?logined=1");
     });
     first.Start();

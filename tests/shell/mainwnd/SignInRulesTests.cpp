@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "shell/SignInRules.h"
 
 namespace {
@@ -87,6 +91,11 @@ TEST(LoginNewWindows, WebPagesGoOutAndOnlyThePortalsActivationResultStays) {
         {L"\\\\host\\share\\x.exe", kLoginModeLogin, A::kDrop, false, L""},
         {L"javascript:alert(1)", kLoginModeRegister, A::kDrop, false, L""},
         {L"help.example/x", kLoginModeLogin, A::kDrop, false, L""},
+        // A double quote would split the browser's command line.
+        {L"http://help.example/x\"", kLoginModeLogin, A::kDrop, false, L""},
+        {L"https://help.example/\" --new-window file:///C:/x.exe", kLoginModeRegister, A::kDrop, false, L""},
+        {L"http://help.example/a\u00a0b", kLoginModeLogin, A::kDrop, false, L""},
+        {L"http://:80/x", kLoginModeLogin, A::kDrop, false, L""},
         {CString(), kLoginModeLogin, A::kDrop, false, L""},
         // Activation: the result, its name decoded as UTF-8.
         {result + L"&name=%E5%BC%A0%E4%B8%89", kLoginModeActivate, A::kActivationResult, true,
@@ -98,6 +107,14 @@ TEST(LoginNewWindows, WebPagesGoOutAndOnlyThePortalsActivationResultStays) {
         {result + L"&name=%0D%0AUName%3Dx", kLoginModeActivate, A::kActivationResult, false, L""},
         {result + L"&name=%E5%BC", kLoginModeActivate, A::kActivationResult, false, L""},
         {result + L"&name=%ZZ", kLoginModeActivate, A::kActivationResult, false, L""},
+        // By code point: a character beyond the first plane, raw or escaped, is
+        // one character; half of one is no name.
+        {result + L"&name=\U0001F600", kLoginModeActivate, A::kActivationResult, true, L"\U0001F600"},
+        {result + L"&name=%F0%9F%98%80x", kLoginModeActivate, A::kActivationResult, true, L"\U0001F600x"},
+        {result + CString(L"&name=a\xD83D"), kLoginModeActivate, A::kActivationResult, false, L""},
+        {result + CString(L"&name=\xDE00" L"a"), kLoginModeActivate, A::kActivationResult, false, L""},
+        {result + L"&name=%ED%A0%BD", kLoginModeActivate, A::kActivationResult, false, L""},
+        {result + L"&name=%C0%AF", kLoginModeActivate, A::kActivationResult, false, L""},
         {result + L"&name=", kLoginModeActivate, A::kActivationResult, false, L""},
         {result, kLoginModeActivate, A::kActivationResult, false, L""},
         // Anything else in activation mode, and the marker on another host, is dropped.
@@ -114,6 +131,36 @@ TEST(LoginNewWindows, WebPagesGoOutAndOnlyThePortalsActivationResultStays) {
         EXPECT_EQ(choice.userName, c.name) << c.url.str();
         if (c.action != A::kDrop) EXPECT_EQ(choice.url, c.url);
     }
+}
+
+TEST(LoginNewWindows, ADecodedNameNeverHoldsHalfAPairOrAReplacementItMade) {
+    const unsigned seed = 2507;
+    std::mt19937 random(seed);
+    const std::wstring pieces[] = {L"%E5", L"%BC", L"%A0", L"%F0", L"%9F", L"%98", L"%80", L"%ED", L"%EF",
+                                   L"%BF", L"%BD", L"%0A", L"%41", L"%",   L"a",   L"\u5f20", L"\U0001F600",
+                                   std::wstring(1, wchar_t(0xD83D)), std::wstring(1, wchar_t(0xDE00))};
+    int taken = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring encoded;
+        for (int n = random() % 7; n > 0; --n) encoded += pieces[random() % std::size(pieces)];
+        CString name;
+        if (!DecodeUserName(encoded, name)) continue;
+        ++taken;
+        const std::wstring& text = name.str();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+            const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+            const bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+            ASSERT_TRUE(paired || (!high && !low)) << "seed " << seed << ", round " << round;
+            if (paired) ++i;
+            ASSERT_GE(text[i], 0x20) << "seed " << seed << ", round " << round;
+        }
+        // A replacement character only where one was sent.
+        if (encoded.find(L"%EF%BF%BD") == std::wstring::npos) {
+            ASSERT_EQ(text.find(L'\uFFFD'), std::wstring::npos) << "seed " << seed << ", round " << round;
+        }
+    }
+    EXPECT_GT(taken, 1000) << "seed " << seed;
 }
 
 TEST(CheckInBridgeOrigin, OnlyTheClientHostItselfAnswers) {
@@ -145,6 +192,32 @@ TEST(CheckInBridgeOrigin, OnlyTheClientHostItselfAnswers) {
     plain.clientBase = L"http://client.example";
     EXPECT_TRUE(IsCheckInBridgeOrigin(L"http://client.example:80/x", plain));
     EXPECT_FALSE(IsCheckInBridgeOrigin(L"http://client.example:8080/x", plain));
+}
+
+TEST(CheckInBridgeOrigin, OriginsNameAHost) {
+    const struct {
+        CString url;
+        CString origin;
+    } cases[] = {
+        {L"http://A.Example/x", L"http://a.example"},
+        {L"http://a.example:80/", L"http://a.example"},
+        {L"https://a.example:443?x", L"https://a.example"},
+        {L"http://a.example:8080#y", L"http://a.example:8080"},
+        {L"http://127.0.0.1:40101", L"http://127.0.0.1:40101"},
+        // A port and no host, or nothing at all.
+        {L"http://:80", L""},
+        {L"http://:80/x", L""},
+        {L"https://:443", L""},
+        {L"http://:8080/", L""},
+        {L"http://:", L""},
+        {L"http://", L""},
+        {L"http://a.example:/", L""},
+        {L"http://u@a.example/", L""},
+        {L"a.example", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlOrigin(c.url), c.origin) << c.url.str();
+    // Two texts without a host are not one origin.
+    EXPECT_FALSE(IsOnHost(L"http://:80/x", L"http://:80"));
 }
 
 TEST(CheckInSignature, RecordsMatchPythonsHashlib) {

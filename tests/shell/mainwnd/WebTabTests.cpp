@@ -263,6 +263,10 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     // Rule 6 only for web addresses: a file never reaches the shell.
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/setup.exe"), VARIANT_TRUE);
     EXPECT_EQ(FireNewWindow(tab->Browser(), L"file:///C:/x.exe"), VARIANT_TRUE);
+    // A double quote would split the browser's command line, as a program or as a page.
+    EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/setup.exe\""), VARIANT_TRUE);
+    EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/news.html\""), VARIANT_TRUE);
+    EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
     ASSERT_EQ(g_shellOpens.size(), 1u);
     EXPECT_EQ(g_shellOpens[0].file, portal + L"/setup.exe");
     EXPECT_EQ(g_shellOpens[0].show, SW_SHOWNORMAL);

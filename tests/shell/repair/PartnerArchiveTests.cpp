@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/PartnerArchive.h"
+#include "shell/PartnerBoxes.h"
+#include "tests/support/TestFolder.h"
 
 TEST(PartnerArchive, ArchiveNames) {
     struct Case {
@@ -26,6 +28,11 @@ TEST(PartnerArchive, ArchiveNames) {
         {L"x.zip.", false},
         {L"x.zip ", false},
         {L"CON.zip", false},
+        {L"nul.zip", false},
+        {L"LPT0.zip", false},
+        {L"com\u00B3.zip", false},
+        {L"conout$.zip", false},
+        {L"x\x7f.zip", false},
         {L"x%2e.zip", false},
         {L"Config.ini", false},
         {L"x.zip.part", false},
@@ -69,4 +76,31 @@ TEST(PartnerArchive, DigestTexts) {
     EXPECT_TRUE(SameMd5(L"d41d8cd98f00b204e9800998ecf8427e", L"D41D8CD98F00B204E9800998ECF8427E"));
     EXPECT_FALSE(SameMd5(L"d41d8cd98f00b204e9800998ecf8427e", L"d41d8cd98f00b204e9800998ecf8427f"));
     EXPECT_FALSE(SameMd5(L"", L""));
+    // Only ASCII hex digits compare: a full-width letter is no digit.
+    EXPECT_FALSE(SameMd5(L"d41d8cd98f00b204e9800998ecf8427e", L"d41d8cd98f00b204e9800998ecf8427\uFF45"));
+}
+
+TEST(PartnerArchive, StartablePathsNameNoneOfOurPrograms) {
+    TestFolder folder(L"startable");
+    ::CreateDirectoryW(folder / L"sub", nullptr);
+    for (const wchar_t* name : {L"sub\\Marlo.exe", L"sub\\Velbox.exe", L"sub\\velstage.EXE", L"sub\\Marlo.txt"}) {
+        ASSERT_TRUE(WriteBytes(folder / name, "MZ"));
+    }
+    const CString root = folder.Path();
+    const struct {
+        CString path;
+        bool startable;
+    } cases[] = {
+        {root + L"\\sub\\Marlo.exe", true},
+        {root + L"/sub/Marlo.exe", true},
+        {root + L"\\sub\\Velbox.exe", false},
+        // Windows takes "/" as a separator too: the program is still ours.
+        {root + L"\\sub/Velbox.exe", false},
+        {root + L"/sub/velstage.EXE", false},
+        {root + L"\\sub\\Marlo.txt", false},
+        {root + L"\\sub\\Missing.exe", false},
+        {root + L"\\sub", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsStartablePartnerPath(c.path), c.startable) << c.path.str();
 }

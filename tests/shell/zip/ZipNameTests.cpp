@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ZipTestSupport.h"
+#include "shell/common/InputRules.h"
 #include "shell/zip/ZipEntryName.h"
 
 TEST(ZipEntryName, CleaningDropsWhatLeadsOutOfTheFolder) {
@@ -74,7 +75,7 @@ TEST(ZipEntryName, DeviceNames) {
         {L"icon.png", false},  {L"nul_", false},   {L"", false},        {L"COMX", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsReservedDeviceName(c.component), c.device) << Narrow(c.component);
+        EXPECT_EQ(IsDeviceName(c.component), c.device) << Narrow(c.component);
     }
     EXPECT_TRUE(ContainsReservedDeviceName(L"sub\\NUL\\x.txt"));
     EXPECT_TRUE(ContainsReservedDeviceName(L"sub/aux"));
