@@ -57,12 +57,12 @@ private:
     void TrackLeave();
 
     IClientHost& m_host;
+    // Holds the one flag of the mouse being over the bar
+    // (CFullScreenMode::BarHovered), which the main window's slide reads.
     CFullScreenMode& m_mode;
     int m_nWidth = CFullScreenMode::kBarWidth;
     int m_nHeight = CFullScreenMode::kBarHeight;
     ImagePtr m_background;
-    // Whether the mouse is over the bar is the mode's one flag
-    // (CFullScreenMode::BarHovered): the main window reads it for the slide.
     // The left button went down on the bar and has not come up since.
     bool m_bPressed = false;
 };
