@@ -120,16 +120,8 @@ void CAdvWnd::OnNavigateError(IDispatch* frame, const CString&, long, bool&) {
 
 void CAdvWnd::OnNewWindow3(IDispatch**, bool& cancel, DWORD, const CString&, const CString& url) {
     cancel = true;
-    const AdLinkRoute route = RouteAdLink(url);
-    switch (route.action) {
-        case AdLinkAction::kOpenGame:
-            if (m_actions.openGame) m_actions.openGame(route.gameId, route.serverId);
-            break;
-        case AdLinkAction::kShellOpen:
-            m_host.Seams().shellOpen(url, CString(), CString(), SW_SHOWNORMAL);
-            break;
-        case AdLinkAction::kDrop:
-            break;
-    }
-    End();
+    // The owner follows the link and then ends the advertisement, once this
+    // event has returned; nothing of this window is touched after the call.
+    m_bEnded = true;
+    if (m_actions.followLink) m_actions.followLink(RouteAdLink(url), url);
 }

@@ -4,9 +4,10 @@
 // browser control, with a picture close button in its top-right corner.
 // It stays hidden until its page has loaded, and ends only through a click:
 // on its close button or on a link in the page (which opens a game as a
-// player tab or goes to the system browser). Ending only asks the owner to
-// close it shortly (the main window's IDT_ADS at 100 ms); the owner
-// destroys and deletes it outside the window's own handlers.
+// player tab or goes to the system browser, done by the owner after the
+// link's event). Ending only asks the owner to close it shortly (the main
+// window's IDT_ADS at 100 ms); the owner destroys and deletes it outside
+// the window's own handlers.
 //
 // A page that fails to load ends the advertisement unshown, so that a
 // browser's error page never stands in the corner as an advertisement.
@@ -29,8 +30,12 @@ extern const wchar_t kAdCloseSkinPicture[];
 
 // What the advertisement asks of its owner.
 struct AdvWndActions {
-    // Opens a game's window page as a player tab, showing the main window.
-    std::function<void(const CString& gameId, const CString& serverId)> openGame;
+    // A link was clicked: follow it (a game as a player tab, the system
+    // browser, or nothing) and then end the advertisement. Called inside the
+    // link's event, it does the work only after the event: a game without
+    // its player or the shell may open a box, and in the box's loop this
+    // window may be closed and deleted.
+    std::function<void(const AdLinkRoute& route, const CString& url)> followLink;
     // The advertisement is over: close it shortly.
     std::function<void()> end;
 };

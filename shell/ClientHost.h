@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "framework/CString.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/ClientSeams.h"
@@ -37,6 +39,11 @@ public:
     // The modal account activation; afterwards a bound account is kept
     // (user name, toolbar, games panel).
     virtual void ShowActivationDialog() = 0;
+    // Does work on the main window once the message being handled now (a
+    // browser's event) has returned: for an event handler whose work may
+    // open a box, in whose loop the handler's own window can be closed and
+    // deleted. Queued works run in the order they were asked for.
+    virtual void RunAfterEvent(std::function<void()> work) = 0;
 
 protected:
     ~IClientHost() = default;

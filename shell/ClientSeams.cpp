@@ -7,6 +7,7 @@
 
 #include "shell/BrowserPage.h"
 #include "shell/CaptureFile.h"
+#include "shell/Message.h"
 #include "shell/PortalDialogs.h"
 #include "shell/WebDlg.h"
 #include "shell/common/FileUtils.h"
@@ -64,6 +65,7 @@ ClientSeams ClientSeams::Real() {
     seams.messageBox = [](HWND owner, const CString& text, const CString& caption, UINT type) {
         return ::MessageBoxW(owner, text, caption, type);
     };
+    seams.clientMessage = &RunClientMessage;
     seams.localTime = [] {
         SYSTEMTIME now = {};
         ::GetLocalTime(&now);
@@ -94,6 +96,7 @@ void ClientSeams::FillGapsWithReal() {
     if (!launchProcess) launchProcess = real.launchProcess;
     if (!startPlayer) startPlayer = real.startPlayer;
     if (!messageBox) messageBox = real.messageBox;
+    if (!clientMessage) clientMessage = real.clientMessage;
     if (!localTime) localTime = real.localTime;
     if (!tickCount) tickCount = real.tickCount;
     if (!macAddress) macAddress = real.macAddress;

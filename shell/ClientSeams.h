@@ -52,6 +52,10 @@ struct ClientSeams {
     std::function<HANDLE(const CString& commandLine, const CString& directory)> startPlayer;
     // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
     std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)> messageBox;
+    // The client's own skinned message box over the host's window: the
+    // text, and below it a link line opened in the system browser when
+    // clicked (none when link is empty); IDOK or IDCANCEL.
+    std::function<INT_PTR(IClientHost& host, const CString& text, const CString& link)> clientMessage;
     // Local wall-clock time and a monotonic millisecond count.
     std::function<SYSTEMTIME()> localTime;
     std::function<ULONGLONG()> tickCount;

@@ -36,6 +36,8 @@ void CFullDlg::DrawLayered() {
     DrawLayeredImage(m_hWnd, m_background.get(), m_nWidth, m_nHeight);
 }
 
+void CFullDlg::OnOK() {}
+
 void CFullDlg::OnCancel() {
     m_background.reset();
 }
@@ -67,8 +69,7 @@ void CFullDlg::TrackLeave() {
 
 void CFullDlg::OnMouseMove() {
     ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-    if (m_bHover) return;
-    m_bHover = true;
+    if (m_mode.BarHovered()) return;
     m_mode.SetBarHover(true);
     TrackLeave();
 }
@@ -76,8 +77,7 @@ void CFullDlg::OnMouseMove() {
 void CFullDlg::OnMouseLeave() {
     // A press carried off the bar is no click on it any more.
     m_bPressed = false;
-    if (!m_bHover) return;
-    m_bHover = false;
+    if (!m_mode.BarHovered()) return;
     m_mode.SetBarHover(false);
     m_host.ArmTimer(IDT_FULLBAR_HIDE, kFullBarHideMs);
 }
@@ -86,7 +86,7 @@ void CFullDlg::OnLButtonDown() {
     m_bPressed = true;
     // A press without a move before it (the bar slid in under a still
     // mouse) must still hear that the mouse left.
-    if (!m_bHover) OnMouseMove();
+    if (!m_mode.BarHovered()) OnMouseMove();
 }
 
 void CFullDlg::OnLButtonUp() {

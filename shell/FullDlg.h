@@ -34,11 +34,15 @@ public:
 
     // For the main window's tests.
     bool HasBackground() const { return static_cast<bool>(m_background); }
-    bool IsHovered() const { return m_bHover; }
+    bool IsHovered() const { return m_mode.BarHovered(); }
     bool IsPressed() const { return m_bPressed; }
 
 protected:
     BOOL OnInitDialog() override;
+    // Enter (IDOK): nothing. The bar has no default button, and shown it
+    // holds the keyboard; the dialog's own OK would hide it while full
+    // screen goes on.
+    void OnOK() override;
     // WM_CLOSE and IDCANCEL: lets go of the picture; the window stays until
     // the object is deleted.
     void OnCancel() override;
@@ -53,11 +57,12 @@ private:
     void TrackLeave();
 
     IClientHost& m_host;
+    // Holds the one flag of the mouse being over the bar
+    // (CFullScreenMode::BarHovered), which the main window's slide reads.
     CFullScreenMode& m_mode;
     int m_nWidth = CFullScreenMode::kBarWidth;
     int m_nHeight = CFullScreenMode::kBarHeight;
     ImagePtr m_background;
-    bool m_bHover = false;
     // The left button went down on the bar and has not come up since.
     bool m_bPressed = false;
 };

@@ -40,6 +40,8 @@ constexpr UINT WM_MAIN_MESSAGE_BASE = WM_APP + 100;
 // A partner-box download arms or kills its progress timer:
 // wParam IDT_MARLO_PROGRESS or IDT_KIMBO_PROGRESS, lParam 1 arms, 0 kills.
 constexpr UINT WM_PROGRESS_TIMER = WM_MAIN_MESSAGE_BASE + 0;
+// A work asked for through RunAfterEvent is due (no parameters).
+constexpr UINT WM_RUN_AFTER_EVENT = WM_MAIN_MESSAGE_BASE + 1;
 // Blocks of ids: the update check from +10, the partner boxes from +20,
 // advertisements and the full-screen bar from +30, sign-in, check-in and
 // activity from +40, the player's extras from +50.

@@ -27,6 +27,8 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "framework/Wnd.h"
@@ -47,6 +49,7 @@
 #include "shell/resource.h"
 
 class CAdvWnd;
+struct AdLinkRoute;
 class CActive;
 class CMyGame;
 class CCatchScreen;
@@ -79,6 +82,7 @@ public:
     const ClientSeams& Seams() const override { return m_seams; }
     Gdiplus::Image* OfflinePicture() const override { return m_skin.Image(SkinImage::kNet); }
     void CallGamesPanelRefresh() override;
+    void RunAfterEvent(std::function<void()> work) override;
 
     // The parts, for the client's code that reads them.
     const ClientState& State() const { return m_state; }
@@ -175,7 +179,8 @@ public:
     // Virtual so that a test can stand in for a window it cannot make.
     // The advertising window (MainWndAds.cpp): made hidden with the list's
     // "url", "img" and "pos" texts (it shows itself once its page has
-    // loaded); closed and deleted.
+    // loaded); closed and deleted. A link clicked in it is followed after
+    // the link's event, and then the advertisement ends.
     virtual bool IsAdvertWindowOpen() const;
     virtual void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
     virtual void CloseAdvertWindow();
@@ -233,6 +238,10 @@ protected:
     RECT FullBarScreenRect() const;
     // The update check's report arrives (WM_UPDATE_CHECK_REPORT, MainWndUpdate.cpp).
     void OnUpdateCheckReport(LPARAM ticket);
+    // Follows a link clicked in the advertisement, then ends it (MainWndAds.cpp).
+    void FollowAdLink(const AdLinkRoute& route, const CString& url);
+    // One work asked for through RunAfterEvent (WM_RUN_AFTER_EVENT).
+    void OnRunAfterEvent();
     // The first change from offline to online runs the session's deferred start.
     void OnNetworkPollTimer();
     // The machine identity the session found and its "Auto" start state, where
@@ -349,6 +358,8 @@ private:
     // The update check runs once per run, and stops when this object goes.
     bool m_bUpdateCheckStarted = false;
     UpdateCheckStop m_updateCheckStop;
+    // Works of event handlers, due once their events have returned.
+    std::deque<std::function<void()>> m_afterEvent;
 };
 
 // The one main window, for the code that has no other way to it (free

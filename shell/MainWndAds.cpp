@@ -1,9 +1,10 @@
 // The main window's advertisement in the screen corner and the bar shown
 // at the top of the screen in full screen: the windows the timer handler
-// opens, moves and closes.
+// opens, moves and closes, and the links clicked in the advertisement.
 
 #include <memory>
 
+#include "shell/AdvLogic.h"
 #include "shell/AdvWnd.h"
 #include "shell/FullDlg.h"
 #include "shell/MainWnd.h"
@@ -22,8 +23,8 @@ bool CMainWnd::IsAdvertWindowOpen() const {
 void CMainWnd::OpenAdvertWindow(const CString& url, const CString& img, const CString& pos) {
     if (m_pAdvWnd) return;
     AdvWndActions actions;
-    actions.openGame = [this](const CString& gameId, const CString& serverId) {
-        OpenGameWindow(gameId, serverId, 0);
+    actions.followLink = [this](const AdLinkRoute& route, const CString& url) {
+        RunAfterEvent([this, route, url] { FollowAdLink(route, url); });
     };
     // Only the open advertisement may ask: with none open the same tick
     // would fetch a new list instead.
@@ -38,6 +39,22 @@ void CMainWnd::OpenAdvertWindow(const CString& url, const CString& img, const CS
         return;
     }
     advert.release();
+}
+
+void CMainWnd::FollowAdLink(const AdLinkRoute& route, const CString& url) {
+    switch (route.action) {
+        case AdLinkAction::kOpenGame:
+            OpenGameWindow(route.gameId, route.serverId, 0);
+            break;
+        case AdLinkAction::kShellOpen:
+            m_seams.shellOpen(url, CString(), CString(), SW_SHOWNORMAL);
+            break;
+        case AdLinkAction::kDrop:
+            break;
+    }
+    // The advertisement may have been closed meanwhile (its close button,
+    // in the loop of a box the link opened).
+    if (m_pAdvWnd) SetTimer(IDT_ADS, kAdvertEndMs);
 }
 
 void CMainWnd::CloseAdvertWindow() {

@@ -165,10 +165,9 @@ void CMainWnd::CallGamesPanelRefresh() {
 bool CMainWnd::LaunchPlayer(const CString& url, int firstStart, int restoreSelection) {
     const CString playerPath = m_state.AppDir() + kPlayerProgram;
     if (::GetFileAttributesW(playerPath) == INVALID_FILE_ATTRIBUTES) {
-        if (m_seams.messageBox(m_hWnd, kPlayerMissingText, kPlayerBoxCaption,
-                               MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-            m_seams.shellOpen(GetHostUrl(HostRole::kPortal, L"/"), CString(), CString(), SW_SHOWNORMAL);
-        }
+        // The box's link, the client host's home page, is where a new
+        // release is downloaded; the box opens it when it is clicked.
+        m_seams.clientMessage(*this, kPlayerMissingText, GetHostUrl(HostRole::kClient, L"/"));
         RestoreSelection(restoreSelection);
         return false;
     }

@@ -151,7 +151,10 @@ void CMainWnd::OnFullBarSlideInTimer() {
         return;
     }
     KillTimer(IDT_FULLBAR_SLIDE_IN);
-    m_fullScreen.SetBarHover(false);
+    // The bar's hover stands as the bar reported it: slid in under a
+    // resting pointer it was hovered on the way and hears no new move, so
+    // clearing it here would slide it out under the pointer. The pointer's
+    // leaving clears it (and starts a new wait).
     SetTimer(IDT_FULLBAR_HIDE, kFullBarHideMs);
 }
 

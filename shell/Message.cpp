@@ -7,7 +7,6 @@
 #include "shell/ClientHost.h"
 #include "shell/ClientState.h"
 #include "shell/MainWndLayout.h"
-#include "shell/common/ShellOpen.h"
 
 namespace {
 
@@ -47,6 +46,12 @@ Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
 }
 
 }  // namespace
+
+INT_PTR RunClientMessage(IClientHost& host, const CString& text, const CString& link) {
+    CMessage box(host, host.State());
+    box.SetMessage(kMessageModeMessage, text, kMessageStyleWithLink, link);
+    return box.DoModal();
+}
 
 CMessage::CMessage(IClientHost& host, ClientState& state, CWnd* parent)
     : CDialog(IDD_MESSAGE, parent), m_host(host), m_state(state) {}
@@ -292,7 +297,7 @@ void CMessage::OnLButtonUp(POINT point) {
         }
         Repaint(m_rcAutoStart);
     } else if (m_nMode == kMessageModeMessage && PointInRect(m_rcLink, point)) {
-        ShellOpen(m_strLink, nullptr, nullptr, SW_SHOW);
+        m_host.Seams().shellOpen(m_strLink, CString(), CString(), SW_SHOW);
         OnOK();
     }
 }

@@ -31,6 +31,10 @@ enum CheckState {
     kCheckedHover = 3,
 };
 
+// The real seam of the client's message box: mode 1 with the text, and the
+// link line when link is not empty; returns DoModal's result.
+INT_PTR RunClientMessage(IClientHost& host, const CString& text, const CString& link);
+
 class CMessage : public CDialog {
 public:
     // parent owns the box; without one the application's main window does.

@@ -9,6 +9,19 @@ void RunDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
     host.Seams().showPortalDialog(host, dialog, url);
 }
 
+// A game's player may not start (a box says so), and the shell may show its
+// own error box: in their loops the asking tab or panel may be closed and
+// deleted, so these are done once the asker's event has returned.
+void ActAfterEvent(IClientHost& host, const NewWindowRoute& route) {
+    host.RunAfterEvent([&host, route] {
+        if (route.action == NewWindowAction::kPlayerTab) {
+            host.OpenTab(route.url, kTabPlayer, kLoadingTitle, 1);
+        } else {
+            host.Seams().shellOpen(route.url, CString(), CString(), SW_SHOWNORMAL);
+        }
+    });
+}
+
 }  // namespace
 
 void ActOnNewWindow(IClientHost& host, const NewWindowRoute& route, const LoadInAsker& loadInAsker) {
@@ -16,7 +29,8 @@ void ActOnNewWindow(IClientHost& host, const NewWindowRoute& route, const LoadIn
         case NewWindowAction::kDrop:
             return;
         case NewWindowAction::kPlayerTab:
-            host.OpenTab(route.url, kTabPlayer, kLoadingTitle, 1);
+        case NewWindowAction::kShellOpen:
+            ActAfterEvent(host, route);
             break;
         case NewWindowAction::kWebTab:
             host.OpenTab(route.url, kTabWebPage, kLoadingTitle, 1);
@@ -32,9 +46,6 @@ void ActOnNewWindow(IClientHost& host, const NewWindowRoute& route, const LoadIn
             break;
         case NewWindowAction::kCheckInDialog:
             RunDialog(host, PortalDialog::kCheckIn, route.url);
-            break;
-        case NewWindowAction::kShellOpen:
-            host.Seams().shellOpen(route.url, CString(), CString(), SW_SHOWNORMAL);
             break;
     }
     if (route.refreshPanelAfter) host.CallGamesPanelRefresh();

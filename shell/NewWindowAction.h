@@ -1,6 +1,8 @@
 #pragma once
 // Carrying out RouteNewWindow's answer, the same for the games panel and
 // every web tab; only "load it here" belongs to the browser that asked.
+// The portal's dialogs run inside the asker's event (the asker outlives
+// them); a player tab and the shell follow once the event has returned.
 
 #include <functional>
 

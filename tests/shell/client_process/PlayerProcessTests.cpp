@@ -192,6 +192,15 @@ std::vector<COLORREF> ScreenPixels(HWND main, const RECT& area) {
     return pixels;
 }
 
+// Pixels of a shot within a small distance of a colour (0xRRGGBB).
+int CountNear(const ScreenShot& shot, COLORREF colour) {
+    int count = 0;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) count += ColourDistance(shot.Pixel(x, y), colour) <= 60;
+    }
+    return count;
+}
+
 // How many pixels of two pictures of one area differ (all, when their sizes differ).
 size_t DifferingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
     if (a.size() != b.size()) return std::max(a.size(), b.size());
@@ -703,9 +712,10 @@ TEST_F(ClientWithPlayers, OtherProcessesWindowsTitlesAndJunkChangeNothing) {
         << "the player's own title did not reach its tab";
 }
 
-// Without the player program the client says so in its box (answered
-// "cancel": nothing is downloaded) and starts nothing.
-TEST(PlayerProgramMissing, TheClientReportsItAndStartsNothing) {
+// Without the player program the client says so in its own skinned box,
+// with the client host's home page as its link line (answered "cancel":
+// nothing is opened), and starts nothing.
+TEST(PlayerProgramMissing, TheClientReportsItInItsOwnBoxAndStartsNothing) {
     ProgramFolder folder;
     ASSERT_TRUE(::DeleteFileW(folder / L"Velstage.exe"));
     ::WritePrivateProfileStringW(L"main", L"num", L"5", folder.ConfigIni());
@@ -722,12 +732,24 @@ TEST(PlayerProgramMissing, TheClientReportsItAndStartsNothing) {
     ASSERT_TRUE(WaitUntil([&] {
         return (box = FindVisibleWindowOfClass(L"#32770", client.Id())) != nullptr;
     })) << "no box";
-    wchar_t text[256] = {};
-    ::GetDlgItemTextW(box, 0xFFFF, text, 256);
-    EXPECT_EQ(
-        Narrow(text),
-        Narrow(
-            L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c"));
+    // The client's box: 260 x 140, no system text control, drawn on its light body.
+    RECT r = {};
+    ASSERT_TRUE(WaitUntil([&] {
+        ::GetWindowRect(box, &r);
+        return r.right - r.left == 260 && r.bottom - r.top == 140 &&
+               ScreenShot(r).Pixel(245, 45) == 0xFAFAFA;
+    })) << "not the client's own box";
+    EXPECT_EQ(::GetDlgItem(box, 0xFFFF), nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(main));
+    int textPixels = 0, linkPixels = 0;
+    // The text and the link line are drawn once the body is.
+    WaitUntil([&] {
+        textPixels = CountNear(ScreenShot(RECT{r.left + 40, r.top + 50, r.left + 230, r.top + 68}), 0x3A3F36);
+        linkPixels = CountNear(ScreenShot(RECT{r.left + 40, r.top + 70, r.left + 230, r.top + 88}), 0x0EAEFE);
+        return textPixels > 30 && linkPixels > 30;
+    });
+    EXPECT_GT(textPixels, 30);
+    EXPECT_GT(linkPixels, 30);
     ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
     EXPECT_TRUE(second.WaitForExit());

@@ -11,15 +11,19 @@
 #include <exdispid.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/ComPtr.h"
+#include "framework/Guard.h"
 #include "shell/AdvWnd.h"
 #include "shell/MainTimers.h"
+#include "shell/Message.h"
 #include "shell/PlayerLaunch.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ComCall.h"
+#include "tests/support/FreedMemoryPoison.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/TestFolder.h"
@@ -30,6 +34,24 @@ using namespace harness;
 namespace {
 
 const char kListPath[] = "/box/ads/boxAccess.aspx";
+
+// What the exception guards swallowed while one of these lived: a fault in a
+// browser event (a call through freed memory) ends only that event, quietly.
+std::vector<std::string> g_swallowed;
+void RecordSwallowed(const char* where, const char* what) {
+    g_swallowed.push_back(std::string(where) + ": " + what);
+}
+class SwallowedFaults {
+public:
+    SwallowedFaults() : m_previous(SetGuardReporter(&RecordSwallowed)) { g_swallowed.clear(); }
+    ~SwallowedFaults() { SetGuardReporter(m_previous); }
+    SwallowedFaults(const SwallowedFaults&) = delete;
+    SwallowedFaults& operator=(const SwallowedFaults&) = delete;
+    const std::vector<std::string>& List() const { return g_swallowed; }
+
+private:
+    GuardReporter m_previous;
+};
 constexpr COLORREF kNormalFrame = 0xE02020;  // the picture's left half
 constexpr COLORREF kHoverFrame = 0x2040E0;   // its right half
 
@@ -112,13 +134,14 @@ protected:
     }
     size_t Requests(const std::string& path) const { return m_portal.RequestsFor(path, m_ads.port).size(); }
 
-    CMainWnd& CreateAdMain() {
+    CMainWnd& CreateAdMain(const std::function<void(ClientSeams&)>& adjust = nullptr) {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [this] { return m_online; };
         seams.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
             m_commandLines.push_back(commandLine);
             return nullptr;
         };
+        if (adjust) adjust(seams);
         CMainWnd& main = CreateMain(seams);
         return main;
     }
@@ -423,6 +446,9 @@ TEST_F(AdvWndTest, LinksOpenAGameOrTheWebAndEveryClickEndsTheAdvertisement) {
         ASSERT_NE(advert, nullptr);
         FireDocumentComplete(*advert);
         EXPECT_EQ(FireNewWindow(*advert, c.url), VARIANT_TRUE) << Narrow(c.url);
+        EXPECT_TRUE(advert->IsEnded());
+        // The link is followed after its event, and then the advertisement closes.
+        ASSERT_TRUE(WaitForClose()) << Narrow(c.url);
         if (c.toShell) {
             ASSERT_EQ(g_shellOpens.size(), 1u) << Narrow(c.url);
             EXPECT_EQ(g_shellOpens[0].file, c.url);
@@ -440,7 +466,90 @@ TEST_F(AdvWndTest, LinksOpenAGameOrTheWebAndEveryClickEndsTheAdvertisement) {
         } else {
             EXPECT_TRUE(m_commandLines.empty()) << Narrow(c.url);
         }
-        EXPECT_TRUE(advert->IsEnded());
-        ASSERT_TRUE(WaitForClose()) << Narrow(c.url);
     }
+}
+
+// A link whose following opens a box: the client's own for a game without
+// its player program, the system's error box for a web address the shell
+// cannot open. The advertisement stays clickable over the box; its close
+// button, clicked while the box is up, closes and deletes it in the box's
+// loop. Then the box is answered. Freed memory is filled meanwhile, so code
+// that touched the deleted advertisement after the box would fault here.
+TEST_F(AdvWndTest, TheAdvertisementClosedUnderALinksBoxLeavesTheClientWorking) {
+    struct Case {
+        const char* what;
+        const wchar_t* link;
+        bool game;
+    };
+    const Case cases[] = {
+        {"a game without its player program", L"http://ads.example.test/go/123,45", true},
+        {"a web address with the shell's error box", L"https://ads.example.test/landing", false},
+    };
+    CMainWnd& main = CreateAdMain([](ClientSeams& seams) {
+        seams.clientMessage = &RunClientMessage;
+        // The shell's own error box: unowned, its loop runs every window's messages.
+        seams.shellOpen = [](const CString& file, const CString& parameters, const CString& directory,
+                             int show) {
+            g_shellOpens.push_back({file, parameters, directory, show});
+            ::MessageBoxW(nullptr, L"shell", L"", MB_OK);
+            return false;
+        };
+    });
+    SetOnline(false);  // the pages themselves are not needed here
+    ShowMain();
+    for (const Case& c : cases) {
+        g_shellOpens.clear();
+        m_commandLines.clear();
+        main.OpenAdvertWindow(Url(Path("boxes.html")), CString(), CString());
+        CAdvWnd* advert = main.AdvertWindow();
+        ASSERT_NE(advert, nullptr) << c.what;
+        FireDocumentComplete(*advert);
+        const HWND window = advert->GetSafeHwnd();
+        const RECT close = ButtonScreenRect(*advert);
+        ParkPointer();
+
+        std::atomic<bool> boxSeen{false}, closedUnderTheBox{false};
+        const size_t filledBefore = FreedMemoryPoison::FilledCount();
+        SwallowedFaults faults;
+        {
+            FreedMemoryPoison poison;
+            BoxHand hand(
+                [&](HWND box) {
+                    boxSeen = true;
+                    Xdotool("mousemove " + CentreText(close) + " click 1");
+                    closedUnderTheBox = WaitUntil([&] { return !::IsWindow(window); }) &&
+                                        ::IsWindowVisible(box) != FALSE;
+                    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+                },
+                c.game ? 260 : 0);
+            EXPECT_EQ(FireNewWindow(*advert, c.link), VARIANT_TRUE) << c.what;
+            ASSERT_TRUE(WaitUntil([&] { return hand.Done() && FindVisibleBox() == nullptr; }, 30000))
+                << c.what;
+            hand.Join();
+            EXPECT_FALSE(hand.Forced()) << c.what;
+        }
+        EXPECT_TRUE(faults.List().empty()) << c.what << ": " << faults.List().front();
+        EXPECT_TRUE(boxSeen) << c.what;
+        EXPECT_TRUE(closedUnderTheBox) << c.what;
+        EXPECT_GT(FreedMemoryPoison::FilledCount(), filledBefore) << c.what;
+        EXPECT_EQ(main.AdvertWindow(), nullptr) << c.what;
+        // The close set the fetch back to its long period; the link asked for no second close.
+        EXPECT_TRUE(Armed(IDT_ADS)) << c.what;
+        EXPECT_TRUE(m_commandLines.empty()) << c.what;
+        if (c.game) {
+            EXPECT_TRUE(g_shellOpens.empty()) << c.what;
+        } else {
+            ASSERT_EQ(g_shellOpens.size(), 1u) << c.what;
+            EXPECT_EQ(g_shellOpens[0].file, c.link);
+        }
+        EXPECT_TRUE(main.IsWindowVisible()) << c.what;
+        EXPECT_TRUE(::IsWindowEnabled(Main())) << c.what;
+    }
+    // The client goes on: a new advertisement opens and a click ends it.
+    main.OpenAdvertWindow(Url(Path("after.html")), CString(), CString());
+    CAdvWnd* advert = main.AdvertWindow();
+    ASSERT_NE(advert, nullptr);
+    FireDocumentComplete(*advert);
+    EXPECT_EQ(FireNewWindow(*advert, L"mailto:a@b"), VARIANT_TRUE);
+    EXPECT_TRUE(WaitForClose());
 }

@@ -347,3 +347,91 @@ TEST_F(FullBarTest, WithoutItsPictureTheBarIsEmptyAndEscInTheMainWindowStillLeav
     ASSERT_TRUE(PumpThroughApp([&] { return !main.FullScreen().IsOn(); }));
     EXPECT_EQ(main.FullScreen().Bar(), nullptr);
 }
+
+// The usual way back: the pointer comes to rest at the top centre, the
+// bar slides in under it and is hovered on the way. The slide's end keeps
+// that hover: the bar stays while the pointer rests, however long, and
+// slides out only after the pointer has left it.
+TEST_F(FullBarTest, TheBarCalledBackUnderARestingPointerStaysUntilThePointerLeaves) {
+    CMainWnd& main = ShowMainWithGame();
+    CFullDlg* bar = ClickFullScreenButton(main);
+    ASSERT_NE(bar, nullptr);
+    HWND barWindow = bar->GetSafeHwnd();
+    ParkPointer();
+    ASSERT_TRUE(WaitUntil([&] { return !main.FullScreen().BarHovered(); }));
+    Tick(IDT_FULLBAR_HIDE);
+    for (int step = 0; step < 6; ++step) Tick(IDT_FULLBAR_SLIDE_OUT);
+    ASSERT_FALSE(::IsWindowVisible(barWindow));
+
+    // At rest at the top centre, where the bar comes in; the real slide timer.
+    const std::string centreX = std::to_string(::GetSystemMetrics(SM_CXSCREEN) / 2);
+    Xdotool("mousemove " + centreX + " 40 mousemove " + centreX + " 0");
+    // The slide's end starts a new wait (taken here, and ticked by hand).
+    ASSERT_TRUE(WaitUntil([&] { return Armed(IDT_FULLBAR_HIDE); }));
+    EXPECT_EQ(main.FullScreen().BarPos(), kBarH);
+    EXPECT_TRUE(::IsWindowVisible(barWindow));
+    ASSERT_TRUE(WaitUntil([&] { return main.FullScreen().BarHovered(); }))
+        << "the bar under the resting pointer does not count as hovered";
+    EXPECT_TRUE(bar->IsHovered());
+
+    // Waits end while the pointer rests: the bar stays.
+    for (int wait = 0; wait < 2; ++wait) {
+        Tick(IDT_FULLBAR_HIDE);
+        EXPECT_FALSE(Armed(IDT_FULLBAR_SLIDE_OUT));
+        EXPECT_EQ(main.FullScreen().BarPos(), kBarH);
+        EXPECT_TRUE(::IsWindowVisible(barWindow));
+    }
+
+    // The pointer leaves: a new wait, and then the bar slides out.
+    ParkPointer();
+    ASSERT_TRUE(WaitUntil([&] { return !main.FullScreen().BarHovered(); }));
+    EXPECT_TRUE(Armed(IDT_FULLBAR_HIDE));
+    Tick(IDT_FULLBAR_HIDE);
+    EXPECT_TRUE(Armed(IDT_FULLBAR_SLIDE_OUT));
+    for (int step = 0; step < 6; ++step) Tick(IDT_FULLBAR_SLIDE_OUT);
+    EXPECT_FALSE(::IsWindowVisible(barWindow));
+    EXPECT_TRUE(main.FullScreen().IsOn());
+}
+
+namespace {
+
+// Enter's key-ups this thread has taken from its queue: by then the key's
+// press has gone through the application's pre-translate walk.
+std::atomic<int> g_returnUps{0};
+LRESULT CALLBACK CountReturnUps(int code, WPARAM removed, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_KEYUP && msg->wParam == VK_RETURN)
+        ++g_returnUps;
+    return ::CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+}  // namespace
+
+// Shown, the bar is the active window and holds the keyboard: Enter there
+// is no OK that hides it while full screen goes on.
+TEST_F(FullBarTest, EnterOnTheBarLeavesItInPlace) {
+    CMainWnd& main = ShowMainWithGame();
+    CFullDlg* bar = ClickFullScreenButton(main);
+    ASSERT_NE(bar, nullptr);
+    HWND barWindow = bar->GetSafeHwnd();
+    ParkPointer();
+    ::SetForegroundWindow(barWindow);
+    ::SetFocus(barWindow);
+    g_returnUps = 0;
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, &CountReturnUps, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const bool typed = TypeThroughApp(KeyboardTo(barWindow) + "key Return");
+    const bool arrived = PumpThroughApp([] { return g_returnUps > 0; });
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(typed);
+    ASSERT_TRUE(arrived) << "Enter never reached this thread";
+    EXPECT_TRUE(::IsWindowVisible(barWindow));
+    EXPECT_TRUE(main.FullScreen().IsOn());
+    EXPECT_EQ(main.FullScreen().Bar(), bar);
+    EXPECT_EQ(main.FullScreen().BarPos(), kBarH);
+
+    // The keyboard was the bar's: Esc there still leaves at once.
+    ASSERT_TRUE(TypeThroughApp(KeyboardTo(barWindow) + "key Escape"));
+    ASSERT_TRUE(PumpThroughApp([&] { return !main.FullScreen().IsOn(); }));
+    EXPECT_FALSE(::IsWindow(barWindow));
+}

@@ -69,6 +69,10 @@ ClientSeams MainWndTest::RecordingSeams() {
         g_messageBoxes.push_back(text);
         return IDCANCEL;
     };
+    seams.clientMessage = [](IClientHost&, const CString& text, const CString&) -> INT_PTR {
+        g_messageBoxes.push_back(text);
+        return IDCANCEL;
+    };
     // The window writes the per-user base-info file at creation: into a
     // folder of the test program's own, with fixed identity values.
     seams.appDataFolder = [] {
@@ -190,3 +194,27 @@ COLORREF SkinPixel(Gdiplus::Bitmap* bitmap, int x, int y) {
     if (!bitmap || bitmap->GetPixel(x, y, &colour) != Gdiplus::Ok) return 0;
     return colour.GetValue() & 0xFFFFFF;
 }
+
+HWND FindVisibleBox() {
+    return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
+}
+
+BoxHand::BoxHand(std::function<void(HWND box)> script, int minWidth)
+    : m_thread([this, script, minWidth] {
+          HWND box = nullptr;
+          if (WaitUntil([&] { return (box = FindVisibleBox()) != nullptr; })) {
+              WaitUntil([&] {
+                  RECT r = {};
+                  ::GetWindowRect(box, &r);
+                  return r.right - r.left >= minWidth;
+              });
+              script(box);
+              // A script that left the box open would keep the test's
+              // thread in the modal loop: it is cancelled, and the test fails.
+              if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 3000)) {
+                  m_forced = true;
+                  ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+              }
+          }
+          m_done = true;
+      }) {}

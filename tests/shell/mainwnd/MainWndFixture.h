@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/CString.h"
@@ -37,7 +40,8 @@ protected:
     static std::unique_ptr<Gdiplus::Bitmap> LoadSkin(const wchar_t* name);
 
     // The real seams but the shell, whose calls land in g_shellOpens, the
-    // modal boxes, which land in g_messageBoxes and answer Cancel (a test must
+    // modal boxes (the system's and the client's own), which land in
+    // g_messageBoxes and answer Cancel (a test must
     // never wait for a hand on a real box), and the machine identity and
     // application-data folder (ProgramDir() + "appdata").
     static ClientSeams RecordingSeams();
@@ -80,3 +84,28 @@ int CountChangedPixels(const harness::ScreenShot& before, const harness::ScreenS
 int CountPixelsNear(const harness::ScreenShot& shot, COLORREF colour, int tolerance);
 // The colour of a skin picture's pixel as 0xRRGGBB.
 COLORREF SkinPixel(Gdiplus::Bitmap* bitmap, int x, int y);
+
+// The visible dialog of this process, if any.
+HWND FindVisibleBox();
+
+// A user at a modal box: a helper thread that waits for the box and acts on
+// it with the real mouse and keyboard while the test's thread runs the box's
+// modal loop. Its checks are recorded and looked at afterwards. The box
+// counts as shown once it is minWidth wide (the client's box sizes itself
+// after it appears).
+class BoxHand {
+public:
+    explicit BoxHand(std::function<void(HWND box)> script, int minWidth = 260);
+    ~BoxHand() { Join(); }
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Done() const { return m_done; }
+    // The box was still open when the script ended.
+    bool Forced() const { return m_forced; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_forced{false};
+    std::thread m_thread;
+};

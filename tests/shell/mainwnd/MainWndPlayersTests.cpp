@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/Message.h"
 #include "shell/PlayerLaunch.h"
 #include "shell/common/CopyData.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
@@ -19,10 +20,13 @@ namespace {
 // player cuts its argument at.
 const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=7&sid=3&a=b'c,d";
 const wchar_t kCentre[] = L"http://client.velgame.cn/client/index/";
+const wchar_t kPlayerMissingText[] =
+    L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c";  // "程序数据损坏，是否下载最新版本"
 
 class MainWndPlayersTest : public MainWndTest {
 protected:
     void TearDown() override {
+        ::WritePrivateProfileStringW(L"hosts", nullptr, nullptr, ConfigIni());
         MainWndTest::TearDown();
         if (m_fakePlayer) ::DeleteFileW(ProgramDir() + L"Velstage.exe");
         // A stand-in does not end when its child window closes, as a player does.
@@ -44,6 +48,10 @@ protected:
         };
         seams.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
             m_boxes.push_back(text);
+            return IDCANCEL;
+        };
+        seams.clientMessage = [this](IClientHost&, const CString& text, const CString& link) -> INT_PTR {
+            m_clientBoxes.push_back({text, link});
             return IDCANCEL;
         };
         seams.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
@@ -76,6 +84,10 @@ protected:
         SendCopyData(Main(), command, text.GetString(), nullptr);
     }
 
+    struct ClientBox {
+        CString text, link;
+    };
+    std::vector<ClientBox> m_clientBoxes;
     std::vector<CString> m_webTabs, m_boxes, m_commandLines;
     std::vector<DWORD> m_started;
     CString m_standInOptions;
@@ -85,13 +97,72 @@ protected:
 }  // namespace
 
 TEST_F(MainWndPlayersTest, MissingProgramAsksAndStartsNothing) {
+    ::WritePrivateProfileStringW(L"hosts", L"client", L"http://127.0.0.1:9", ConfigIni());
     CMainWnd& main = CreateMainWithSeams();
     main.OpenTab(kCentre, kTabWebPage, L"centre", 1);
     main.OpenTab(kGameUrl, kTabPlayer, L"game", 1);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c");
+    // The client's own box, with the client host's home page as its link;
+    // no system box.
+    ASSERT_EQ(m_clientBoxes.size(), 1u);
+    EXPECT_EQ(m_clientBoxes[0].text, kPlayerMissingText);
+    EXPECT_EQ(m_clientBoxes[0].link, L"http://127.0.0.1:9/");
+    EXPECT_TRUE(m_boxes.empty());
     EXPECT_TRUE(m_commandLines.empty());
     EXPECT_EQ(main.TabStrip().SelectedIndex(), 0) << "the selection comes back";
+}
+
+// The box itself: the client's skinned message box over the main window,
+// its text dark and its link line blue; a click on the link opens the
+// client host's home page through the shell and closes the box.
+TEST_F(MainWndPlayersTest, MissingProgramBoxIsTheClientsOwnAndItsLinkOpensTheClientHostsHomePage) {
+    ::WritePrivateProfileStringW(L"hosts", L"client", L"http://127.0.0.1:9", ConfigIni());
+    ::WritePrivateProfileStringW(L"hosts", L"portal", L"http://127.0.0.1:8", ConfigIni());
+    ClientSeams seams = RecordingSeams();
+    seams.clientMessage = &RunClientMessage;
+    CMainWnd& main = CreateMain(seams);
+    ShowMain();
+    auto frame = LoadSkin(L"message.png");
+    ASSERT_NE(frame, nullptr);
+
+    bool ownerDisabled = false, sizeRight = false;
+    COLORREF body = 0, corner = 0;
+    int textPixels = 0, linkPixels = 0, labelPixels = 0, textBlue = -1;
+    BoxHand hand([&](HWND box) {
+        ownerDisabled = !::IsWindowEnabled(Main());
+        RECT r = {};
+        ::GetWindowRect(box, &r);
+        sizeRight = r.right - r.left == 260 && r.bottom - r.top == 140;
+        WaitUntil([&] { return ScreenShot(r).Pixel(245, 45) == 0xFAFAFA; });
+        SaveScreen(L"player_missing_box.png");
+        const ScreenShot shot(r);
+        body = shot.Pixel(245, 45);
+        corner = shot.Pixel(1, 1);
+        // The text in its box (40, 50) 190 x 20, the link line below it.
+        const ScreenShot text(RECT{r.left + 40, r.top + 50, r.left + 230, r.top + 68});
+        textPixels = CountPixelsNear(text, 0x3A3F36, 60);
+        textBlue = CountPixelsNear(text, 0x0EAEFE, 40);
+        const ScreenShot link(RECT{r.left + 40, r.top + 70, r.left + 230, r.top + 88});
+        linkPixels = CountPixelsNear(link, 0x0EAEFE, 40);
+        const ScreenShot label(RECT{r.left + 5, r.top + 7, r.left + 95, r.top + 25});
+        labelPixels = CountPixelsNear(label, 0xFFFFFF, 60);
+        Xdotool("mousemove " + ScreenPointText(box, 60, 76) + " click 1");
+    });
+    EXPECT_FALSE(main.LaunchPlayer(kGameUrl, 0));
+    hand.Join();
+    EXPECT_TRUE(hand.Done());
+    EXPECT_FALSE(hand.Forced()) << "a click on the link did not close the box";
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(sizeRight);
+    EXPECT_EQ(body, 0xFAFAFAu);
+    EXPECT_LE(ColourDistance(corner, SkinPixel(frame.get(), 1, 1)), 2);
+    EXPECT_GT(textPixels, 30);
+    EXPECT_EQ(textBlue, 0);
+    EXPECT_GT(linkPixels, 30);
+    EXPECT_GT(labelPixels, 10);
+    ASSERT_EQ(g_shellOpens.size(), 1u);
+    EXPECT_EQ(g_shellOpens[0].file, L"http://127.0.0.1:9/");
+    EXPECT_TRUE(g_messageBoxes.empty()) << "a system box was shown as well";
+    EXPECT_EQ(main.Players().Count(), 0u);
 }
 
 TEST_F(MainWndPlayersTest, FailedLaunchGivesTheSelectionBack) {

@@ -16,50 +16,6 @@ using namespace harness;
 
 namespace {
 
-// The visible dialog of this process, if any.
-HWND FindBox() {
-    return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
-}
-
-// A user at the box: a helper thread that waits for the box and acts on it
-// with the real mouse and keyboard while the test's thread runs the box's
-// modal loop. Its checks are recorded and looked at afterwards.
-class BoxUser {
-public:
-    explicit BoxUser(std::function<void(HWND box)> script)
-        : m_thread([this, script] {
-              HWND box = nullptr;
-              if (WaitUntil([&] { return (box = FindBox()) != nullptr; })) {
-                  // The box is shown once its size is final.
-                  WaitUntil([&] {
-                      RECT r = {};
-                      ::GetWindowRect(box, &r);
-                      return r.right - r.left >= 260;
-                  });
-                  script(box);
-                  // A script that left the box open would keep the test's
-                  // thread in the modal loop: it is cancelled, and the test fails.
-                  if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 3000)) {
-                      m_forced = true;
-                      ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-                  }
-              }
-              m_done = true;
-          }) {}
-    ~BoxUser() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    bool Done() const { return m_done; }
-    // The box was still open when the script ended.
-    bool Forced() const { return m_forced; }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_forced{false};
-    std::thread m_thread;
-};
-
 std::string BoxPoint(HWND box, int x, int y) {
     return ScreenPointText(box, x, y);
 }
@@ -96,7 +52,7 @@ protected:
 
     // Runs the settings box with a user script; returns DoModal's result.
     INT_PTR RunSettingsBox(std::function<void(HWND)> script) {
-        BoxUser user(std::move(script));
+        BoxHand user(std::move(script));
         CMessage box(*m_main, m_main->State());
         box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
         INT_PTR result = box.DoModal();
@@ -126,7 +82,7 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
     std::atomic<bool> mainDisabled{false}, sizeRight{false}, centred{false}, mainIgnoredClicks{false};
     COLORREF top = 0, body = 0, separator = 0, corner = 0;
     int labelPixels = 0, exitVsAuto = -1, trayVsAuto = -1;
-    BoxUser user([&](HWND box) {
+    BoxHand user([&](HWND box) {
         mainDisabled = !::IsWindowEnabled(Main());
         RECT r = {}, m = {};
         ::GetWindowRect(box, &r);
@@ -151,11 +107,11 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
 
         // The main window takes no clicks while the box is up.
         Xdotool("mousemove " + ScreenPointText(Main(), 600, 300) + " click 1");
-        mainIgnoredClicks = FindBox() == box && main.IsWindowVisible();
+        mainIgnoredClicks = FindVisibleBox() == box && main.IsWindowVisible();
         Click(box, kCancel);
     });
     ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kOption)) + " click 1"));
-    ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindVisibleBox() == nullptr; }, 30000));
     user.Join();
     EXPECT_FALSE(user.Forced());
 
@@ -262,8 +218,8 @@ TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
                   // A release on the close button before the mouse was ever over it does nothing.
                   Xdotool("mousemove " + BoxPoint(box, kFreeSpot.x, kFreeSpot.y));
                   ::PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(kClose.x, kClose.y));
-                  WaitUntil([&] { return FindBox() == nullptr; }, 500);
-                  stayedOpen = FindBox() == box;
+                  WaitUntil([&] { return FindVisibleBox() == nullptr; }, 500);
+                  stayedOpen = FindVisibleBox() == box;
                   Click(box, kClose);
               }),
               IDCANCEL);
@@ -284,7 +240,7 @@ TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
                    link);
     EXPECT_EQ(box.GetLinkRect().left, 40);
     bool sizeRight = false;
-    BoxUser user([&](HWND hwnd) {
+    BoxHand user([&](HWND hwnd) {
         RECT r = {};
         ::GetWindowRect(hwnd, &r);
         sizeRight = r.right - r.left == 260 && r.bottom - r.top == 140;
@@ -311,10 +267,10 @@ TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     const RECT& link = box.GetLinkRect();
     EXPECT_EQ(link.left, -1);
     EXPECT_EQ(link.right, -1);
-    BoxUser user([&](HWND hwnd) {
+    BoxHand user([&](HWND hwnd) {
         // Where a link would stand: nothing happens.
         ClickAt(hwnd, 60, 76);
-        WaitUntil([&] { return FindBox() == nullptr; }, 500);
+        WaitUntil([&] { return FindVisibleBox() == nullptr; }, 500);
         ClickAt(hwnd, 260 - 155, 140 - 22);
     });
     EXPECT_EQ(box.DoModal(), IDOK);

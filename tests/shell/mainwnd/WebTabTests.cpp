@@ -260,21 +260,27 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     EXPECT_EQ(m_dialogs[1].dialog, PortalDialog::kRegister);
     EXPECT_EQ(m_dialogs[2].dialog, PortalDialog::kCheckIn);
 
-    // Rule 6 only for web addresses: a file never reaches the shell.
+    // Rule 6 only for web addresses: a file never reaches the shell. The
+    // shell (with its own error box) is asked after the tab's event.
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/setup.exe"), VARIANT_TRUE);
     EXPECT_EQ(FireNewWindow(tab->Browser(), L"file:///C:/x.exe"), VARIANT_TRUE);
     // A double quote would split the browser's command line, as a program or as a page.
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/setup.exe\""), VARIANT_TRUE);
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/news.html\""), VARIANT_TRUE);
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
+    EXPECT_TRUE(g_shellOpens.empty()) << "the shell was asked inside the tab's event";
+    PumpUntil([&] { return !g_shellOpens.empty(); });
     ASSERT_EQ(g_shellOpens.size(), 1u);
     EXPECT_EQ(g_shellOpens[0].file, portal + L"/setup.exe");
     EXPECT_EQ(g_shellOpens[0].show, SW_SHOWNORMAL);
 
     // Rule 1: a player. The test program's folder holds no player program:
-    // the client says so, starts nothing and gives the selection back.
+    // the client says so (after the tab's event: the box's loop could close
+    // the tab), starts nothing and gives the selection back.
     const size_t boxes = g_messageBoxes.size();
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/?m=game&KVT=1"), VARIANT_TRUE);
+    EXPECT_EQ(g_messageBoxes.size(), boxes);
+    EXPECT_TRUE(PumpUntil([&] { return g_messageBoxes.size() == boxes + 1; }));
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
     ASSERT_EQ(g_messageBoxes.size(), boxes + 1);
     EXPECT_EQ(g_messageBoxes.back(), L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c");
