@@ -141,6 +141,20 @@ protected:
         ASSERT_TRUE(WriteBytes(ProgramDir() + L"Velstage.exe", "MZ"));
     }
 
+    // The listed advertisement shows at a tick and is closed at the next; a
+    // fetch of the same list after that shows nothing and stops the fetch.
+    void ShowCloseAndFetchAgain(CMainWnd& main) {
+        Tick();
+        ASSERT_NE(main.AdvertWindow(), nullptr);
+        Tick();  // the close signal
+        EXPECT_EQ(main.AdvertWindow(), nullptr);
+        EXPECT_TRUE(Armed(IDT_ADS));
+        main.ArmTimer(IDT_ADS, kAdsMs);
+        Tick();
+        EXPECT_EQ(main.AdvertWindow(), nullptr);
+        EXPECT_FALSE(Armed(IDT_ADS));
+    }
+
     // One IDT_ADS tick against a host that stalls on path. Meanwhile another
     // thread, once the request has arrived, sends the main window a message
     // and waits for its answer.
@@ -372,16 +386,7 @@ TEST_F(AdvWndTest, TheSameAdvertisementShowsOncePerInstallation) {
     Route(Path("once.html"), "<html></html>", 200, 8);
     ServeList(List(PageUrl("once.html", "?id=once")));
     CMainWnd& main = CreateAdMain();
-    Tick();
-    ASSERT_NE(main.AdvertWindow(), nullptr);
-    Tick();  // the close signal
-    EXPECT_EQ(main.AdvertWindow(), nullptr);
-    EXPECT_TRUE(Armed(IDT_ADS));
-    // The next fetch finds the same identity: nothing, and the fetch stops.
-    main.ArmTimer(IDT_ADS, kAdsMs);
-    Tick();
-    EXPECT_EQ(main.AdvertWindow(), nullptr);
-    EXPECT_FALSE(Armed(IDT_ADS));
+    ShowCloseAndFetchAgain(main);
     EXPECT_EQ(Requests(kListPath), 2u);
 
     // Also in the next run of the client.
@@ -544,16 +549,9 @@ TEST_F(AdvWndTest, AnIdentityInQuotesOrBlanksShowsOnce) {
     Route(Path("quoted.html"), "<html></html>", 200, 8);
     ServeList(List(PageUrl("quoted.html", "?id='spring'")));
     CMainWnd& main = CreateAdMain();
-    Tick();
-    ASSERT_NE(main.AdvertWindow(), nullptr);
-    Tick();  // the close signal
-    ASSERT_EQ(main.AdvertWindow(), nullptr);
-    // The next fetch finds the same advertisement: nothing.
-    main.ArmTimer(IDT_ADS, kAdsMs);
-    Tick();
-    EXPECT_EQ(main.AdvertWindow(), nullptr);
-    EXPECT_FALSE(Armed(IDT_ADS));
+    ShowCloseAndFetchAgain(main);
     EXPECT_EQ(Requests(kListPath), 2u);
+    EXPECT_EQ(ReadSetting(L"Number"), L"spring");
 
     // The comparison itself, for what a list may hold after its "=".
     const wchar_t* const identities[] = {L" lead", L"  two", L"\"quoted\"", L" \"both\"", L"'single'"};
