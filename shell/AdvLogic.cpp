@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "shell/common/PortalUrl.h"
+#include "shell/common/ProfileList.h"
 
 namespace {
 
-// The profile functions' buffer for each value: 99 characters and the end.
-constexpr DWORD kAdValueBuffer = 100;
 // Far beyond any screen: the clamp below takes over from here.
 constexpr long kNumberCeiling = 1000000;
-
-CString ReadAdValue(const CString& listFile, const wchar_t* key) {
-    wchar_t buffer[kAdValueBuffer] = {};
-    ::GetPrivateProfileStringW(L"url", key, L"", buffer, kAdValueBuffer, listFile);
-    return CString(buffer);
-}
 
 // Leading white space, a sign and the digits after it, as _wtoi reads them;
 // anything else gives 0. Saturates instead of overflowing.
@@ -36,11 +29,9 @@ int LeadingNumber(const CString& text) {
 
 AdList ReadAdList(const CString& listFile) {
     AdList list;
-    // An empty path would read the Windows folder's win.ini.
-    if (listFile.IsEmpty()) return list;
-    list.url = ReadAdValue(listFile, L"url");
-    list.img = ReadAdValue(listFile, L"img");
-    list.pos = ReadAdValue(listFile, L"pos");
+    list.url = ReadListValue(listFile, L"url", L"url");
+    list.img = ReadListValue(listFile, L"url", L"img");
+    list.pos = ReadListValue(listFile, L"url", L"pos");
     return list;
 }
 

@@ -8,12 +8,18 @@
 #include <windows.h>
 
 #include "framework/CString.h"
+#include "shell/net/WebDownload.h"
 
 // An empty size text gives this size.
 constexpr int kAdDefaultWidth = 350;
 constexpr int kAdDefaultHeight = 250;
 // The window keeps this distance from the screen's bottom edge (the taskbar).
 constexpr int kAdBottomGap = 38;
+
+// The list and the close picture are fetched while the main window waits:
+// a few seconds in all, and no more than a list or a button's picture needs.
+constexpr DownloadLimits kAdListLimits = {2000, 2000, kUiThreadRequestMs, 64 * 1024};
+constexpr DownloadLimits kAdCloseImageLimits = {2000, 2000, kUiThreadRequestMs, 1024 * 1024};
 
 // The advertisement list's three values (section "url").
 struct AdList {
@@ -22,8 +28,8 @@ struct AdList {
     CString pos;  // "width,height"
 };
 
-// Reads section "url" of the cached list file as the profile functions do
-// (up to 99 characters each; a missing file or key reads as empty).
+// Reads section "url" of the cached list file as every list from a host is
+// read (ReadListValue): a missing file or key reads as empty.
 AdList ReadAdList(const CString& listFile);
 
 // The identity remembered in "Number": the text after the first "=" of the

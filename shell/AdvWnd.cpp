@@ -82,7 +82,7 @@ int CAdvWnd::OnCreate() {
 void CAdvWnd::LoadCloseImage() {
     // The list comes from outside: only a web address is fetched.
     if (IsWebUrl(m_strCloseImageUrl)) {
-        const CString file = FetchToCache(m_strCloseImageUrl, &m_host.State());
+        const CString file = FetchToCacheWithin(m_strCloseImageUrl, &m_host.State(), kAdCloseImageLimits);
         if (!file.IsEmpty()) m_closeImage = LoadImageFile(file);
     }
     m_bOwnCloseImage = static_cast<bool>(m_closeImage);

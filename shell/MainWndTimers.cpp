@@ -94,7 +94,7 @@ void CMainWnd::OnAdsTimer() {
         return;
     }
     const CString listUrl = ReadHostBase(m_state.IniPath(), HostRole::kAds) + kAdListPath;
-    const AdList list = ReadAdList(FetchToCache(listUrl, &m_state));
+    const AdList list = ReadAdList(FetchToCacheWithin(listUrl, &m_state, kAdListLimits));
     // Only a web page can be an advertisement.
     if (list.url.IsEmpty() || !IsShowableAdPage(list.url)) {
         SetTimer(IDT_ADS, kAdsMs);
@@ -108,7 +108,9 @@ void CMainWnd::OnAdsTimer() {
 BOOL CMainWnd::IsNewAd(const CString& url) {
     const CString identity = AdIdentity(url);
     CIniFile settings(m_state.IniPath());
-    if (identity == settings.ReadString(L"Number", L"")) return FALSE;
+    // "Number" holds the identity as the profile functions keep it (blanks
+    // and quotes around it gone), so that is what the new one is held to.
+    if (CIniFile::StoredForm(identity) == settings.ReadString(L"Number", L"")) return FALSE;
     settings.WriteString(L"Number", identity);
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include "shell/PartnerArchive.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
+#include "shell/common/ProfileList.h"
 #include "shell/common/Shortcut.h"
 #include "shell/net/InternetRequest.h"
 #include "shell/net/WebDownload.h"
@@ -25,18 +26,10 @@ const PartnerBoxSpec kSpecs[] = {
 const wchar_t kMarloUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MarloBox";
 
 constexpr DWORD kBlockSize = 5120;
-// Long enough for a real address; a longer value is no address of ours.
-constexpr DWORD kListValueLength = 2048;
 constexpr DWORD kConnectTimeoutMs = 15000;
 constexpr DWORD kReceiveTimeoutMs = 30000;
 // A finished thread's end message can overtake its return by a moment.
 constexpr DWORD kFinishedThreadExitMs = 10000;
-
-CString ReadListValue(const CString& listFile, const wchar_t* section, const wchar_t* key) {
-    std::vector<wchar_t> buffer(kListValueLength, L'\0');
-    ::GetPrivateProfileStringW(section, key, L"", buffer.data(), kListValueLength, listFile);
-    return CString(buffer.data()).Trim();
-}
 
 // Fetches url into file; the progress goes into state as it comes.
 PartnerDownloadOutcome Transfer(const HttpUrlParts& url, const CString& file, PartnerDownloadState& state) {

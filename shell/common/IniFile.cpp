@@ -75,6 +75,16 @@ void CIniFile::WriteString(const wchar_t* key, const wchar_t* value) const {
     ::WritePrivateProfileStringW(kSection, key, value, m_strPath);
 }
 
+CString CIniFile::StoredForm(const CString& value) {
+    CString stored(value);
+    stored.Trim();
+    const int length = stored.GetLength();
+    if (length >= 2 && (stored[0] == L'"' || stored[0] == L'\'') && stored[length - 1] == stored[0]) {
+        stored = stored.Mid(1, length - 2);
+    }
+    return stored.Left(kValueBufferLength - 1);
+}
+
 void CIniFile::WriteInt(const wchar_t* key, int value) const {
     if (m_strPath.IsEmpty()) return;
     CString text;

@@ -21,6 +21,13 @@ public:
     void WriteString(const wchar_t* key, const wchar_t* value) const;
     void WriteInt(const wchar_t* key, int value) const;
 
+    // What ReadString gives back once WriteString stored value: the profile
+    // functions drop the blanks around a value, then one pair of the same
+    // quotes (' or ") around what is left, and ReadString keeps 259
+    // characters. A value read back is compared with this, not with the
+    // value that was written.
+    static CString StoredForm(const CString& value);
+
 private:
     CString m_strPath;
 };

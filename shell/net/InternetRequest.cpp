@@ -149,17 +149,43 @@ bool HttpGetRequest::Read(void* buffer, DWORD chunkSize, DWORD& bytesRead) {
     return true;
 }
 
-bool HttpGetRequest::ReadAll(std::string& body, DWORD chunkSize) {
-    body.clear();
-    std::vector<char> chunk(chunkSize);
-    for (;;) {
-        DWORD read = 0;
-        if (!Read(chunk.data(), chunkSize, read)) return false;
-        if (read == 0) break;
-        body.append(chunk.data(), read);
+bool HttpGetRequest::ReadArrived(void* buffer, DWORD chunkSize, DWORD& bytesRead) {
+    bytesRead = 0;
+    if (!m_request) return false;
+    DWORD available = 0;
+    if (!::InternetQueryDataAvailable(m_request.Get(), &available, 0, 0)) {
+        m_error = ::GetLastError();
+        return false;
     }
+    if (available == 0) return true;
+    return Read(buffer, available < chunkSize ? available : chunkSize, bytesRead);
+}
+
+bool HttpGetRequest::ReadBody(DWORD chunkSize, const BodyLimits& limits,
+                              const std::function<bool(const char*, DWORD)>& take) {
     ULONGLONG announced = 0;
-    return !ContentLength(announced) || announced == body.size();
+    const bool hasLength = ContentLength(announced);
+    if (limits.maxBytes && hasLength && announced > limits.maxBytes) return false;
+    std::vector<char> chunk(chunkSize);
+    ULONGLONG total = 0;
+    for (;;) {
+        if (limits.deadlineTick && ::GetTickCount64() >= limits.deadlineTick) return false;
+        DWORD read = 0;
+        if (!ReadArrived(chunk.data(), chunkSize, read)) return false;
+        if (read == 0) break;
+        total += read;
+        if (limits.maxBytes && total > limits.maxBytes) return false;
+        if (!take(chunk.data(), read)) return false;
+    }
+    return !hasLength || announced == total;
+}
+
+bool HttpGetRequest::ReadAll(std::string& body, DWORD chunkSize, const BodyLimits& limits) {
+    body.clear();
+    return ReadBody(chunkSize, limits, [&](const char* bytes, DWORD count) {
+        body.append(bytes, count);
+        return true;
+    });
 }
 
 void HttpGetRequest::Close() {
@@ -174,22 +200,11 @@ void EvictFromUrlCache(const wchar_t* url) {
     ::DeleteFileW(cached);
 }
 
-bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize, ULONGLONG deadlineTick) {
-    std::vector<char> chunk(chunkSize);
-    ULONGLONG total = 0;
-    for (;;) {
-        // A server that keeps sending a little at a time never trips the
-        // receive time-out: only a limit on the whole transfer ends it.
-        if (deadlineTick && ::GetTickCount64() >= deadlineTick) return false;
-        DWORD read = 0;
-        if (!request.Read(chunk.data(), chunkSize, read)) return false;
-        if (read == 0) break;
+bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize, const BodyLimits& limits) {
+    return request.ReadBody(chunkSize, limits, [file](const char* bytes, DWORD count) {
         DWORD written = 0;
-        if (!::WriteFile(file, chunk.data(), read, &written, nullptr) || written != read) return false;
-        total += read;
-    }
-    ULONGLONG announced = 0;
-    return !request.ContentLength(announced) || announced == total;
+        return ::WriteFile(file, bytes, count, &written, nullptr) && written == count;
+    });
 }
 
 std::wstring UrlFileExtension(const std::wstring& object) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <functional>
 #include <string>
 
 #include "framework/CString.h"
@@ -26,6 +27,12 @@ HttpUrlParts SplitHttpUrl(const wchar_t* url);
 struct RequestTimeouts {
     DWORD connectMs = 0;
     DWORD receiveMs = 0;
+};
+
+// Bounds on reading one body; 0 leaves each open.
+struct BodyLimits {
+    ULONGLONG deadlineTick = 0;  // a GetTickCount64 value: the body must have ended before it
+    ULONGLONG maxBytes = 0;      // a longer body (announced or received) is refused
 };
 
 // Sets the time-outs that are not 0 on a session, connection or request.
@@ -67,10 +74,21 @@ public:
         return status >= 200 && status < 300;
     }
     // Reads up to chunkSize bytes; false on a read error. 0 bytes: the end.
+    // Waits until chunkSize bytes or the end have come: a server that sends
+    // a byte now and then holds it far beyond the receive time-out.
     bool Read(void* buffer, DWORD chunkSize, DWORD& bytesRead);
-    // Reads the whole body; false on a read error or when fewer bytes came
-    // than the reply's Content-Length announced.
-    bool ReadAll(std::string& body, DWORD chunkSize);
+    // Reads what has arrived, up to chunkSize bytes, waiting (at most the
+    // receive time-out) only while nothing has. 0 bytes: the end.
+    bool ReadArrived(void* buffer, DWORD chunkSize, DWORD& bytesRead);
+    // Hands the rest of the body to take, piece by piece as it arrives,
+    // within limits. False on a read error, when take says false, when a
+    // limit is passed, or when fewer bytes came than the reply's
+    // Content-Length announced. A deadline ends the read at most one receive
+    // time-out after it passes, however slowly the server sends.
+    bool ReadBody(DWORD chunkSize, const BodyLimits& limits,
+                  const std::function<bool(const char* bytes, DWORD count)>& take);
+    // The whole body as ReadBody reads it.
+    bool ReadAll(std::string& body, DWORD chunkSize, const BodyLimits& limits = BodyLimits());
     // The body length the reply announced; false when it announced none.
     bool ContentLength(ULONGLONG& length) const;
 
@@ -88,10 +106,11 @@ private:
 // no longer names it).
 void EvictFromUrlCache(const wchar_t* url);
 
-// Writes the rest of a request's body into an open file. False on a read or
-// write error, when the body ended before its announced Content-Length, or
-// when deadlineTick (a GetTickCount64 value; 0 for none) passes first.
-bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize, ULONGLONG deadlineTick = 0);
+// Writes the rest of a request's body into an open file, as ReadBody reads
+// it. False on a read or write error, when the body ended before its
+// announced Content-Length, or when a limit is passed.
+bool WriteBodyToFile(HttpGetRequest& request, HANDLE file, DWORD chunkSize,
+                     const BodyLimits& limits = BodyLimits());
 
 // The extension of the file name a URL ends in ("ini" for ".../start.ini?v=2"),
 // empty when it names none.

@@ -10,8 +10,8 @@ constexpr DWORD kDownloadChunkSize = 5120;
 constexpr DWORD kCacheChunkSize = 1024;
 constexpr DWORD kReplyChunkSize = 1024;
 
-constexpr RequestTimeouts kFetchToCacheTimeouts = {2000, 0};
-constexpr RequestTimeouts kHttpGetStringTimeouts = {1000, 2000};
+constexpr DownloadLimits kFetchToCacheLimits = {2000, 0, 0, 0};
+constexpr DownloadLimits kHttpGetStringLimits = {1000, 2000, 0, 0};
 
 const wchar_t kFailedReply[] = L"-1";
 
@@ -26,7 +26,7 @@ CString FolderOf(const CString& path) {
 // The body of a successful reply, written into a new temporary file in
 // folder. Returns the temporary file's path, empty on failure (and then
 // no temporary file is left).
-CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder, ULONGLONG deadlineTick) {
+CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder, const BodyLimits& limits) {
     wchar_t tempPath[MAX_PATH] = {};
     if (!::GetTempFileNameW(folder, L"vel", 0, tempPath)) return CString();
     CString temp(tempPath);
@@ -34,7 +34,7 @@ CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder,
     {
         UniqueHandle file(
             ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file && WriteBodyToFile(request, file.Get(), kDownloadChunkSize, deadlineTick);
+        written = file && WriteBodyToFile(request, file.Get(), kDownloadChunkSize, limits);
     }
     if (!written) {
         ::DeleteFileW(temp);
@@ -48,7 +48,8 @@ CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder,
 // it is left). The body is stored by us rather than by WinINet on the
 // side: WinINet keeps no copy of a reply its headers mark "no-cache"
 // (Wine, for one), and the callers need the file all the same.
-CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const HttpUrlParts& parts) {
+CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const HttpUrlParts& parts,
+                            const BodyLimits& limits) {
     std::wstring extension = UrlFileExtension(parts.object);
     wchar_t cachePath[MAX_PATH] = {};
     if (!::CreateUrlCacheEntryW(url, 0, extension.empty() ? nullptr : extension.c_str(), cachePath, 0)) {
@@ -59,7 +60,7 @@ CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const H
     {
         UniqueHandle file(::CreateFileW(cacheFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file && WriteBodyToFile(request, file.Get(), kCacheChunkSize);
+        written = file && WriteBodyToFile(request, file.Get(), kCacheChunkSize, limits);
     }
     FILETIME unset = {};
     if (!written || !::CommitUrlCacheEntryW(url, cacheFile, unset, unset, NORMAL_CACHE_ENTRY, nullptr, 0,
@@ -68,6 +69,26 @@ CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const H
         return CString();
     }
     return cacheFile;
+}
+
+// The body limits of a request made now.
+BodyLimits BodyLimitsFrom(const DownloadLimits& limits) {
+    BodyLimits body;
+    body.deadlineTick = limits.totalMs ? ::GetTickCount64() + limits.totalMs : 0;
+    body.maxBytes = limits.maxBytes;
+    return body;
+}
+
+// Connects and sends a GET that is always answered by the server, never
+// from or into the cache. False on failure or an error status.
+bool SendFreshGet(HINTERNET session, const HttpUrlParts& parts, const RequestTimeouts& timeouts,
+                  HttpGetRequest& request) {
+    HttpGetRequest::Options options;
+    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
+    options.requestFlags =
+        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    options.timeouts = timeouts;
+    return request.Send(session, parts, options) && request.IsSuccessStatus();
 }
 
 }  // namespace
@@ -80,7 +101,7 @@ int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent) 
 
 int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits) {
     if (!path || !*path) return 0;
-    ULONGLONG deadlineTick = limits.totalMs ? ::GetTickCount64() + limits.totalMs : 0;
+    const BodyLimits bodyLimits = BodyLimitsFrom(limits);
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return 0;
 
@@ -90,15 +111,10 @@ int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const Download
     EvictFromUrlCache(url);
 
     HttpGetRequest request;
-    HttpGetRequest::Options options;
-    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
-    options.requestFlags =
-        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-    options.timeouts = timeouts;
-    if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return 0;
+    if (!SendFreshGet(session.Get(), parts, timeouts, request)) return 0;
 
     CString target(path);
-    CString temp = WriteBodyToTemporaryFile(request, FolderOf(target), deadlineTick);
+    CString temp = WriteBodyToTemporaryFile(request, FolderOf(target), bodyLimits);
     request.Close();
     if (temp.IsEmpty()) return 0;
     if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -109,47 +125,48 @@ int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const Download
 }
 
 CString FetchToCache(const wchar_t* url, IOnlineState* network) {
+    return FetchToCacheWithin(url, network, kFetchToCacheLimits);
+}
+
+CString FetchToCacheWithin(const wchar_t* url, IOnlineState* network, const DownloadLimits& limits) {
+    const BodyLimits bodyLimits = BodyLimitsFrom(limits);
     if (network && !network->CheckNetwork()) return CString();
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return CString();
     // From here on the old copy is gone, whatever happens next.
     EvictFromUrlCache(url);
 
-    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), kFetchToCacheTimeouts);
+    RequestTimeouts timeouts = {limits.connectMs, limits.receiveMs};
+    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), timeouts);
     if (!session) return CString();
     HttpGetRequest request;
-    HttpGetRequest::Options options;
-    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
-    options.requestFlags =
-        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-    options.timeouts = kFetchToCacheTimeouts;
-    if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return CString();
+    if (!SendFreshGet(session.Get(), parts, timeouts, request)) return CString();
 
-    CString stored = StoreBodyInUrlCache(request, url, parts);
+    CString stored = StoreBodyInUrlCache(request, url, parts, bodyLimits);
     request.Close();
     if (stored.IsEmpty()) return CString();
     return GetUrlCacheFile(url);
 }
 
 CString HttpGetString(const wchar_t* url, const IOnlineState* network) {
+    return HttpGetStringWithin(url, network, kHttpGetStringLimits);
+}
+
+CString HttpGetStringWithin(const wchar_t* url, const IOnlineState* network, const DownloadLimits& limits) {
+    const BodyLimits bodyLimits = BodyLimitsFrom(limits);
     if (network && !network->IsOnline()) return kFailedReply;
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return kFailedReply;
 
-    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), kHttpGetStringTimeouts);
+    RequestTimeouts timeouts = {limits.connectMs, limits.receiveMs};
+    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), timeouts);
     if (!session) return kFailedReply;
     HttpGetRequest request;
-    HttpGetRequest::Options options;
-    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
-    // A short reply is an answer of the moment: always from the server,
-    // never from or into the cache.
-    options.requestFlags =
-        INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-    options.timeouts = kHttpGetStringTimeouts;
-    if (!request.Send(session.Get(), parts, options) || !request.IsSuccessStatus()) return kFailedReply;
+    // A short reply is an answer of the moment: always from the server.
+    if (!SendFreshGet(session.Get(), parts, timeouts, request)) return kFailedReply;
 
     std::string body;
-    if (!request.ReadAll(body, kReplyChunkSize)) return kFailedReply;
+    if (!request.ReadAll(body, kReplyChunkSize, bodyLimits)) return kFailedReply;
     return Utf8ToCString(JoinReplyLines(body).c_str());
 }
 

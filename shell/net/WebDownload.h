@@ -19,13 +19,19 @@
 // beside it, which replaces the target only when complete).
 int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent);
 
-// Limits of one download, in milliseconds; 0 leaves each unlimited (the
-// platform's default for the time-outs).
+// Limits of one request; 0 leaves each unlimited (the platform's default
+// for the time-outs).
 struct DownloadLimits {
-    DWORD connectMs = 0;  // to connect
-    DWORD receiveMs = 0;  // for each reply or piece of body to arrive
-    DWORD totalMs = 0;    // for the whole download, from the call to the last byte
+    DWORD connectMs = 0;     // to connect, in milliseconds
+    DWORD receiveMs = 0;     // for each reply or piece of body to arrive
+    DWORD totalMs = 0;       // for the whole request, from the call to the last byte
+    ULONGLONG maxBytes = 0;  // the longest body taken
 };
+
+// What a request the UI thread waits for may take in all: the window
+// answers nothing meanwhile, so a host that sends a byte now and then must
+// not hold it.
+constexpr DWORD kUiThreadRequestMs = 5000;
 
 // DownloadToFile (without skipIfPresent) within the given limits: a download
 // that overruns one is a failure like any other.
@@ -38,12 +44,18 @@ int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const Download
 // answer ends the call with empty text; nullptr skips that check. Empty
 // text on any failure.
 CString FetchToCache(const wchar_t* url, IOnlineState* network);
+// FetchToCache within the given limits: a fetch that overruns one is a
+// failure like any other (no cache entry is left).
+CString FetchToCacheWithin(const wchar_t* url, IOnlineState* network, const DownloadLimits& limits);
 
 // A short text reply: the body's lines without their line ends (CR LF or
 // LF), joined without separator, decoded from UTF-8. "-1" when network
 // says offline (its flag is read, not refreshed) or on any failure; nullptr
 // skips the network test. Connect time-out 1 s, receive time-out 2 s.
 CString HttpGetString(const wchar_t* url, const IOnlineState* network);
+// HttpGetString within the given limits (the time-outs too): a request
+// that overruns one gives "-1".
+CString HttpGetStringWithin(const wchar_t* url, const IOnlineState* network, const DownloadLimits& limits);
 
 // Zero-terminated UTF-8 bytes as text; empty text when the conversion fails.
 CString Utf8ToCString(const char* text);

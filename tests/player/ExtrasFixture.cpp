@@ -56,8 +56,9 @@ void ExtrasTest::ReadPage(const wchar_t* spanText) {
     m_player->OnDocumentComplete(top.Get(), kGameUrl);
 }
 
-void ExtrasTest::SetCardReply(const std::string& body, int status, double delaySeconds) {
+void ExtrasTest::SetCardReply(const std::string& body, int status, double delaySeconds, double trickleSeconds) {
     LoopbackRoute route;
+    route.trickleSeconds = trickleSeconds;
     route.path = "/";
     route.port = m_cardHost.port;
     route.status = status;

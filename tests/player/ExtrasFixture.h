@@ -25,8 +25,10 @@ protected:
     CMainWnd& MakePlayer(const wchar_t* flag = L"0", PlayerSeams seams = PlayerSeams());
     // The game page completes with this text in its "apinuskbox" span.
     void ReadPage(const wchar_t* spanText);
-    // The portal's answer to the card request.
-    void SetCardReply(const std::string& body, int status = 200, double delaySeconds = 0);
+    // The portal's answer to the card request; trickleSeconds > 0 sends its
+    // body one byte at a time, that long apart.
+    void SetCardReply(const std::string& body, int status = 200, double delaySeconds = 0,
+                      double trickleSeconds = 0);
     std::vector<std::string> CardRequests() const;
     // Handles this thread's messages for a while (timers, paints).
     static void PumpFor(DWORD ms);

@@ -25,6 +25,9 @@ struct LoopbackRoute {
     // holdFile (a name in the server's folder, Folder()) no longer exists.
     int holdAfter = -1;
     std::string holdFile;
+    // > 0: announce the whole body, then send it one byte at a time, this
+    // many seconds apart (a host that answers and then stalls).
+    double trickleSeconds = 0;
 };
 
 // One more port of the server serving a role.

@@ -17,7 +17,10 @@ Replies come from, in this order:
                          "truncate": n (announce the whole body, send its first n
                          bytes, then close the connection),
                          "hold_after": n, "hold_file": "name" (send the first n
-                         bytes, then the rest once DIR/name no longer exists)}
+                         bytes, then the rest once DIR/name no longer exists),
+                         "trickle": seconds (announce the whole body, then send
+                         it one byte at a time, this long apart, until it ends
+                         or the client goes away)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
                         a path with "?" matches the full target, otherwise the path alone;
                         "port" (optional) limits the route to requests on that port
@@ -134,7 +137,8 @@ def make_handler(state, role):
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def send(self, status, body, headers=None, head_only=False, truncate=None, hold=None):
+        def send(self, status, body, headers=None, head_only=False, truncate=None, hold=None,
+                 trickle=None):
             self.send_response(status)
             headers = dict(headers or {})
             headers.setdefault("Content-Type", "text/plain; charset=utf-8")
@@ -159,6 +163,18 @@ def make_handler(state, role):
                     while hold_path.exists() and time.time() < deadline:
                         time.sleep(0.02)
                     body = body[after:]
+                if trickle is not None:
+                    # A host that answers and then stalls: never silent for
+                    # long, so no receive time-out ends the client's wait.
+                    for i in range(len(body)):
+                        try:
+                            self.wfile.write(body[i:i + 1])
+                            self.wfile.flush()
+                        except OSError:
+                            self.close_connection = True
+                            return
+                        time.sleep(float(trickle))
+                    return
                 self.wfile.write(body)
 
         def handle_control(self, method, path):
@@ -225,7 +241,8 @@ def make_handler(state, role):
             if "hold_after" in route and "hold_file" in route:
                 hold = (route["hold_after"], route["hold_file"])
             self.send(int(route.get("status", 200)), body, route.get("headers"),
-                      head_only=method == "HEAD", truncate=route.get("truncate"), hold=hold)
+                      head_only=method == "HEAD", truncate=route.get("truncate"), hold=hold,
+                      trickle=route.get("trickle"))
 
         def static_file(self, path):
             if not state.content_dir:

@@ -64,3 +64,40 @@ TEST(IniFile, WritesLeaveAFileThatIsNotTextAlone) {
         }
     }
 }
+
+// What a value comes back as once stored: the blanks around it and one pair
+// of quotes around the rest are gone, and only 259 characters return. A
+// value read back must be compared with this form.
+TEST(IniFile, StoredFormIsWhatComesBackAfterAWrite) {
+    TestFolder folder(L"ini");
+    CIniFile ini(folder / L"Config.ini");
+    const CString many(L'a', 300);
+    const struct {
+        const wchar_t* what;
+        CString value;
+        const wchar_t* stored;  // nullptr: not spelled out here
+    } cases[] = {
+        {L"plain", L"7&g=2", L"7&g=2"},
+        {L"leading blanks", L"  lead", L"lead"},
+        {L"trailing blanks", L"trail  ", L"trail"},
+        {L"a leading tab", L"\ttab", L"tab"},
+        {L"double quotes", L"\"quoted\"", L"quoted"},
+        {L"single quotes", L"'single'", L"single"},
+        {L"quotes inside blanks", L"  \"both\" ", L"both"},
+        {L"blanks inside quotes", L"\" inner \"", L" inner "},
+        {L"two pairs of quotes", L"\"\"twice\"\"", L"\"twice\""},
+        {L"one quote", L"\"open", L"\"open"},
+        {L"quotes that differ", L"'mixed\"", L"'mixed\""},
+        {L"only quotes", L"\"\"", L""},
+        {L"a lone quote", L"\"", L"\""},
+        {L"quotes within", L"a\"b\"c", L"a\"b\"c"},
+        {L"300 characters", many, nullptr},
+        {L"300 characters in quotes", L"\"" + many + L"\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        ini.WriteString(L"Number", c.value);
+        EXPECT_EQ(ini.ReadString(L"Number", L"-"), CIniFile::StoredForm(c.value)) << c.what;
+        if (c.stored) EXPECT_EQ(CIniFile::StoredForm(c.value), c.stored) << c.what;
+    }
+    EXPECT_EQ(CIniFile::StoredForm(many), many.Left(259));
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/AdvLogic.h"
+#include "shell/common/ProfileList.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Utf8.h"
 
@@ -144,9 +145,28 @@ TEST(AdvLogic, ListIsReadFromSectionUrl) {
     EXPECT_EQ(list.url, L"http://a/p?id=1");
     EXPECT_EQ(list.img, L"http://a/c.png");
     EXPECT_EQ(list.pos, L"400,300");
-    // Values are cut at 99 characters.
-    ASSERT_TRUE(WriteBytes(file, "[url]\r\nurl=http://a/" + std::string(200, 'x') + "\r\n"));
-    EXPECT_EQ(ReadAdList(file).url.GetLength(), 99);
+    // Values are taken whole or not at all, as every list from a host.
+    const std::string longest = "http://a/p?id=" + std::string(kListValueMaxLength - 14, 'x');
+    const struct {
+        const char* what;
+        std::string value;
+        std::string read;
+    } cases[] = {
+        {"a 300-character address", "http://a/p?id=" + std::string(286, 'x'),
+         "http://a/p?id=" + std::string(286, 'x')},
+        {"the longest value", longest, longest},
+        {"one character more", longest + "y", ""},
+        {"blanks around it", "  http://a/p?id=2  ", "http://a/p?id=2"},
+        {"quotes around it", "\"http://a/p?id=3\"", "http://a/p?id=3"},
+        {"blanks after the equals sign", "http://a/p?id=  4", "http://a/p?id=  4"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteBytes(file, "[url]\r\nurl=" + c.value + "\r\nimg=" + c.value + "\r\npos=1,2\r\n"));
+        list = ReadAdList(file);
+        EXPECT_EQ(Narrow(list.url.GetString()), c.read) << c.what;
+        EXPECT_EQ(Narrow(list.img.GetString()), c.read) << c.what;
+        EXPECT_EQ(list.pos, L"1,2") << c.what;
+    }
     // No file, no path: nothing.
     EXPECT_TRUE(ReadAdList(folder / L"none.ini").url.IsEmpty());
     EXPECT_TRUE(ReadAdList(CString()).url.IsEmpty());

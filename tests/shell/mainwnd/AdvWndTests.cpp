@@ -10,9 +10,11 @@
 
 #include <exdispid.h>
 
+#include <atomic>
 #include <cctype>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/ComPtr.h"
@@ -109,8 +111,10 @@ protected:
     CString Url(const std::string& path) const {
         return CString((m_ads.base + std::wstring(path.begin(), path.end())).c_str());
     }
-    void Route(const std::string& path, const std::string& body, int status = 200, double delay = 0) {
+    void Route(const std::string& path, const std::string& body, int status = 200, double delay = 0,
+               double trickle = 0) {
         LoopbackRoute route;
+        route.trickleSeconds = trickle;
         route.role = L"ads";
         route.port = m_ads.port;
         route.path = path;
@@ -158,6 +162,49 @@ protected:
     void PlacePlayerProgram() {
         m_fakePlayer = true;
         ASSERT_TRUE(WriteBytes(ProgramDir() + L"Velstage.exe", "MZ"));
+    }
+
+    // The listed advertisement shows at a tick and is closed at the next; a
+    // fetch of the same list after that shows nothing and stops the fetch.
+    void ShowCloseAndFetchAgain(CMainWnd& main) {
+        Tick();
+        ASSERT_NE(main.AdvertWindow(), nullptr);
+        Tick();  // the close signal
+        EXPECT_EQ(main.AdvertWindow(), nullptr);
+        EXPECT_TRUE(Armed(IDT_ADS));
+        main.ArmTimer(IDT_ADS, kAdsMs);
+        Tick();
+        EXPECT_EQ(main.AdvertWindow(), nullptr);
+        EXPECT_FALSE(Armed(IDT_ADS));
+    }
+
+    // One IDT_ADS tick against a host that stalls on path. Meanwhile another
+    // thread, once the request has arrived, sends the main window a message
+    // and waits for its answer.
+    struct StalledTick {
+        double seconds = 0;     // the tick's own time
+        bool answered = false;  // the other thread's message was answered
+    };
+    StalledTick TickAgainstStall(const std::string& path) {
+        std::atomic<bool> answered{false}, stop{false};
+        const HWND main = Main();
+        std::thread asker([&] {
+            if (!WaitUntil([&] { return stop || Requests(path) > 0; }, 120000) || stop) return;
+            DWORD_PTR result = 0;
+            answered = ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result) != 0;
+        });
+        LARGE_INTEGER start, end, frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        ::QueryPerformanceCounter(&start);
+        Tick();
+        ::QueryPerformanceCounter(&end);
+        StalledTick outcome;
+        outcome.seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        // Handles this thread's messages, the other thread's among them.
+        outcome.answered = WaitUntil([&] { return answered.load(); }, 120000);
+        stop = true;
+        asker.join();
+        return outcome;
     }
 
     static HRESULT Fire(CAdvWnd& advert, DISPID id, ComArgs& args) {
@@ -362,16 +409,7 @@ TEST_F(AdvWndTest, TheSameAdvertisementShowsOncePerInstallation) {
     Route(Path("once.html"), "<html></html>", 200, 8);
     ServeList(List(PageUrl("once.html", "?id=once")));
     CMainWnd& main = CreateAdMain();
-    Tick();
-    ASSERT_NE(main.AdvertWindow(), nullptr);
-    Tick();  // the close signal
-    EXPECT_EQ(main.AdvertWindow(), nullptr);
-    EXPECT_TRUE(Armed(IDT_ADS));
-    // The next fetch finds the same identity: nothing, and the fetch stops.
-    main.ArmTimer(IDT_ADS, kAdsMs);
-    Tick();
-    EXPECT_EQ(main.AdvertWindow(), nullptr);
-    EXPECT_FALSE(Armed(IDT_ADS));
+    ShowCloseAndFetchAgain(main);
     EXPECT_EQ(Requests(kListPath), 2u);
 
     // Also in the next run of the client.
@@ -552,4 +590,84 @@ TEST_F(AdvWndTest, TheAdvertisementClosedUnderALinksBoxLeavesTheClientWorking) {
     FireDocumentComplete(*advert);
     EXPECT_EQ(FireNewWindow(*advert, L"mailto:a@b"), VARIANT_TRUE);
     EXPECT_TRUE(WaitForClose());
+}
+
+// An ads host that answers and then sends a byte a second (its list would
+// take ten minutes): the main window gives up on it within the request's
+// limit, shows nothing, keeps "Number", tries again at the long period, and
+// answers a message that came meanwhile right after. The bound checked is
+// far from the limit, so that a loaded machine cannot break it, and far
+// below the trickle.
+TEST_F(AdvWndTest, AStallingListShowsNothingAndTheWindowAnswersRightAfter) {
+    const std::string page = PageUrl("stall.html", "?id=stall");
+    Route(kListPath, List(page) + std::string(600, ';'), 200, 0, 1.0);
+    CMainWnd& main = CreateAdMain();
+    WriteSetting(L"Number", L"before");
+    const StalledTick tick = TickAgainstStall(kListPath);
+    EXPECT_LT(tick.seconds, 120.0) << "the tick waited for the trickle";
+    EXPECT_TRUE(tick.answered);
+    EXPECT_EQ(main.AdvertWindow(), nullptr);
+    EXPECT_EQ(ReadSetting(L"Number"), L"before");
+    EXPECT_TRUE(Armed(IDT_ADS));
+    EXPECT_EQ(Requests(Path("stall.html")), 0u);
+}
+
+// The same for the close picture, fetched while the advertising window is
+// made: the advertisement opens with the skin's close button in its place.
+TEST_F(AdvWndTest, AStallingCloseImageLeavesTheSkinsButtonAndTheWindowAnswersRightAfter) {
+    Route(Path("slowimg.png"), CloseImagePng() + std::string(600, '\0'), 200, 0, 1.0);
+    Route(Path("page.html"), "<html></html>", 200, 8);
+    const std::string image = Narrow(Url(Path("slowimg.png")).GetString());
+    ServeList("[url]\r\nurl=" + PageUrl("page.html", "?id=slowimg") + "\r\nimg=" + image +
+              "\r\npos=400,300\r\n");
+    CMainWnd& main = CreateAdMain();
+    const StalledTick tick = TickAgainstStall(Path("slowimg.png"));
+    EXPECT_LT(tick.seconds, 120.0) << "the tick waited for the trickle";
+    EXPECT_TRUE(tick.answered);
+    CAdvWnd* advert = main.AdvertWindow();
+    ASSERT_NE(advert, nullptr);
+    EXPECT_FALSE(advert->HasOwnCloseImage());
+    EXPECT_TRUE(advert->HasCloseImage()) << "the skin's button stands in";
+    EXPECT_EQ(ReadSetting(L"Number"), L"slowimg");
+}
+
+// A page address far longer than 99 characters opens whole, and its whole
+// identity is remembered.
+TEST_F(AdvWndTest, ALongPageAddressOpensWhole) {
+    std::string page = PageUrl("long.html", "?id=");
+    const std::string identity = std::string(300 - page.size(), 'k');
+    page += identity;
+    ASSERT_EQ(page.size(), 300u);
+    Route(Path("long.html"), "<html></html>", 200, 8);
+    ServeList(List(page));
+    CMainWnd& main = CreateAdMain();
+    Tick();
+    CAdvWnd* advert = main.AdvertWindow();
+    ASSERT_NE(advert, nullptr);
+    EXPECT_EQ(Narrow(advert->PageUrl().GetString()), page);
+    EXPECT_EQ(Narrow(ReadSetting(L"Number").GetString()), identity);
+    // The browser asks for the whole address.
+    ASSERT_TRUE(WaitUntil([&] { return Requests(Path("long.html")) == 1; }));
+    const std::vector<std::string> asked = m_portal.RequestsFor(Path("long.html"), m_ads.port);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("\"query\": \"id=" + identity + "\""), std::string::npos) << asked[0];
+}
+
+// "Number" keeps an identity as the profile functions store it, without the
+// blanks and quotes around it: such an advertisement still shows once.
+TEST_F(AdvWndTest, AnIdentityInQuotesOrBlanksShowsOnce) {
+    Route(Path("quoted.html"), "<html></html>", 200, 8);
+    ServeList(List(PageUrl("quoted.html", "?id='spring'")));
+    CMainWnd& main = CreateAdMain();
+    ShowCloseAndFetchAgain(main);
+    EXPECT_EQ(Requests(kListPath), 2u);
+    EXPECT_EQ(ReadSetting(L"Number"), L"spring");
+
+    // The comparison itself, for what a list may hold after its "=".
+    const wchar_t* const identities[] = {L" lead", L"  two", L"\"quoted\"", L" \"both\"", L"'single'"};
+    for (const wchar_t* identity : identities) {
+        const CString url = CString(L"http://ads.example.test/p?id=") + identity;
+        EXPECT_TRUE(main.IsNewAd(url)) << Narrow(identity);
+        EXPECT_FALSE(main.IsNewAd(url)) << Narrow(identity);
+    }
 }

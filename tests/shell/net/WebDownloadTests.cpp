@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "shell/common/FileUtils.h"
 #include "shell/net/InternetRequest.h"
@@ -271,6 +272,94 @@ TEST_F(HttpGetStringTest, OfflineFlagGivesMinusOneWithoutARequest) {
 
     online.SetOnline(true);
     EXPECT_EQ(L"1", HttpGetString(UrlOf("offline.txt", L"portal").c_str(), &online).str());
+}
+
+class BoundedRequestTest : public LoopbackTest {
+protected:
+    // Seconds since the test's clock was started.
+    static double SecondsSince(const LARGE_INTEGER& start) {
+        LARGE_INTEGER now, frequency;
+        ::QueryPerformanceCounter(&now);
+        ::QueryPerformanceFrequency(&frequency);
+        return double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    }
+    static LARGE_INTEGER Now() {
+        LARGE_INTEGER now;
+        ::QueryPerformanceCounter(&now);
+        return now;
+    }
+    UrlCacheLock m_cacheLock;
+};
+
+// A host that answers at once and then sends one byte a second: its whole
+// body would take ten minutes, and no receive time-out ever trips. Each
+// bounded call gives up on it at its overall limit (the bound checked here
+// is far from that limit, so that a loaded machine cannot break it, and far
+// below the trickle), with nothing kept.
+TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
+    LoopbackRoute trickle = Reply(200, "[url]\r\nurl=http://a/p?id=" + std::string(600, 'x') + "\r\n");
+    trickle.trickleSeconds = 1;
+    Serve("trickle.ini", trickle);
+    const DownloadLimits limits = {2000, 2000, 3000, 0};
+    const std::wstring url = UrlOf("trickle.ini");
+    const std::wstring target = FileInFolder(L"trickle.ini");
+    const struct {
+        const char* what;
+        std::function<bool()> call;  // true when the call failed as it should
+    } cases[] = {
+        {"FetchToCacheWithin",
+         [&] {
+             return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
+                    GetUrlCacheFile(url.c_str()).IsEmpty();
+         }},
+        {"HttpGetStringWithin", [&] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
+        {"DownloadToFileWithin",
+         [&] {
+             return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
+                    !FileExists(target.c_str());
+         }},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LARGE_INTEGER start = Now();
+        EXPECT_TRUE(c.call());
+        EXPECT_LT(SecondsSince(start), 120.0) << "the call waited for the trickle";
+        EXPECT_EQ(++requests, RequestCount("trickle.ini"));
+    }
+    EXPECT_EQ(FilesInFolder().size(), 0u) << "no temporary file stays";
+}
+
+// Pieces that come one by one are put together whole when they all come
+// within the limits.
+TEST_F(BoundedRequestTest, ASlowReplyWithinTheLimitsComesWhole) {
+    LoopbackRoute slow = Reply(200, "12\r\n34");
+    slow.trickleSeconds = 0.2;
+    Serve("slow.txt", slow);
+    EXPECT_EQ(L"1234", HttpGetStringWithin(UrlOf("slow.txt", L"portal").c_str(), nullptr,
+                                           DownloadLimits{2000, 2000, 60000, 16})
+                           .str());
+}
+
+TEST_F(BoundedRequestTest, ABodyLongerThanTheSizeLimitIsRefused) {
+    const std::string fits = BinaryBody(4096);
+    Serve("fits.bin", Reply(200, fits));
+    Serve("over.bin", Reply(200, BinaryBody(4097)));
+    const DownloadLimits limits = {2000, 2000, 60000, 4096};
+    const std::wstring target = FileInFolder(L"body.bin");
+
+    const CString cached = FetchToCacheWithin(UrlOf("fits.bin").c_str(), nullptr, limits);
+    ASSERT_FALSE(cached.IsEmpty());
+    EXPECT_EQ(fits, ReadBytes(cached.str()));
+    EXPECT_EQ(1, DownloadToFileWithin(UrlOf("fits.bin").c_str(), target.c_str(), limits));
+    EXPECT_EQ(fits, ReadBytes(target));
+
+    const std::wstring over = UrlOf("over.bin");
+    EXPECT_TRUE(FetchToCacheWithin(over.c_str(), nullptr, limits).IsEmpty());
+    EXPECT_TRUE(GetUrlCacheFile(over.c_str()).IsEmpty());
+    EXPECT_EQ(0, DownloadToFileWithin(over.c_str(), target.c_str(), limits));
+    EXPECT_EQ(fits, ReadBytes(target)) << "the file from before stays";
+    EXPECT_EQ(L"-1", HttpGetStringWithin(over.c_str(), nullptr, limits).str());
 }
 
 }  // namespace
