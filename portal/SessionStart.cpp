@@ -20,10 +20,15 @@ namespace {
 // The UI thread waits for the API; these bound the wait.
 constexpr DWORD kApiConnectTimeoutMs = 10000;
 constexpr DWORD kApiReceiveTimeoutMs = 15000;
+// A host that answers and then trickles would pass both time-outs: the whole
+// reply must come within this, and a reply is a few hundred bytes.
+constexpr DWORD kApiReplyTotalMs = 20000;
+constexpr ULONGLONG kApiReplyMaxBytes = 64 * 1024;
 
 CString FetchWithTimeouts(const CString& url) {
     CHttpClient client;
     client.SetTimeouts(kApiConnectTimeoutMs, kApiReceiveTimeoutMs);
+    client.SetBodyLimits(kApiReplyTotalMs, kApiReplyMaxBytes);
     CString text;
     return client.Get(url, text) == CHttpClient::kReplyReceived ? text : CString();
 }

@@ -35,8 +35,16 @@ void CHttpClient::SetTimeouts(DWORD connectMs, DWORD receiveMs) {
     if (m_session) ApplyTimeouts(m_session.Get(), m_timeouts);
 }
 
+void CHttpClient::SetBodyLimits(DWORD totalMs, ULONGLONG maxBytes) {
+    m_totalMs = totalMs;
+    m_maxBytes = maxBytes;
+}
+
 int CHttpClient::Get(const wchar_t* url, CString& text) {
     text.Empty();
+    BodyLimits limits;
+    if (m_totalMs) limits.deadlineTick = ::GetTickCount64() + m_totalMs;
+    limits.maxBytes = m_maxBytes;
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid || !m_session) return kError;
 
@@ -50,7 +58,7 @@ int CHttpClient::Get(const wchar_t* url, CString& text) {
 
     std::string body;
     bool received =
-        m_request.Send(m_session.Get(), parts, options) && m_request.ReadAll(body, kReadChunkSize);
+        m_request.Send(m_session.Get(), parts, options) && m_request.ReadAll(body, kReadChunkSize, limits);
     bool success = received && m_request.IsSuccessStatus();
     DWORD error = m_request.Error();
     Close();

@@ -33,9 +33,16 @@ public:
     // Time-outs for the following requests, in milliseconds; 0 keeps the
     // platform's default.
     void SetTimeouts(DWORD connectMs, DWORD receiveMs);
+    // Bounds on each following request's body: all of it within totalMs of
+    // the request's start, and no more than maxBytes (a longer body is an
+    // error). The time-outs above bound each wait, not a host that trickles;
+    // 0 leaves a bound open.
+    void SetBodyLimits(DWORD totalMs, ULONGLONG maxBytes);
 
 private:
     UniqueInternetHandle m_session;
     HttpGetRequest m_request;
     RequestTimeouts m_timeouts;
+    DWORD m_totalMs = 0;
+    ULONGLONG m_maxBytes = 0;
 };

@@ -85,4 +85,34 @@ TEST_F(HttpClientTest, UrlThatIsNotHttpGivesOneWithoutARequest) {
     }
 }
 
+// The portal's reply on the window's thread: a host that answers at once and
+// then sends a byte a second (its body would take ten minutes, and no
+// receive time-out trips) ends at the body's whole-time limit; a body over
+// the size limit is refused; a reply within both comes whole.
+TEST_F(HttpClientTest, BodyLimitsEndATricklingHostAndRefuseAnOversizedReply) {
+    LoopbackRoute trickle = Reply(200, "url=http://a/" + std::string(600, 'x'));
+    trickle.trickleSeconds = 1;
+    Serve("trickle", trickle);
+    Serve("large", Reply(200, std::string(4097, 'y')));
+    Serve("fits", Reply(200, std::string(4096, 'z')));
+
+    CHttpClient client;
+    client.SetTimeouts(2000, 2000);
+    client.SetBodyLimits(3000, 4096);
+    CString text = L"previous";
+    LARGE_INTEGER start, now, frequency;
+    ::QueryPerformanceCounter(&start);
+    EXPECT_NE(CHttpClient::kReplyReceived, client.Get(UrlOf("trickle", L"portal").c_str(), text));
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    // Far above the limit, so that a loaded machine cannot break it, and far below the trickle.
+    EXPECT_LT(double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart), 120.0);
+    EXPECT_TRUE(text.IsEmpty());
+
+    EXPECT_EQ(CHttpClient::kError, client.Get(UrlOf("large", L"portal").c_str(), text));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(CHttpClient::kReplyReceived, client.Get(UrlOf("fits", L"portal").c_str(), text));
+    EXPECT_EQ(4096, text.GetLength());
+}
+
 }  // namespace
