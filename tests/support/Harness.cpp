@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/common/CopyData.h"
 #include "tests/support/LoopbackPortal.h"
@@ -46,8 +47,12 @@ bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs) {
         if ((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart >= timeoutMs) return ready();
         // A bounded number per round, so that a steady stream of messages
         // cannot hold off the next look at the condition.
+        // Through the application's pre-translate walk when there is an
+        // application object (the window tests'), as the program's loop does.
         MSG msg;
         for (int handled = 0; handled < 64 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
+            CWinApp* app = AfxGetApp();
+            if (app && msg.message != WM_QUIT && app->PreTranslateMessage(&msg)) continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }

@@ -14,8 +14,10 @@
 
 namespace harness {
 
-// Waits until ready() holds or timeoutMs passes, pumping this thread's
-// messages meanwhile; returns the last value of ready().
+// The tests' one pump: waits until ready() holds or timeoutMs passes,
+// handling this thread's messages meanwhile (through the application's
+// pre-translate walk where there is an application object, as the
+// program's loop does); returns the last value of ready().
 bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs = 15000);
 
 // Counts the messages this thread takes from its queue (posted ones, input,

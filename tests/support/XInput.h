@@ -16,8 +16,7 @@ namespace harness {
 bool Xdotool(const std::string& arguments, DWORD timeoutMs = 20000);
 
 // The same with a wait of the caller's: `wait` is given the condition "xdotool
-// has ended" and says whether it came (for a test whose messages must go
-// through the application's own loop).
+// has ended" and says whether it came.
 bool Xdotool(const std::string& arguments, const std::function<bool(const std::function<bool()>&)>& wait);
 
 // Screen position of a point of a window's client area, as xdotool text "x y".
