@@ -271,6 +271,7 @@ TEST_F(AdvWndTest, ATickOnlineMakesOneHiddenCornerWindowThatItsPageShowsAndAClic
     Xdotool("mousemove " + CentreText(ButtonScreenRect(*advert)) + " click 1");
     ASSERT_TRUE(WaitForClose());
     EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(TicksDuring(Main(), IDT_ADS, 100, 5), 0) << "ticks while a 100 ms timer ticks five times";
     EXPECT_TRUE(Armed(IDT_ADS));
     ParkPointer();
 }
@@ -331,6 +332,7 @@ TEST_F(AdvWndTest, OfflineAtCreationNothingLoadsAndAClickStillEndsIt) {
     ParkPointer();
     Xdotool("mousemove " + CentreText(ButtonScreenRect(*advert)) + " click 1");
     ASSERT_TRUE(WaitForClose());
+    EXPECT_EQ(TicksDuring(Main(), IDT_ADS, 100, 5), 0) << "ticks while a 100 ms timer ticks five times";
     EXPECT_TRUE(Armed(IDT_ADS));
     ParkPointer();
 }

@@ -344,12 +344,14 @@ TEST_F(MainWndTabsTest, AHungPlayerDoesNotHangTheClient) {
     HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE created = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HWND hung = nullptr;
-    // A window whose thread stops taking messages, as a hung player's does.
-    // Once released it takes what was sent to it meanwhile: each operation
-    // of the client sent once and gave up, not again and again.
+    // A window whose thread stops answering, as a hung player's does: it
+    // takes the first command and answers nothing until released, while
+    // still counting what else is sent to it (a send tried again shows).
     static std::atomic<int> s_copyData, s_closes;
+    static HANDLE s_release;
     s_copyData = 0;
     s_closes = 0;
+    s_release = release;
     std::thread player([&] {
         hung = ::CreateWindowExW(0, L"STATIC", L"hung", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
                                  nullptr, nullptr);
@@ -357,17 +359,21 @@ TEST_F(MainWndTabsTest, AHungPlayerDoesNotHangTheClient) {
         s_static = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
             hung, GWLP_WNDPROC,
             reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-                if (msg == WM_COPYDATA) ++s_copyData;
-                if (msg == WM_CLOSE) {
-                    ++s_closes;
-                    return 0;
+                if (msg != WM_COPYDATA && msg != WM_CLOSE)
+                    return ::CallWindowProcW(s_static, hwnd, msg, wParam, lParam);
+                ++(msg == WM_COPYDATA ? s_copyData : s_closes);
+                while (::MsgWaitForMultipleObjects(1, &s_release, FALSE, INFINITE, QS_SENDMESSAGE) ==
+                       WAIT_OBJECT_0 + 1) {
+                    MSG sent;
+                    ::PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
                 }
-                return ::CallWindowProcW(s_static, hwnd, msg, wParam, lParam);
+                return 0;
             })));
         ::SetEvent(created);
-        ::WaitForSingleObject(release, INFINITE);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        while (::MsgWaitForMultipleObjects(1, &release, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        }
         ::DestroyWindow(hung);
     });
     ::WaitForSingleObject(created, 10000);
@@ -384,7 +390,8 @@ TEST_F(MainWndTabsTest, AHungPlayerDoesNotHangTheClient) {
     ::SetEvent(release);
     player.join();
     EXPECT_EQ(s_copyData.load(), 1) << "the mute command, sent once";
-    EXPECT_EQ(s_closes.load(), 1) << "the close, sent once";
+    // Wine may give up on a window it finds hung without delivering at all.
+    EXPECT_LE(s_closes.load(), 1) << "the close, sent once at most";
     ::CloseHandle(release);
     ::CloseHandle(created);
 }

@@ -82,17 +82,12 @@ TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
     wchar_t systemDir[MAX_PATH] = {};
     ::GetSystemDirectoryW(systemDir, MAX_PATH);
     CString version = GetFileVersionString(CString(systemDir) + L"\\Shell32.dll", L"FileVersion");
-    unsigned major = 0, minor = 0, build = 0;
-    ASSERT_GE(swscanf(version, L"%u.%u.%u", &major, &minor, &build), 2) << version.str();
-    // The record sizes this build's headers define, for the Shell32 found.
-    DWORD expected = NOTIFYICONDATAW_V1_SIZE;
-    if (major > 6 || (major == 6 && (minor > 0 || build > 0))) {
-        expected = sizeof(NOTIFYICONDATAW);
-    } else if (major == 6) {
-        expected = NOTIFYICONDATAW_V3_SIZE;
-    } else if (major == 5) {
-        expected = NOTIFYICONDATAW_V2_SIZE;
-    }
+    ASSERT_FALSE(version.IsEmpty());
+    // The installed Shell32's version goes through the rule (its cases are
+    // TrayIconSize's table); Wine's is a 6.x with a build number, which
+    // takes the whole record.
+    const DWORD expected = NotifyIconRecordSize(VersionToUInt64(version));
+    EXPECT_EQ(expected, static_cast<DWORD>(sizeof(NOTIFYICONDATAW))) << version.str();
     const NOTIFYICONDATAW& record = main.Tray().Record();
     EXPECT_EQ(record.cbSize, expected) << version.str();
     EXPECT_EQ(record.hWnd, Main());
