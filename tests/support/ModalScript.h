@@ -18,8 +18,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/Harness.h"
 
 namespace harness {
 
@@ -37,6 +40,23 @@ public:
                            "action", true});
         return *this;
     }
+    // A user's hands at a window: waits until find() gives it, runs the
+    // hands on it (they may wait on conditions through the one pump, but
+    // must not open a modal loop and then act in it: write those as steps),
+    // then waits for the window to go. A window the hands left open is
+    // cancelled, and Forced() says so.
+    ModalScript& AtWindow(std::function<HWND()> find, std::function<void(HWND)> hands, const char* what) {
+        auto window = std::make_shared<HWND>(nullptr);
+        Until([find, window] { return (*window = find()) != nullptr; }, what);
+        Do([this, hands, window] {
+            hands(*window);
+            if (!WaitUntil([window] { return !::IsWindowVisible(*window); }, 10000)) {
+                m_forced = true;
+                ::PostMessageW(*window, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        return *this;
+    }
     void Start(std::chrono::seconds deadline = std::chrono::seconds(20)) {
         s_current = this;
         m_deadline = std::chrono::steady_clock::now() + deadline;
@@ -46,8 +66,8 @@ public:
         if (m_timer) ::KillTimer(nullptr, m_timer);
         if (s_current == this) s_current = nullptr;
     }
-    // Every step ran; otherwise the one it stopped at.
-    bool Finished() const { return m_next >= m_steps.size(); }
+    // Every step ran to its end; otherwise the one it stopped at.
+    bool Finished() const { return m_next >= m_steps.size() && m_running == 0; }
     std::string StoppedAt() const { return Finished() ? "" : m_steps[m_next].what; }
     // The deadline closed the dialogs that were left open.
     bool Forced() const { return m_forced; }
@@ -71,7 +91,9 @@ private:
             if (step.action) {
                 // Moved past before it runs: a modal loop it opens runs the next steps.
                 ++script->m_next;
+                ++script->m_running;
                 step.run();
+                --script->m_running;
                 continue;
             }
             script->m_busy = true;
@@ -99,6 +121,7 @@ private:
     inline static ModalScript* s_current = nullptr;
     std::vector<Step> m_steps;
     size_t m_next = 0;
+    int m_running = 0;  // actions on the stack
     bool m_busy = false;
     bool m_forced = false;
     UINT_PTR m_timer = 0;

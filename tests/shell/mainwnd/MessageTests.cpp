@@ -2,8 +2,8 @@
 // skinned frame, driven by a real mouse and keyboard.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "framework/Handles.h"
 #include "shell/AutoStart.h"
@@ -11,6 +11,7 @@
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 
 using namespace harness;
 
@@ -21,43 +22,29 @@ HWND FindBox() {
     return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
 }
 
-// A user at the box: a helper thread that waits for the box and acts on it
-// with the real mouse and keyboard while the test's thread runs the box's
-// modal loop. Its checks are recorded and looked at afterwards.
+// A user at the box: the shared modal script waits for the box (shown once
+// its size is final) and acts on it with the real mouse and keyboard while
+// the box's modal loop runs on the test's thread. Its checks are recorded
+// and looked at afterwards.
 class BoxUser {
 public:
-    explicit BoxUser(std::function<void(HWND box)> script)
-        : m_thread([this, script] {
-              HWND box = nullptr;
-              if (WaitUntil([&] { return (box = FindBox()) != nullptr; })) {
-                  // The box is shown once its size is final.
-                  WaitUntil([&] {
-                      RECT r = {};
-                      ::GetWindowRect(box, &r);
-                      return r.right - r.left >= 260;
-                  });
-                  script(box);
-                  // A script that left the box open would keep the test's
-                  // thread in the modal loop: it is cancelled, and the test fails.
-                  if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 3000)) {
-                      m_forced = true;
-                      ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-                  }
-              }
-              m_done = true;
-          }) {}
-    ~BoxUser() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
+    explicit BoxUser(std::function<void(HWND box)> script) {
+        m_script.AtWindow(
+            [] {
+                HWND box = FindBox();
+                RECT r = {};
+                return box && ::GetWindowRect(box, &r) && r.right - r.left >= 260 ? box : nullptr;
+            },
+            std::move(script), "the box");
+        m_script.Start(std::chrono::seconds(30));
     }
-    bool Done() const { return m_done; }
+    bool Done() const { return m_script.Finished(); }
     // The box was still open when the script ended.
-    bool Forced() const { return m_forced; }
+    bool Forced() const { return m_script.Forced(); }
+    std::string StoppedAt() const { return m_script.StoppedAt(); }
 
 private:
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_forced{false};
-    std::thread m_thread;
+    ModalScript m_script;
 };
 
 std::string BoxPoint(HWND box, int x, int y) {
@@ -100,7 +87,6 @@ protected:
         CMessage box(*m_main, m_main->State());
         box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
         INT_PTR result = box.DoModal();
-        user.Join();
         EXPECT_TRUE(user.Done());
         EXPECT_FALSE(user.Forced()) << "the box was still open when the user was done";
         return result;
@@ -156,7 +142,6 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
     });
     ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kOption)) + " click 1"));
     ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
-    user.Join();
     EXPECT_FALSE(user.Forced());
 
     EXPECT_TRUE(mainDisabled);
@@ -262,7 +247,7 @@ TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
                   // A release on the close button before the mouse was ever over it does nothing.
                   Xdotool("mousemove " + BoxPoint(box, kFreeSpot.x, kFreeSpot.y));
                   ::PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(kClose.x, kClose.y));
-                  WaitUntil([&] { return FindBox() == nullptr; }, 500);
+                  RoundTrip(box);
                   stayedOpen = FindBox() == box;
                   Click(box, kClose);
               }),
@@ -293,7 +278,6 @@ TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
         ClickAt(hwnd, 60, 76);
     });
     EXPECT_EQ(box.DoModal(), IDOK);
-    user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(sizeRight);
     ASSERT_EQ(g_shellOpens.size(), 1u);
@@ -313,12 +297,13 @@ TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     EXPECT_EQ(link.right, -1);
     BoxUser user([&](HWND hwnd) {
         // Where a link would stand: nothing happens.
+        MessageCounter releases(hwnd, WM_LBUTTONUP);
         ClickAt(hwnd, 60, 76);
-        WaitUntil([&] { return FindBox() == nullptr; }, 500);
+        WaitUntil([&] { return releases.Count() == 1; });
+        RoundTrip(hwnd);
         ClickAt(hwnd, 260 - 155, 140 - 22);
     });
     EXPECT_EQ(box.DoModal(), IDOK);
-    user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(g_shellOpens.empty());
     EXPECT_EQ(main.State().CloseType(), 0);
@@ -410,22 +395,38 @@ TEST_F(MessageBoxTest, AutoStartThatCannotBeRemovedStaysOnAndTheUserIsToldWhy) {
     bool ownedBySettings = false;
     int noticeTextPixels = 0;
     bool settingsStillShown = false;
-    RunSettingsBox([&](HWND box) {
-        Click(box, kAutoStartBox);
-        Click(box, kOk);
-        if (!WaitUntil([&] { return (notice = FindBoxOfWidth(260)) != nullptr; })) return;
-        ownedBySettings = ::GetWindow(notice, GW_OWNER) == box;
-        settingsStillShown = ::IsWindowVisible(box) != FALSE;
-        RECT r = {};
-        ::GetWindowRect(notice, &r);
-        WaitUntil([&] { return ScreenShot(r).Pixel(235, 100) == 0xFAFAFA; });
-        SaveScreen(L"autostart_stays_on.png");
-        // The text, dark on the light body, in the text-only layout's box.
-        ScreenShot text(RECT{r.left + 40, r.top + 40, r.left + 230, r.top + 100});
-        noticeTextPixels = CountPixelsNear(text, 0x3A3F36, 80);
-        ClickAt(notice, 260 - 155, 140 - 22);
-        WaitUntil([&] { return !::IsWindowVisible(notice); });
-    });
+    HWND settings = nullptr;
+    RECT noticeRect = {};
+    ModalScript user;
+    user.Until([&] { return (settings = FindBoxOfWidth(340)) != nullptr; }, "the settings box")
+        .Do([&] { Click(settings, kAutoStartBox); })
+        // OK opens the notice's modal loop, in which the next steps run.
+        .Do([&] { Click(settings, kOk); })
+        .Until([&] { return (notice = FindBoxOfWidth(260)) != nullptr; }, "the notice")
+        .Until(
+            [&] {
+                ::GetWindowRect(notice, &noticeRect);
+                return ScreenShot(noticeRect).Pixel(235, 100) == 0xFAFAFA;
+            },
+            "the notice drawn")
+        .Do([&] {
+            ownedBySettings = ::GetWindow(notice, GW_OWNER) == settings;
+            settingsStillShown = ::IsWindowVisible(settings) != FALSE;
+            SaveScreen(L"autostart_stays_on.png");
+            // The text, dark on the light body, in the text-only layout's box.
+            const RECT& r = noticeRect;
+            ScreenShot text(RECT{r.left + 40, r.top + 40, r.left + 230, r.top + 100});
+            noticeTextPixels = CountPixelsNear(text, 0x3A3F36, 80);
+            ClickAt(notice, 260 - 155, 140 - 22);
+        });
+    user.Start(std::chrono::seconds(30));
+    {
+        CMessage box(*m_main, m_main->State());
+        box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
+        box.DoModal();
+    }
+    EXPECT_TRUE(user.Finished()) << user.StoppedAt();
+    EXPECT_FALSE(user.Forced());
     EXPECT_EQ(removals, 1);
     ASSERT_NE(notice, nullptr) << "no message said why auto start stayed on";
     EXPECT_TRUE(settingsStillShown);

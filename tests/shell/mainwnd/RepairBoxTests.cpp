@@ -5,12 +5,13 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
+#include <chrono>
 
 #include "shell/GameRepair.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/shell/repair/RepairTestSupport.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/UrlCacheLock.h"
 
 using namespace harness;
@@ -22,38 +23,26 @@ HWND FindBox() {
     return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
 }
 
-// A hand at the box: waits for it on a helper thread and runs a script
-// with the real mouse while the test's thread runs the box's modal loop.
+// A hand at the box: the shared modal script waits for it (at its final
+// size) and runs a script with the real mouse while the box's modal loop
+// runs on the test's thread.
 class BoxUser {
 public:
-    explicit BoxUser(std::function<void(HWND box)> script)
-        : m_thread([this, script] {
-              HWND box = nullptr;
-              if (WaitUntil([&] { return (box = FindBox()) != nullptr; })) {
-                  WaitUntil([&] {
-                      RECT r = {};
-                      ::GetWindowRect(box, &r);
-                      return r.right - r.left == 340;
-                  });
-                  script(box);
-                  if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 5000)) {
-                      m_forced = true;
-                      ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-                  }
-              }
-              m_done = true;
-          }) {}
-    ~BoxUser() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
+    explicit BoxUser(std::function<void(HWND box)> script) {
+        m_script.AtWindow(
+            [] {
+                HWND box = FindBox();
+                RECT r = {};
+                return box && ::GetWindowRect(box, &r) && r.right - r.left == 340 ? box : nullptr;
+            },
+            std::move(script), "the box");
+        m_script.Start(std::chrono::seconds(60));
     }
-    bool Done() const { return m_done; }
-    bool Forced() const { return m_forced; }
+    bool Done() const { return m_script.Finished(); }
+    bool Forced() const { return m_script.Forced(); }
 
 private:
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_forced{false};
-    std::thread m_thread;
+    ModalScript m_script;
 };
 
 bool Click(HWND box, POINT spot) {
@@ -120,7 +109,6 @@ protected:
         if (seen) *seen = &box;
         INT_PTR result = box.DoModal();
         if (seen) *seen = nullptr;
-        user.Join();
         EXPECT_TRUE(user.Done());
         EXPECT_FALSE(user.Forced()) << "the box was still open when the hand was done";
         return result;
@@ -179,7 +167,6 @@ TEST_F(RepairBoxTest, TheRepairButtonOpensTheBoxCentredInItsIdleFace) {
     });
     ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kRepair)) + " click 1"));
     ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
-    user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(sizeRight);
     EXPECT_TRUE(centred);
