@@ -57,6 +57,12 @@ public:
         });
         return *this;
     }
+    // What ends the loops past the deadline where closing the dialogs does
+    // not (a main dialog that only hides, a menu): run once, after the close.
+    ModalScript& OnDeadline(std::function<void()> end) {
+        m_onDeadline = std::move(end);
+        return *this;
+    }
     void Start(std::chrono::seconds deadline = std::chrono::seconds(20)) {
         s_current = this;
         m_deadline = std::chrono::steady_clock::now() + deadline;
@@ -84,6 +90,12 @@ private:
         if (!script) return;
         if (std::chrono::steady_clock::now() > script->m_deadline) {
             script->m_forced = CloseThreadDialogs() || script->m_forced;
+            if (script->m_onDeadline) {
+                script->m_forced = true;
+                auto end = std::move(script->m_onDeadline);
+                script->m_onDeadline = nullptr;
+                end();
+            }
             return;
         }
         while (script->m_next < script->m_steps.size() && !script->m_busy) {
@@ -126,6 +138,7 @@ private:
     bool m_forced = false;
     UINT_PTR m_timer = 0;
     std::chrono::steady_clock::time_point m_deadline;
+    std::function<void()> m_onDeadline;
 };
 
 }  // namespace harness

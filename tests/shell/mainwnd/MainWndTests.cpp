@@ -10,6 +10,7 @@
 #include "shell/common/Scrambler.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
 
 using namespace harness;
@@ -239,20 +240,21 @@ TEST_F(MainWndTest, OtherCloseTypeExitsAndIsSaved) {
 TEST_F(MainWndTest, TrayMenuExitThroughTheMenuItself) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    // The menu runs its own loop inside the tray message: a helper thread
-    // clicks its last item, "退出", as a user would.
+    // The menu runs its own loop inside the tray message: the script's steps
+    // run in it and click its last item, "退出", as a user would.
     bool clicked = false;
-    std::thread user([&] {
-        HWND menu = nullptr;
-        if (!WaitUntil([&] { return (menu = FindOpenMenu()) != nullptr; })) return;
+    HWND menu = nullptr;
+    ModalScript user;
+    user.Until([&] { return (menu = FindOpenMenu()) != nullptr; }, "the menu").Do([&] {
         RECT rect = {};
         ::GetWindowRect(menu, &rect);
-        clicked = Xdotool("mousemove " + std::to_string(rect.left + 30) + " " +
-                          std::to_string(rect.bottom - 10) + " click 1");
+        clicked = XdotoolIntoModalLoop("mousemove " + std::to_string(rect.left + 30) + " " +
+                                       std::to_string(rect.bottom - 10) + " click 1");
     });
+    user.Start();
     main.PostMessage(WM_TRAYNOTIFY, IDI_TRAY, WM_RBUTTONDOWN);
     bool ended = WaitUntil([&] { return !main.IsWindow(); });
-    user.join();
+    EXPECT_TRUE(user.Finished()) << user.StoppedAt();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(ended);
 }
