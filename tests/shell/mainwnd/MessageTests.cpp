@@ -9,43 +9,13 @@
 #include "shell/AutoStart.h"
 #include "shell/Message.h"
 #include "shell/common/FileUtils.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
-#include "tests/support/ModalScript.h"
 
 using namespace harness;
 
 namespace {
-
-// The visible dialog of this process, if any.
-HWND FindBox() {
-    return harness::FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
-}
-
-// A user at the box: the shared modal script waits for the box (shown once
-// its size is final) and acts on it with the real mouse and keyboard while
-// the box's modal loop runs on the test's thread. Its checks are recorded
-// and looked at afterwards.
-class BoxUser {
-public:
-    explicit BoxUser(std::function<void(HWND box)> script) {
-        m_script.AtWindow(
-            [] {
-                HWND box = FindBox();
-                RECT r = {};
-                return box && ::GetWindowRect(box, &r) && r.right - r.left >= 260 ? box : nullptr;
-            },
-            std::move(script), "the box");
-        m_script.Start(std::chrono::seconds(30));
-    }
-    bool Done() const { return m_script.Finished(); }
-    // The box was still open when the script ended.
-    bool Forced() const { return m_script.Forced(); }
-    std::string StoppedAt() const { return m_script.StoppedAt(); }
-
-private:
-    ModalScript m_script;
-};
 
 std::string BoxPoint(HWND box, int x, int y) {
     return ScreenPointText(box, x, y);
@@ -83,7 +53,7 @@ protected:
 
     // Runs the settings box with a user script; returns DoModal's result.
     INT_PTR RunSettingsBox(std::function<void(HWND)> script) {
-        BoxUser user(std::move(script));
+        BoxUser user(260, std::move(script));
         CMessage box(*m_main, m_main->State());
         box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
         INT_PTR result = box.DoModal();
@@ -112,7 +82,7 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
     std::atomic<bool> mainDisabled{false}, sizeRight{false}, centred{false}, mainIgnoredClicks{false};
     COLORREF top = 0, body = 0, separator = 0, corner = 0;
     int labelPixels = 0, exitVsAuto = -1, trayVsAuto = -1;
-    BoxUser user([&](HWND box) {
+    BoxUser user(260, [&](HWND box) {
         mainDisabled = !::IsWindowEnabled(Main());
         RECT r = {}, m = {};
         ::GetWindowRect(box, &r);
@@ -269,7 +239,7 @@ TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
                    link);
     EXPECT_EQ(box.GetLinkRect().left, 40);
     bool sizeRight = false;
-    BoxUser user([&](HWND hwnd) {
+    BoxUser user(260, [&](HWND hwnd) {
         RECT r = {};
         ::GetWindowRect(hwnd, &r);
         sizeRight = r.right - r.left == 260 && r.bottom - r.top == 140;
@@ -295,7 +265,7 @@ TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     const RECT& link = box.GetLinkRect();
     EXPECT_EQ(link.left, -1);
     EXPECT_EQ(link.right, -1);
-    BoxUser user([&](HWND hwnd) {
+    BoxUser user(260, [&](HWND hwnd) {
         // Where a link would stand: nothing happens.
         MessageCounter releases(hwnd, WM_LBUTTONUP);
         ClickAt(hwnd, 60, 76);

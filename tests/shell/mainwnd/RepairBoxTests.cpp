@@ -8,42 +8,16 @@
 #include <chrono>
 
 #include "shell/GameRepair.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/shell/repair/RepairTestSupport.h"
 #include "tests/support/Harness.h"
-#include "tests/support/ModalScript.h"
 #include "tests/support/UrlCacheLock.h"
 
 using namespace harness;
 using namespace repair_test;
 
 namespace {
-
-HWND FindBox() {
-    return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
-}
-
-// A hand at the box: the shared modal script waits for it (at its final
-// size) and runs a script with the real mouse while the box's modal loop
-// runs on the test's thread.
-class BoxUser {
-public:
-    explicit BoxUser(std::function<void(HWND box)> script) {
-        m_script.AtWindow(
-            [] {
-                HWND box = FindBox();
-                RECT r = {};
-                return box && ::GetWindowRect(box, &r) && r.right - r.left == 340 ? box : nullptr;
-            },
-            std::move(script), "the box");
-        m_script.Start(std::chrono::seconds(60));
-    }
-    bool Done() const { return m_script.Finished(); }
-    bool Forced() const { return m_script.Forced(); }
-
-private:
-    ModalScript m_script;
-};
 
 bool Click(HWND box, POINT spot) {
     return Xdotool("mousemove " + ScreenPointText(box, spot.x, spot.y) + " click 1");
@@ -104,7 +78,7 @@ protected:
 
     // Runs the box modally over the main window; returns DoModal's result.
     INT_PTR RunBox(std::function<void(HWND)> script, CGameRepair** seen = nullptr) {
-        BoxUser user(std::move(script));
+        BoxUser user(340, std::move(script));
         CGameRepair box(*m_main, m_main.get());
         if (seen) *seen = &box;
         INT_PTR result = box.DoModal();
@@ -145,7 +119,7 @@ TEST_F(RepairBoxTest, TheRepairButtonOpensTheBoxCentredInItsIdleFace) {
     std::atomic<bool> sizeRight{false}, centred{false};
     COLORREF body = 0, top = 0, cacheBox = 0, repairFace = 0;
     int cacheVsFlash = -1, textPixels = 0;
-    BoxUser user([&](HWND box) {
+    BoxUser user(340, [&](HWND box) {
         RECT r = {}, m = {};
         ::GetWindowRect(box, &r);
         ::GetWindowRect(Main(), &m);
