@@ -74,7 +74,10 @@ public:
     }
     // Every step ran to its end; otherwise the one it stopped at.
     bool Finished() const { return m_next >= m_steps.size() && m_running == 0; }
-    std::string StoppedAt() const { return Finished() ? "" : m_steps[m_next].what; }
+    std::string StoppedAt() const {
+        if (Finished()) return "";
+        return m_next < m_steps.size() ? m_steps[m_next].what : "the last action, still running";
+    }
     // The deadline closed the dialogs that were left open.
     bool Forced() const { return m_forced; }
 
