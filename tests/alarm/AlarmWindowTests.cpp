@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
-#include <chrono>
 #include <vector>
 
 #include "alarm/AlarmSeams.h"
@@ -450,8 +450,9 @@ TEST_F(AlarmWindow, ExitThroughTheRealTrayMenuRemovesTheIconClosesEachPopUpOnceA
         })
         .Until([&] { return !icon.empty(); }, "the tray icon")
         .Do([&] { XdotoolIntoModalLoop("mousemove " + icon + " click 3"); })
-        .Until([&] { return (menu = FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId())) != nullptr; },
-               "the tray menu after a right-click on the icon")
+        .Until(
+            [&] { return (menu = FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId())) != nullptr; },
+            "the tray menu after a right-click on the icon")
         // "退出" is the menu's only item.
         .Do([&] { XdotoolIntoModalLoop("mousemove " + ScreenPointText(menu, 20, 10) + " click 1"); })
         .OnDeadline([&] {

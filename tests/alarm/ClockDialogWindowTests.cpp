@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <chrono>
 #include <vector>
 
 #include "alarm/AddClock.h"
@@ -310,11 +310,13 @@ TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
             RECT client;
             ::GetClientRect(combo, &client);
             // The screen catches up with the paint while the loop runs on.
-            user.Expect(WaitUntil([&] { return ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u; }, 5000),
-                        "face border");
+            user.Expect(
+                WaitUntil([&] { return ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u; }, 5000),
+                "face border");
             user.Expect(ScreenPixel(combo, 3, client.bottom / 2) == 0xFFFFFFu, "face inside");
-            user.Expect(WaitUntil([&] { return ScreenPixel(combo, client.right - 9, 12) == 0x009EB8u; }, 5000),
-                        "drop arrow of box " + std::to_string(id));
+            user.Expect(
+                WaitUntil([&] { return ScreenPixel(combo, client.right - 9, 12) == 0x009EB8u; }, 5000),
+                "drop arrow of box " + std::to_string(id));
         }
         Xdotool("mousemove " + At(add, 150, 170) + " click 1");
     });

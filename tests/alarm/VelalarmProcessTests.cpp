@@ -176,7 +176,8 @@ TEST_F(VelalarmProcess, LobbyButtonStartsTheClientOfTheProgramFolderOnce) {
     Process process = Process::Start(exe);
     HWND dialog = WaitForMainDialog(process);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return PopUps(process, dialog).size() == 3; }, kFirstFireTimeoutMs)) << "no pop-ups";
+    ASSERT_TRUE(WaitUntil([&] { return PopUps(process, dialog).size() == 3; }, kFirstFireTimeoutMs))
+        << "no pop-ups";
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     // Lowest first: each rests in its slot before its button is pressed.
     std::vector<HWND> tips;

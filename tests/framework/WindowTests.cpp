@@ -252,7 +252,8 @@ TEST(Window, DestroyedInsideANestedHandlerWhileTheOuterDispatchRuns) {
     ASSERT_TRUE(wnd->Create());
     HWND hwnd = *wnd;
 
-    EXPECT_EQ(::SendMessageW(hwnd, NestedSelfDestroyer::kOuter, 0, 0), 42) << "both handlers' results came back";
+    EXPECT_EQ(::SendMessageW(hwnd, NestedSelfDestroyer::kOuter, 0, 0), 42)
+        << "both handlers' results came back";
     EXPECT_EQ(NestedSelfDestroyer::s_deletes, 1);
     EXPECT_TRUE(NestedSelfDestroyer::StillAsFreed()) << "something wrote into the deleted object";
     EXPECT_EQ(NestedSelfDestroyer::s_steps,

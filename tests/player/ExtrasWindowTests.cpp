@@ -220,9 +220,11 @@ TEST_F(PopupTest, QuestionAnswersOkCancelAndClose) {
         const auto hwnd = [&] { return question.GetSafeHwnd(); };
         ModalScript script;
         script.Until([&] { return question.IsWindow() && ::IsWindowVisible(hwnd()); }, "the question shows")
-            .Until([&] { return ColourDistance(WindowPixel(hwnd(), 150, 135), 0xFAFAFA) <= 8; }, "its body drawn")
+            .Until([&] { return ColourDistance(WindowPixel(hwnd(), 150, 135), 0xFAFAFA) <= 8; },
+                   "its body drawn")
             .Do([&] {
-                drawn = ColourDistance(WindowPixel(hwnd(), 50 + 3, 100 + 13), SkinPixel(L"btn.png", 3, 13)) <= 8;
+                drawn =
+                    ColourDistance(WindowPixel(hwnd(), 50 + 3, 100 + 13), SkinPixel(L"btn.png", 3, 13)) <= 8;
                 if (c.hoverFirst) MoveTo(hwnd(), c.spot.x, c.spot.y);
                 ClickAt(hwnd(), c.spot.x, c.spot.y);
             });

@@ -201,7 +201,8 @@ std::set<std::string> HostMacs() {
     do {
         if (found.cFileName[0] == L'.') continue;
         const std::wstring path = std::wstring(L"Z:\\sys\\class\\net\\") + found.cFileName + L"\\address";
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file =
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;
         char text[64] = {};
         DWORD read = 0;
@@ -210,7 +211,8 @@ std::set<std::string> HostMacs() {
         std::string mac(text, read);
         mac = mac.substr(0, mac.find('\n'));
         if (mac.size() != 17 || mac == "00:00:00:00:00:00") continue;
-        for (char& c : mac) c = c == ':' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : mac)
+            c = c == ':' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         macs.insert(mac);
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);

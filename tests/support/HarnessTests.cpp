@@ -10,7 +10,8 @@ using namespace harness;
 namespace {
 
 HWND MakeWindow() {
-    return ::CreateWindowExW(0, L"STATIC", L"harness", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    return ::CreateWindowExW(0, L"STATIC", L"harness", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
 }
 
 }  // namespace

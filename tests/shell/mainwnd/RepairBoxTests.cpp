@@ -3,9 +3,9 @@
 // playing the Flash control so that the worker can be held mid-way.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
-#include <chrono>
 
 #include "shell/GameRepair.h"
 #include "tests/shell/mainwnd/BoxUser.h"
