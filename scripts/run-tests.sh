@@ -29,29 +29,7 @@ cd "$VEL_BUILD/x86_64"
 "$VEL_ROOT/cmake/wine-run.sh" tests/framework_window_tests.exe \
   --gtest_filter=Window.CenterWindowCentresOverOwner >/dev/null 2>&1 || true
 status=0
-# Under the load of the parallel start, Wine has once failed to start a test
-# program at all (no output, a fraction of a second). So the failed tests get
-# one more run; a test that fails twice fails the run, and a test that passed
-# only the second time is named at the end, so that a flaky test is seen.
-failed_log=Testing/Temporary/LastTestsFailed.log
-rm -f "$failed_log"
-if ! ctest --output-on-failure -j "$(nproc)" "$@"; then
-  first_failures="$(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null | sort || true)"
-  if [ -z "$first_failures" ]; then
-    status=1  # ctest failed without naming a test (a bad argument, say)
-  else
-    echo "run-tests: running the failed tests again:" $first_failures
-    still_failing=""
-    if ! ctest --output-on-failure -j "$(nproc)" --rerun-failed; then
-      status=1
-      still_failing="$(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null | sort || true)"
-    fi
-    passed_second="$(comm -23 <(echo "$first_failures") <(echo "$still_failing") | tr '\n' ' ')"
-    if [ -n "${passed_second// /}" ]; then
-      echo "run-tests: passed only on a second run: $passed_second"
-    fi
-  fi
-fi
+bash "$here/run-ctest.sh" "$@" || status=1
 
 # Tests must leave no program of ours running in this build's prefix.
 leftovers=""

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "alarm/AlarmSeams.h"
@@ -21,6 +21,7 @@
 #include "tests/alarm/Reminders.h"
 #include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
@@ -406,53 +407,12 @@ std::vector<HWND> OpenPopUps(HWND mainDialog) {
     return tips;
 }
 
-// The user's part of the exit, from a thread of its own while the test's
-// thread runs the dialog's modal loop as the program does: two reminders
-// fall due, then "退出" is chosen in the tray icon's menu with the mouse.
-struct TrayExitUser {
-    std::atomic<HWND> mainDialog{nullptr};
-    std::vector<HWND> tips;
-    bool iconBeforeExit = false;
-    std::string failure;
-
-    void Run() {
-        HWND dialog = WaitForWindow(WithProperty(L"Velalarm", ::GetCurrentProcessId()));
-        mainDialog = dialog;
-        if (!dialog) return Fail("no main dialog");
-        ::PostMessageW(dialog, WM_TIMER, IDT_DUE_CHECK, 0);
-        if (!WaitUntil([&] { return OpenPopUps(dialog).size() == 2; })) return Fail("no two pop-ups");
-        tips = OpenPopUps(dialog);
-        iconBeforeExit = AlarmTrayIconExists(dialog);
-        std::string icon = alarm_test::TrayIconPoint();
-        if (icon.empty()) return Fail("no tray icon");
-        if (!Xdotool("mousemove " + icon + " click 3")) return Fail("xdotool");
-        HWND menu = nullptr;
-        if (!WaitUntil([&] { return (menu = FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId())); }))
-            return Fail("no tray menu after a right-click on the icon");
-        // "退出" is the menu's only item.
-        if (!Xdotool("mousemove " + ScreenPointText(menu, 20, 10) + " click 1")) return Fail("xdotool");
-        if (!WaitUntil([&] { return !::IsWindow(dialog); })) return Fail("the menu's item did not end it");
+HWND FindWindowOfProperty() {
+    for (HWND window : TopLevelWindows(::GetCurrentProcessId())) {
+        if (::GetPropW(window, L"Velalarm")) return window;
     }
-
-    // Ends the modal loop anyway, so that a failure is reported, not hung.
-    void Fail(const char* what) {
-        failure = what;
-        HWND dialog = mainDialog;
-        if (!dialog) dialog = FindWindowOfProperty();
-        if (!dialog) return;
-        ::PostMessageW(dialog, WM_CANCELMODE, 0, 0);
-        ::PostMessageW(dialog, WM_COMMAND, ID_TRAY_EXIT, 0);
-        // An exit path that does not end the loop: the quit message does.
-        if (!WaitUntil([&] { return !::IsWindow(dialog); }, 5000))
-            ::PostThreadMessageW(::GetWindowThreadProcessId(dialog, nullptr), WM_QUIT, 0, 0);
-    }
-    static HWND FindWindowOfProperty() {
-        for (HWND window : TopLevelWindows(::GetCurrentProcessId())) {
-            if (::GetPropW(window, L"Velalarm")) return window;
-        }
-        return nullptr;
-    }
-};
+    return nullptr;
+}
 
 TEST_F(AlarmWindow, ExitThroughTheRealTrayMenuRemovesTheIconClosesEachPopUpOnceAndEnds) {
     ::CreateDirectoryW(folder / L"bin", nullptr);
@@ -470,22 +430,52 @@ TEST_F(AlarmWindow, ExitThroughTheRealTrayMenuRemovesTheIconClosesEachPopUpOnceA
     };
     dialog = std::make_unique<CVelalarmDlg>(seams, folder.Dir());
 
-    TrayExitUser user;
-    std::thread userThread([&] { user.Run(); });
-    // As the program runs it: the tray's notification reaches the dialog
-    // inside this loop, and the menu runs its own loop inside that.
+    // The user's part of the exit, as steps of the modal script while the
+    // test's thread runs the dialog's modal loop as the program does: two
+    // reminders fall due, then "退出" is chosen in the tray icon's menu with
+    // the mouse. The tray's notification reaches the dialog inside this
+    // loop, and the menu runs its own loop inside that: the last steps run
+    // in the menu's loop, which takes the click itself.
+    HWND mainDialog = nullptr, menu = nullptr;
+    std::vector<HWND> tips;
+    bool iconBeforeExit = false;
+    std::string icon;
+    ModalScript user;
+    user.Until([&] { return (mainDialog = FindWindowOfProperty()) != nullptr; }, "the main dialog")
+        .Do([&] { ::PostMessageW(mainDialog, WM_TIMER, IDT_DUE_CHECK, 0); })
+        .Until([&] { return OpenPopUps(mainDialog).size() == 2; }, "two pop-ups")
+        .Do([&] {
+            tips = OpenPopUps(mainDialog);
+            iconBeforeExit = AlarmTrayIconExists(mainDialog);
+            icon = alarm_test::TrayIconPoint();
+        })
+        .Until([&] { return !icon.empty(); }, "the tray icon")
+        .Do([&] { XdotoolIntoModalLoop("mousemove " + icon + " click 3"); })
+        .Until(
+            [&] { return (menu = FindVisibleWindowOfClass(L"#32768", ::GetCurrentProcessId())) != nullptr; },
+            "the tray menu after a right-click on the icon")
+        // "退出" is the menu's only item.
+        .Do([&] { XdotoolIntoModalLoop("mousemove " + ScreenPointText(menu, 20, 10) + " click 1"); })
+        .OnDeadline([&] {
+            // Ends the menu and the loop anyway, so that a failure is reported, not hung.
+            HWND dialogWindow = FindWindowOfProperty();
+            if (!dialogWindow) return;
+            ::PostMessageW(dialogWindow, WM_CANCELMODE, 0, 0);
+            ::PostMessageW(dialogWindow, WM_COMMAND, ID_TRAY_EXIT, 0);
+        });
+    user.Start(std::chrono::seconds(60));
     INT_PTR result = dialog->DoModal();
-    userThread.join();
-    ASSERT_EQ(user.failure, "");
+    ASSERT_TRUE(user.Finished()) << user.StoppedAt();
+    ASSERT_FALSE(user.Forced());
 
     EXPECT_EQ(result, IDCANCEL) << "the modal loop returned through the exit path";
     EXPECT_FALSE(dialog->IsWindow());
-    EXPECT_TRUE(user.iconBeforeExit);
-    EXPECT_FALSE(AlarmTrayIconExists(user.mainDialog));
+    EXPECT_TRUE(iconBeforeExit);
+    EXPECT_FALSE(AlarmTrayIconExists(mainDialog));
     EXPECT_TRUE(WaitUntil([] { return alarm_test::TrayIconWindow() == nullptr; }))
         << "the tray shows no icon";
-    ASSERT_EQ(user.tips.size(), 2u);
-    for (HWND tip : user.tips) EXPECT_FALSE(::IsWindow(tip));
+    ASSERT_EQ(tips.size(), 2u);
+    for (HWND tip : tips) EXPECT_FALSE(::IsWindow(tip));
     EXPECT_TRUE(dialog->Tips().empty());
     std::vector<CString> closes;
     for (const CString& command : mci) {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "alarm/AddClock.h"
@@ -22,6 +22,7 @@
 #include "alarm/resource.h"
 #include "tests/alarm/Reminders.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
@@ -106,46 +107,29 @@ std::vector<HWND> SkinFrames() {
     return frames;
 }
 
-// The user's hands on a thread of their own: waits for the dialog with the
-// title, runs the script on it, and notes what it saw. A script that left
-// the dialog open is ended with a cancel so that the test fails rather than
-// hangs.
+// The user's hands: the shared modal script waits for the dialog with the
+// title, runs the script on it while the dialog's modal loop runs on the
+// test's thread, and notes what it saw. A script that left the dialog open
+// ends with a cancel so that the test fails rather than hangs.
 class User {
 public:
-    User(const wchar_t* title, std::function<void(User&, HWND)> script)
-        : m_title(title), m_script(std::move(script)), m_thread([this] { Run(); }) {}
-    ~User() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
+    User(const wchar_t* title, std::function<void(User&, HWND)> script) : m_title(title) {
+        m_script.AtWindow([this] { return FindShown(m_title); },
+                          [this, script](HWND dialog) { script(*this, dialog); }, "the dialog");
+        m_script.Start(std::chrono::seconds(60));
     }
     void Expect(bool condition, const std::string& what) {
         if (!condition) m_failures += what + "; ";
     }
     const std::string& Failures() const { return m_failures; }
-    bool Forced() const { return m_forced; }
-    bool Done() const { return m_done; }
+    bool Forced() const { return m_script.Forced(); }
+    bool Done() const { return m_script.Finished(); }
+    std::string StoppedAt() const { return m_script.StoppedAt(); }
 
 private:
-    void Run() {
-        HWND dialog = nullptr;
-        if (WaitUntil([&] { return (dialog = FindShown(m_title)) != nullptr; })) {
-            m_script(*this, dialog);
-            if (!WaitUntil([&] { return !::IsWindowVisible(dialog); }, 3000)) {
-                m_forced = true;
-                ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            }
-        } else {
-            Expect(false, "no dialog");
-        }
-        m_done = true;
-    }
-
     CString m_title;
-    std::function<void(User&, HWND)> m_script;
     std::string m_failures;
-    std::atomic<bool> m_forced{false};
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
+    ModalScript m_script;
 };
 
 CComboBoxXP* Box(HWND dialog, UINT id) {
@@ -213,8 +197,7 @@ protected:
                 std::function<void(User&, HWND)> script) {
         User user(title, std::move(script));
         open();
-        ASSERT_TRUE(WaitUntil([&] { return user.Done(); }, 60000));
-        user.Join();
+        ASSERT_TRUE(WaitUntil([&] { return user.Done(); }, 60000)) << user.StoppedAt();
         EXPECT_EQ(user.Failures(), "");
         EXPECT_FALSE(user.Forced()) << "the dialog was still open when the user was done";
         Xdotool("mousemove 5 5");
@@ -326,10 +309,14 @@ TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
             ::RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             RECT client;
             ::GetClientRect(combo, &client);
-            user.Expect(ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u, "face border");
+            // The screen catches up with the paint while the loop runs on.
+            user.Expect(
+                WaitUntil([&] { return ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u; }, 5000),
+                "face border");
             user.Expect(ScreenPixel(combo, 3, client.bottom / 2) == 0xFFFFFFu, "face inside");
-            COLORREF arrow = ScreenPixel(combo, client.right - 9, 12);
-            user.Expect(arrow == 0x009EB8u, "drop arrow of box " + std::to_string(id));
+            user.Expect(
+                WaitUntil([&] { return ScreenPixel(combo, client.right - 9, 12) == 0x009EB8u; }, 5000),
+                "drop arrow of box " + std::to_string(id));
         }
         Xdotool("mousemove " + At(add, 150, 170) + " click 1");
     });

@@ -39,16 +39,12 @@ COLORREF ScreenPixel(HWND window, int x, int y) {
     return shot.Pixel(0, 0);
 }
 
-// Pumps this thread's messages for a while: only where the point is that
-// nothing happens meanwhile.
-void PumpFor(DWORD ms) {
-    LARGE_INTEGER start, now, frequency;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&start);
-    WaitUntil([&] {
-        ::QueryPerformanceCounter(&now);
-        return (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart >= ms;
-    });
+// Whether the bar's press timers are armed (killing tells; the check is
+// the last use of them): with neither armed no request can come any more.
+bool PressTimersArmed(HWND bar) {
+    const bool repeat = ::KillTimer(bar, IDT_SCROLL_REPEAT) != FALSE;
+    const bool delay = ::KillTimer(bar, IDT_SCROLL_DELAY) != FALSE;
+    return repeat || delay;
 }
 
 // A top-level window that hosts a bar or a list box and notes the scroll
@@ -156,23 +152,27 @@ TEST_F(SkinScrollBarWindow, HeldArrowSendsAtOnceRepeatsPausesOutsideAndStopsAtRe
     ASSERT_TRUE(WaitUntil([&] { return host.Count(SB_LINEDOWN) >= 4; }));
     // Outside the arrow the press pauses.
     ASSERT_TRUE(Xdotool("mousemove " + At(6, 100)));
-    bar.SendMessage(WM_NULL);
+    // The move is taken from the queue before the next tick; the ticks after
+    // it find the pointer outside.
+    ASSERT_TRUE(WaitForTicks(bar, IDT_SCROLL_REPEAT, 1));
     size_t paused = host.requests.size();
-    PumpFor(500);
+    ASSERT_TRUE(WaitForTicks(bar, IDT_SCROLL_REPEAT, 3)) << "the repeat goes on ticking while paused";
     EXPECT_EQ(host.requests.size(), paused) << "no requests while the pointer is outside";
     ASSERT_TRUE(Xdotool("mousemove " + At(6, 193)));
     ASSERT_TRUE(WaitUntil([&] { return host.requests.size() >= paused + 2; })) << "back inside it goes on";
     ASSERT_TRUE(Xdotool("mouseup 1"));
-    bar.SendMessage(WM_NULL);
+    ASSERT_TRUE(WaitUntil([&] { return ::GetCapture() != bar.GetSafeHwnd(); })) << "the release was handled";
     size_t released = host.requests.size();
-    PumpFor(400);
+    EXPECT_FALSE(PressTimersArmed(bar)) << "nothing can come after the release";
+    ASSERT_TRUE(RoundTrip(bar));
     EXPECT_EQ(host.requests.size(), released) << "nothing after the release";
     EXPECT_EQ(host.Count(SB_LINEDOWN), static_cast<int>(released));
 }
 
 TEST_F(SkinScrollBarWindow, DoubleClickOnAnArrowSendsOne) {
+    MessageCounter releases(bar, WM_LBUTTONUP);
     ASSERT_TRUE(Xdotool("mousemove " + At(6, 6) + " click --repeat 2 --delay 60 1"));
-    bar.SendMessage(WM_NULL);
+    ASSERT_TRUE(WaitUntil([&] { return releases.Count() == 2; })) << "both clicks were handled";
     EXPECT_EQ(host.requests.size(), 1u);
     EXPECT_EQ(host.Count(SB_LINEUP), 1);
 }
@@ -186,8 +186,10 @@ TEST_F(SkinScrollBarWindow, PagingStopsUnderThePointer) {
         return thumb.top <= 120 && 120 < thumb.bottom;
     }));
     size_t reached = host.requests.size();
-    PumpFor(400);
+    // The next tick finds the thumb under the pointer and ends the repeat.
+    ASSERT_TRUE(WaitForTicks(bar, IDT_SCROLL_REPEAT, 1));
     EXPECT_EQ(host.requests.size(), reached) << "the thumb under the pointer stops the paging";
+    EXPECT_FALSE(::KillTimer(bar, IDT_SCROLL_REPEAT)) << "the paging timer still runs";
     ASSERT_TRUE(Xdotool("mouseup 1"));
     EXPECT_EQ(host.Count(SB_PAGEDOWN), static_cast<int>(host.requests.size()));
     EXPECT_GE(host.requests.size(), 2u);
@@ -199,7 +201,8 @@ TEST_F(SkinScrollBarWindow, LosingTheCaptureEndsThePress) {
     // Another window takes the mouse while the button is still down.
     ::SetCapture(host);
     size_t taken = host.requests.size();
-    PumpFor(500);
+    EXPECT_FALSE(PressTimersArmed(bar)) << "the bar would scroll on by itself";
+    ASSERT_TRUE(RoundTrip(bar));
     EXPECT_EQ(host.requests.size(), taken) << "the bar does not scroll on by itself";
     ::ReleaseCapture();
     ASSERT_TRUE(Xdotool("mouseup 1"));

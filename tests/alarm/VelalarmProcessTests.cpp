@@ -1,5 +1,5 @@
 // The real Velalarm.exe in a copy of the program folder: one copy per
-// session, the exit command, a reminder that fires at the first check, and
+// session, the exit command, a reminder that fires at the check in its minute, and
 // the pop-up's button that starts the client.
 
 #include <gtest/gtest.h>
@@ -22,19 +22,19 @@ using namespace harness;
 
 namespace {
 
-// The hour and minute of the program's first due check, 30 seconds after a
-// start made now; waits first until that minute is not about to turn.
-void FirstCheckMinute(CString& hour, CString& minute) {
+// A minute the program's own checks must hit once it runs: it checks every
+// 30 seconds from its start, so each whole minute that begins after its
+// first check holds one. The minute that begins 30 to 90 seconds from now
+// leaves the start a minute or more before it, and 30 seconds of load on the
+// check after it, whatever second of the clock the test begins at.
+constexpr DWORD kFirstFireTimeoutMs = 180000;
+void CheckedMinute(CString& hour, CString& minute) {
     SYSTEMTIME now;
-    for (;;) {
-        ::GetLocalTime(&now);
-        if (now.wSecond <= 20) break;
-        ::Sleep(1000);  // waits for a wall-clock minute, not for the program
-    }
+    ::GetLocalTime(&now);
     FILETIME file;
     ::SystemTimeToFileTime(&now, &file);
     ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
-    value.QuadPart += 30ULL * 10000000ULL;
+    value.QuadPart += 90ULL * 10000000ULL;
     file = {value.LowPart, value.HighPart};
     SYSTEMTIME check;
     ::FileTimeToSystemTime(&file, &check);
@@ -92,18 +92,22 @@ TEST_F(VelalarmProcess, EscapeAndEnterDoNotEndIt) {
     Process process = Process::Start(exe);
     HWND dialog = WaitForMainDialog(process);
     ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(dialog) != FALSE; }));
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(process.WaitForIdle());
-    EXPECT_FALSE(process.WaitForExit(500));
-    EXPECT_TRUE(::IsWindowVisible(dialog));
+    // Handled after both in the dialog's queue: the close box hides it.
+    ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(dialog); }));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(::SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0)
+        << "the dialog still takes messages";
+    EXPECT_TRUE(process.IsRunning());
     Exit(process, dialog);
 }
 
 TEST_F(VelalarmProcess, OnceReminderFiresAtTheFirstCheck) {
-    // The first check comes 30 seconds after the start: aim at its minute.
     CString hour, minute;
-    FirstCheckMinute(hour, minute);
+    CheckedMinute(hour, minute);
     stTimeItem once;
     once.strRepeat = kRepeatOnce;
     once.strHour = hour;
@@ -129,7 +133,7 @@ TEST_F(VelalarmProcess, OnceReminderFiresAtTheFirstCheck) {
             ::GetWindowThreadProcessId(window, &owner);
             return window != dialog && owner == process.Id() && ::IsWindowVisible(window);
         },
-        45000);
+        kFirstFireTimeoutMs);
     ASSERT_NE(tip, nullptr) << "no pop-up";
     int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
@@ -154,7 +158,7 @@ TEST_F(VelalarmProcess, OnceReminderFiresAtTheFirstCheck) {
 
 TEST_F(VelalarmProcess, LobbyButtonStartsTheClientOfTheProgramFolderOnce) {
     CString hour, minute;
-    FirstCheckMinute(hour, minute);
+    CheckedMinute(hour, minute);
     std::vector<stTimeItem> due;
     for (const wchar_t* task : {L"missing", L"folder", L"present"}) {
         stTimeItem item;
@@ -173,7 +177,8 @@ TEST_F(VelalarmProcess, LobbyButtonStartsTheClientOfTheProgramFolderOnce) {
     Process process = Process::Start(exe);
     HWND dialog = WaitForMainDialog(process);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return PopUps(process, dialog).size() == 3; }, 45000)) << "no pop-ups";
+    ASSERT_TRUE(WaitUntil([&] { return PopUps(process, dialog).size() == 3; }, kFirstFireTimeoutMs))
+        << "no pop-ups";
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     // Lowest first: each rests in its slot before its button is pressed.
     std::vector<HWND> tips;

@@ -70,13 +70,3 @@ void ExtrasTest::SetCardReply(const std::string& body, int status, double delayS
 std::vector<std::string> ExtrasTest::CardRequests() const {
     return m_portal.RequestsFor("/", m_cardHost.port);
 }
-
-void ExtrasTest::PumpFor(DWORD ms) {
-    harness::WaitUntil([] { return false; }, ms);
-}
-
-UserAtWindow::UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script, DWORD timeoutMs)
-    : m_thread([find, script, timeoutMs] {
-          HWND window = nullptr;
-          if (harness::WaitUntil([&] { return (window = find()) != nullptr; }, timeoutMs)) script(window);
-      }) {}

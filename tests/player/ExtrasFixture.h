@@ -30,8 +30,6 @@ protected:
     void SetCardReply(const std::string& body, int status = 200, double delaySeconds = 0,
                       double trickleSeconds = 0);
     std::vector<std::string> CardRequests() const;
-    // Handles this thread's messages for a while (timers, paints).
-    static void PumpFor(DWORD ms);
     static CString ProgramDir();
 
     HWND m_client = nullptr;
@@ -43,19 +41,4 @@ protected:
 
 public:
     ExtrasTest();
-};
-
-// A user at a window of this process: a helper thread waits for the window
-// and acts on it (real mouse and keyboard) while the test's thread runs a
-// modal loop.
-class UserAtWindow {
-public:
-    UserAtWindow(std::function<HWND()> find, std::function<void(HWND)> script, DWORD timeoutMs = 15000);
-    ~UserAtWindow() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
 };

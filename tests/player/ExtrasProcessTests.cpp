@@ -76,8 +76,9 @@ TEST(PlayerExtrasProcess, ShortcutBeforeAPageCardMuteAndClose) {
     // 1006 before any page: no ids, so no shortcut on either desktop.
     const DesktopFolders desktops = GetDesktopFolders();
     const std::set<std::wstring> common = Names(desktops.common), user = Names(desktops.user);
+    // The player decides in its handler of the command, which has run when
+    // the send returns; a shortcut job it started would show by the player's end.
     ASSERT_TRUE(SendCopyData(child, CD_PLAYER_SHORTCUT, L"1"));
-    WaitUntil([] { return false; }, 1000);
     EXPECT_EQ(Names(desktops.common), common);
     EXPECT_EQ(Names(desktops.user), user);
 
@@ -96,5 +97,7 @@ TEST(PlayerExtrasProcess, ShortcutBeforeAPageCardMuteAndClose) {
     ::PostMessageW(child, WM_CLOSE, 0, 0);
     EXPECT_TRUE(player.WaitForExit(15000));
     EXPECT_FALSE(::IsWindow(card));
+    EXPECT_EQ(Names(desktops.common), common) << "no shortcut by the player's end";
+    EXPECT_EQ(Names(desktops.user), user);
     ::DestroyWindow(client);
 }

@@ -21,6 +21,7 @@
 #include "shell/common/Settings.h"
 #include "tests/player/ExtrasFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
 
@@ -191,10 +192,13 @@ TEST_F(PopupTest, PressOnTheBodyDragsPressOnAButtonDoesNot) {
                         "mouseup 1"));
     EXPECT_TRUE(WaitUntil([&] { return WindowRect(hwnd).left == before.left + 40; }, 5000));
     const RECT moved = WindowRect(hwnd);
+    // A drag would run inside the press's handling, to the release.
+    MessageCounter presses(hwnd, WM_LBUTTONDOWN);
     ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(hwnd, 120, 118) +
                         " mousedown 1 mousemove_relative 40 30 "
                         "mouseup 1"));
-    PumpFor(300);
+    ASSERT_TRUE(WaitUntil([&] { return presses.Count() == 1; })) << "the press on the button";
+    ASSERT_TRUE(RoundTrip(hwnd));
     EXPECT_EQ(WindowRect(hwnd).left, moved.left);
 }
 
@@ -215,21 +219,21 @@ TEST_F(PopupTest, QuestionAnswersOkCancelAndClose) {
         question.SetLayout(RECT{100, 100, 700, 500}, kStyleQuestion, kShortcutQuestionText, 1);
         INT_PTR result = -2;
         bool drawn = false;
-        UserAtWindow user(
-            [&] {
-                return question.IsWindow() && ::IsWindowVisible(question.GetSafeHwnd())
-                           ? question.GetSafeHwnd()
-                           : nullptr;
-            },
-            [&](HWND hwnd) {
-                drawn = WaitForPixel(hwnd, 150, 135, 0xFAFAFA);
-                drawn = drawn && ColourDistance(WindowPixel(hwnd, 50 + 3, 100 + 13),
-                                                SkinPixel(L"btn.png", 3, 13)) <= 8;
-                if (c.hoverFirst) MoveTo(hwnd, c.spot.x, c.spot.y);
-                ClickAt(hwnd, c.spot.x, c.spot.y);
+        const auto hwnd = [&] { return question.GetSafeHwnd(); };
+        ModalScript script;
+        script.Until([&] { return question.IsWindow() && ::IsWindowVisible(hwnd()); }, "the question shows")
+            .Until([&] { return ColourDistance(WindowPixel(hwnd(), 150, 135), 0xFAFAFA) <= 8; },
+                   "its body drawn")
+            .Do([&] {
+                drawn =
+                    ColourDistance(WindowPixel(hwnd(), 50 + 3, 100 + 13), SkinPixel(L"btn.png", 3, 13)) <= 8;
+                if (c.hoverFirst) MoveTo(hwnd(), c.spot.x, c.spot.y);
+                ClickAt(hwnd(), c.spot.x, c.spot.y);
             });
+        script.Start();
         result = question.DoModal();
-        user.Join();
+        EXPECT_TRUE(script.Finished()) << c.name << ": " << script.StoppedAt();
+        EXPECT_FALSE(script.Forced()) << c.name;
         EXPECT_TRUE(drawn) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
     }
@@ -272,7 +276,8 @@ TEST_F(ExtrasTest, CardShowsTheNumberCopiesItAndLinksToTheInstructions) {
     ASSERT_TRUE(WaitUntil([&] { return !m_received.empty(); }));
     EXPECT_EQ(m_received[0].command, CD_OPEN_WEB_TAB);
     EXPECT_EQ(m_received[0].text, (GetHostBase(HostRole::kClient) + L"/client/card/?&gid=7").str());
-    PumpFor(300);
+    ASSERT_TRUE(RoundTrip(hwnd));
+    ASSERT_TRUE(RoundTrip(player.GetSafeHwnd()));
     EXPECT_EQ(player.CardWnd(), card);
 
     // A second 1007 while it is shown does nothing.

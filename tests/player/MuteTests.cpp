@@ -273,28 +273,42 @@ TEST(WaveOutMute, WritersAgainstTogglesNeverCrashAndEndUnmuted) {
     ASSERT_TRUE(api.Load());
     const JumpPatch original = FirstBytes(reinterpret_cast<void*>(api.write));
 
+    constexpr int kWriters = 4;
+    // Each writer plays this often while the toggles go on, however slow the machine.
+    constexpr int kPlaysEach = 3;
     std::atomic<bool> stop{false};
     std::atomic<int> plays{0};
+    std::atomic<int> playsOf[kWriters] = {};
+    std::atomic<int> running{kWriters};
     std::atomic<int> failures{0};
     std::atomic<int> zeroedAfterStop{0};
     std::vector<std::thread> writers;
-    for (int w = 0; w < 4; ++w) {
-        writers.emplace_back([&] {
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
             Device device(api);
             if (!device.IsOpen()) {
                 failures.fetch_add(1);
+                running.fetch_sub(1);
                 return;
             }
             while (!stop.load()) {
                 const std::vector<unsigned char> played = device.Play(32);
                 if (played.empty()) failures.fetch_add(1);
                 plays.fetch_add(1);
+                playsOf[w].fetch_add(1);
             }
             // Begun after the last unmute: must play as written.
             if (!AllBytes(device.Play(32), 0xAA)) zeroedAfterStop.fetch_add(1);
         });
     }
-    for (int i = 0; i < 1000; ++i) {
+    const auto allPlayed = [&] {
+        for (const std::atomic<int>& count : playsOf)
+            if (count.load() < kPlaysEach) return false;
+        return true;
+    };
+    // At least a thousand toggles, and on until every writer has played
+    // (while any writer still runs).
+    for (int i = 0; (i < 1000 || !allPlayed()) && running.load() > 0; ++i) {
         if (i % 2 == 0) {
             hook.Install();
             hook.Enable();
@@ -308,7 +322,8 @@ TEST(WaveOutMute, WritersAgainstTogglesNeverCrashAndEndUnmuted) {
     for (std::thread& writer : writers) writer.join();
 
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_GT(plays.load(), 0);
+    EXPECT_GE(plays.load(), kWriters * kPlaysEach);
+    for (int w = 0; w < kWriters; ++w) EXPECT_GE(playsOf[w].load(), kPlaysEach) << "writer " << w;
     EXPECT_EQ(zeroedAfterStop.load(), 0);
     EXPECT_EQ(FirstBytes(reinterpret_cast<void*>(api.write)), original);
 }

@@ -21,6 +21,7 @@
 #include "shell/common/InputRules.h"
 #include "tests/player/ExtrasFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/XInput.h"
 
@@ -183,10 +184,13 @@ TEST_F(ShortcutTest, FlagOneMakesTheShortcutAfterThePageWithoutATip) {
     EXPECT_EQ(Tree(m_folders.common).size(), 1u);
     EXPECT_TRUE(Tree(m_folders.user).empty());
 
-    PumpFor(400);
+    ASSERT_TRUE(RoundTrip(player.GetSafeHwnd()));
     EXPECT_EQ(player.TipWnd(), nullptr) << "the automatic run shows no tip";
+    EXPECT_EQ(player.ShortcutOutcomes(), 0) << "the automatic run reports no outcome";
+    EXPECT_FALSE(::KillTimer(player.GetSafeHwnd(), IDT_PLAYER_TIP)) << "no tip on its way";
 
     // The client's command afterwards: the tip for about a second, no second fetch.
+    MessageCounter tipTicks(player.GetSafeHwnd(), WM_TIMER, IDT_PLAYER_TIP);
     ASSERT_TRUE(SendCopyData(player.GetSafeHwnd(), CD_PLAYER_SHORTCUT, L"1"));
     ASSERT_TRUE(WaitUntil([&] { return player.TipWnd() != nullptr; }));
     LARGE_INTEGER frequency, shown, gone;
@@ -197,7 +201,8 @@ TEST_F(ShortcutTest, FlagOneMakesTheShortcutAfterThePageWithoutATip) {
     ::QueryPerformanceCounter(&gone);
     const double seconds = double(gone.QuadPart - shown.QuadPart) / double(frequency.QuadPart);
     EXPECT_GT(seconds, 0.7);
-    EXPECT_LT(seconds, 4.0);
+    EXPECT_EQ(tipTicks.Count(), 2) << "shown at one tick, gone at the next";
+    EXPECT_EQ(player.ShortcutOutcomes(), 1) << "only the client's command reported";
     EXPECT_EQ(IconRequests("auto.ico"), 1u);
     EXPECT_EQ(Tree(m_folders.common).size(), 1u);
 }
@@ -314,8 +319,9 @@ TEST_F(ShortcutTest, HostileNamesWriteNothingOutsideTheDesktopsAndTheIconFolder)
         if (c.made) {
             ASSERT_TRUE(RunCommand(player)) << c.name;
         } else {
+            // Decided in the command's handler: nothing is posted, no worker started.
             ASSERT_TRUE(SendCopyData(player.GetSafeHwnd(), CD_PLAYER_SHORTCUT, L"1"));
-            PumpFor(500);
+            ASSERT_TRUE(RoundTrip(player.GetSafeHwnd()));
             EXPECT_EQ(player.ShortcutOutcomes(), 0) << c.name << ": no worker at all";
         }
         for (const std::wstring& added : Added(before, Tree(root))) {
@@ -362,7 +368,8 @@ TEST_F(ShortcutTest, NoWholeIconNoShortcutNoTip) {
         CMainWnd& player = MakePlayer(L"0", Seams());
         ReadPage(PageText(L"12", kGame, L"34", kServer, url));
         ASSERT_TRUE(RunCommand(player)) << c.name;
-        PumpFor(300);
+        // A tip comes only through its timer, armed with the outcome.
+        EXPECT_FALSE(::KillTimer(player.GetSafeHwnd(), IDT_PLAYER_TIP)) << c.name;
         EXPECT_FALSE(FileExists(icon)) << c.name;
         EXPECT_TRUE(Tree(m_folders.common).empty()) << c.name;
         EXPECT_TRUE(Tree(m_folders.user).empty()) << c.name;
@@ -385,7 +392,7 @@ TEST_F(ShortcutTest, SaveFailingShowsNoTipAlreadyThereShowsIt) {
         CMainWnd& player = MakePlayer(L"0", Seams());
         ReadPage(PageText(L"12", kGame, L"34", kServer, url));
         ASSERT_TRUE(RunCommand(player));
-        PumpFor(300);
+        EXPECT_FALSE(::KillTimer(player.GetSafeHwnd(), IDT_PLAYER_TIP)) << "no tip on its way";
         EXPECT_EQ(player.TipWnd(), nullptr);
         m_player.reset();
         m_folders = real;
@@ -429,27 +436,30 @@ protected:
         CMainWnd& player = *m_player;
         for (int i = 0; i < minutes; ++i)
             ::SendMessageW(player.GetSafeHwnd(), WM_TIMER, IDT_PLAYER_MINUTE, 0);
-        std::atomic<bool> asked{false};
-        UserAtWindow user([] { return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId()); },
-                          [&](HWND box) {
-                              asked = true;
-                              WaitUntil([&] {
-                                  RECT r = {};
-                                  ::GetWindowRect(box, &r);
-                                  return r.right - r.left == 260;
-                              });
-                              POINT spot = {94, 113};
-                              if (answer == Answer::kCancel) spot = {203, 113};
-                              if (answer == Answer::kCloseBox) spot = {244, 16};
-                              if (answer == Answer::kNone) {
-                                  ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-                                  return;
-                              }
-                              Xdotool("mousemove " + ScreenPointText(box, spot.x, spot.y) + " click 1");
-                          },
-                          answer == Answer::kNone ? 1500 : 15000);
+        // The question, if one comes, runs its modal loop inside the close.
+        const auto box = [] { return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId()); };
+        ModalScript script;
+        script
+            .Until(
+                [&] {
+                    RECT r = {};
+                    return box() && ::GetWindowRect(box(), &r) && r.right - r.left == 260;
+                },
+                "the question")
+            .Do([&] {
+                POINT spot = {94, 113};
+                if (answer == Answer::kCancel) spot = {203, 113};
+                if (answer == Answer::kCloseBox) spot = {244, 16};
+                if (answer == Answer::kNone) {
+                    ::PostMessageW(box(), WM_COMMAND, IDCANCEL, 0);
+                    return;
+                }
+                Xdotool("mousemove " + ScreenPointText(box(), spot.x, spot.y) + " click 1");
+            });
+        script.Start();
         ::SendMessageW(player.GetSafeHwnd(), WM_CLOSE, 0, 0);
-        user.Join();
+        const bool asked = script.Finished();
+        EXPECT_FALSE(script.Forced());
         return asked;
     }
 };

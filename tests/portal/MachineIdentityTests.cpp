@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,7 @@ TEST(SnmpWalk, StepsThatGiveNoAddress) {
     const BYTE dest[] = {'D', 'E', 'S', 'T', 0, 0x11};
     const BYTE zero[] = {0, 0, 0, 0, 0, 0};
     const BYTE shortAddress[] = {0x00, 0x1a, 0x2b, 0x3c};
+    const BYTE longAddress[] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e, 0x6f, 0x70};
     auto step = [](const BYTE* address, UINT length, long type = 6) {
         SnmpStep s;
         s.requestOk = s.typeInColumn = s.addressInColumn = true;
@@ -133,7 +136,7 @@ TEST(SnmpWalk, StepsThatGiveNoAddress) {
     leftAddresses.addressInColumn = false;
     std::vector<Case> cases = {
         {"an Ethernet interface", step(good, 6), true},
-        {"longer addresses give their first six bytes", step(good, 6), true},
+        {"a longer address gives one", step(longAddress, 8), true},
         {"DEST and a zero byte", step(dest, 6), false},
         {"all zero", step(zero, 6), false},
         {"shorter than six bytes", step(shortAddress, 4), false},
@@ -188,6 +191,34 @@ TEST(SerialChoice, HardwareHashNeedsBothSerialsReal) {
     EXPECT_EQ(hash, CMd5A().GetMD5(L"BOARD-1WD-1"));
 }
 
+// The host's own interface addresses as the sources write them ("02-FC-..."),
+// read where Wine shows the host's file system (Z:); loopback's zeros left out.
+std::set<std::string> HostMacs() {
+    std::set<std::string> macs;
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = ::FindFirstFileW(L"Z:\\sys\\class\\net\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return macs;
+    do {
+        if (found.cFileName[0] == L'.') continue;
+        const std::wstring path = std::wstring(L"Z:\\sys\\class\\net\\") + found.cFileName + L"\\address";
+        HANDLE file =
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        char text[64] = {};
+        DWORD read = 0;
+        ::ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+        ::CloseHandle(file);
+        std::string mac(text, read);
+        mac = mac.substr(0, mac.find('\n'));
+        if (mac.size() != 17 || mac == "00:00:00:00:00:00") continue;
+        for (char& c : mac)
+            c = c == ':' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        macs.insert(mac);
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return macs;
+}
+
 // The real sources on this machine: under Wine the board says "None" (too
 // short: a fallback GUID) and the disk "WINEHDISK".
 class RealIdentity : public ::testing::Test {
@@ -195,10 +226,11 @@ protected:
     OleSession m_ole;
 };
 
-TEST_F(RealIdentity, MacIsEmptyOrDashedUpperCaseHex) {
-    CString mac = GetMacAddress();
-    std::string text = Narrow(mac);
-    EXPECT_TRUE(text.empty() || std::regex_match(text, std::regex("[0-9A-F]{2}(-[0-9A-F]{2})*"))) << text;
+TEST_F(RealIdentity, MacIsAnAddressOfTheHostsInterfaces) {
+    const std::set<std::string> host = HostMacs();
+    if (host.empty()) GTEST_SKIP() << "the host has no interface with an address";
+    const std::string mac = Narrow(GetMacAddress());
+    EXPECT_EQ(host.count(mac), 1u) << mac;
 }
 
 TEST_F(RealIdentity, EverySourceRunsAndLeavesEmptyOrAnAddress) {
@@ -209,6 +241,17 @@ TEST_F(RealIdentity, EverySourceRunsAndLeavesEmptyOrAnAddress) {
         source(output);
         std::string text = Narrow(output);
         EXPECT_TRUE(text.empty() || std::regex_match(text, form)) << text;
+    }
+    // Under Wine the NetBIOS adapter status and the adapter list see the
+    // host's interfaces (the IP helper's tables and SNMP give nothing): those
+    // two must give one of its addresses.
+    const std::set<std::string> host = HostMacs();
+    if (!host.empty()) {
+        for (auto source : {&GetMacByNetbios, &GetMacByNetAdapters}) {
+            CString output;
+            source(output);
+            EXPECT_EQ(host.count(Narrow(output)), 1u) << Narrow(output);
+        }
     }
     std::vector<stNetPcInfo> adapters;
     GetNetAdapters(adapters);

@@ -177,76 +177,31 @@ TEST(ApiReplies, RandomTextsNeverCrash) {
 }
 
 TEST(SessionDecisions, WhatOpensAtStart) {
+    // The plan's two fields the session acts on: whether the game centre tab
+    // is selected, and whether the game window opens. (The start page, the
+    // deferred work and the launch count it does itself; SessionStart's
+    // tests follow them through the host.)
     struct Case {
         const char* what;
         SessionStartInput input;
         bool selectGameCentre;
-        StartPageOpen startPage;
-        const wchar_t* startPageUrl;
         bool gameWindow;
-        bool deferred;
-        int countAfter;
     };
     const std::vector<Case> cases = {
-        {"first run",
-         {0, L"http:\\/\\/a\\/s", L"", L"", true, false},
-         false,
-         StartPageOpen::FirstStartPlayer,
-         L"http://a/s",
-         false,
-         true,
-         1},
-        {"first run without start page",
-         {0, L"", L"", L"", true, false},
-         false,
-         StartPageOpen::None,
-         L"",
-         false,
-         true,
-         0},
-        {"ss. ids and a start page",
-         {5, L"http://a/s", L"ss.g", L"ss.s", true, false},
-         true,
-         StartPageOpen::PlayerTab,
-         L"http://a/s",
-         false,
-         true,
-         5},
-        {"ss. ids without a start page",
-         {5, L"", L"ss.g", L"ss.s", true, false},
-         true,
-         StartPageOpen::None,
-         L"",
-         true,
-         true,
-         5},
-        {"a game id alone",
-         {5, L"", L"ss.g", L"", true, false},
-         true,
-         StartPageOpen::None,
-         L"",
-         false,
-         true,
-         5},
-        {"offline", {5, L"", L"", L"", false, false}, true, StartPageOpen::None, L"", false, false, 5},
-        {"deferred work already started",
-         {5, L"", L"", L"", true, true},
-         true,
-         StartPageOpen::None,
-         L"",
-         false,
-         false,
-         5},
+        {"first run", {0, L"http:\\/\\/a\\/s", L"", L"", true, false}, false, false},
+        {"first run without start page", {0, L"", L"", L"", true, false}, false, false},
+        {"ss. ids and a start page", {5, L"http://a/s", L"ss.g", L"ss.s", true, false}, true, false},
+        {"ss. ids without a start page", {5, L"", L"ss.g", L"ss.s", true, false}, true, true},
+        {"a game id alone", {5, L"", L"ss.g", L"", true, false}, true, false},
+        {"a server id alone", {5, L"", L"", L"ss.s", true, false}, true, false},
+        {"offline", {5, L"", L"", L"", false, false}, true, false},
+        {"offline with ids", {5, L"", L"ss.g", L"ss.s", false, false}, true, true},
+        {"deferred work already started", {5, L"", L"", L"", true, true}, true, false},
     };
     for (const Case& c : cases) {
         SessionStartPlan plan = PlanSessionStart(c.input);
         EXPECT_EQ(plan.selectGameCentre, c.selectGameCentre) << c.what;
-        EXPECT_EQ(plan.startPage, c.startPage) << c.what;
-        EXPECT_EQ(plan.startPageUrl, CString(c.startPageUrl)) << c.what;
         EXPECT_EQ(plan.openGameWindow, c.gameWindow) << c.what;
-        EXPECT_EQ(plan.startDeferredWork, c.deferred) << c.what;
-        EXPECT_EQ(plan.armAdvertTimer, c.input.online) << c.what;
-        EXPECT_EQ(plan.launchCountAfter, c.countAfter) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/common/CopyData.h"
 #include "tests/support/LoopbackPortal.h"
@@ -46,13 +47,72 @@ bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs) {
         if ((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart >= timeoutMs) return ready();
         // A bounded number per round, so that a steady stream of messages
         // cannot hold off the next look at the condition.
+        // Through the application's pre-translate walk when there is an
+        // application object (the window tests'), as the program's loop does.
         MSG msg;
         for (int handled = 0; handled < 64 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
+            CWinApp* app = AfxGetApp();
+            if (app && msg.message != WM_QUIT && app->PreTranslateMessage(&msg)) continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
+}
+
+namespace {
+// The counters of this thread share one hook.
+thread_local std::vector<MessageCounter*> t_counters;
+thread_local HHOOK t_hook = nullptr;
+}  // namespace
+
+MessageCounter::MessageCounter(HWND window, UINT message, WPARAM wParam)
+    : m_window(window), m_message(message), m_wParam(wParam) {
+    if (t_counters.empty())
+        t_hook = ::SetWindowsHookExW(WH_GETMESSAGE, &MessageCounter::Hook, nullptr, ::GetCurrentThreadId());
+    t_counters.push_back(this);
+}
+
+MessageCounter::~MessageCounter() {
+    t_counters.erase(std::remove(t_counters.begin(), t_counters.end(), this), t_counters.end());
+    if (t_counters.empty() && t_hook) {
+        ::UnhookWindowsHookEx(t_hook);
+        t_hook = nullptr;
+    }
+}
+
+LRESULT CALLBACK MessageCounter::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        for (MessageCounter* counter : t_counters) {
+            if (msg->hwnd == counter->m_window && msg->message == counter->m_message &&
+                (counter->m_wParam == kAnyWParam || msg->wParam == counter->m_wParam))
+                ++counter->m_count;
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool RoundTrip(HWND window, DWORD timeoutMs) {
+    static WPARAM s_marker = 0x5EED0000;
+    const WPARAM marker = ++s_marker;
+    MessageCounter arrived(window, WM_NULL, marker);
+    if (!::PostMessageW(window, WM_NULL, marker, 0)) return false;
+    return WaitUntil([&] { return arrived.Count() > 0; }, timeoutMs);
+}
+
+bool WaitForTicks(HWND window, UINT_PTR timerId, int ticks, DWORD timeoutMs) {
+    MessageCounter counted(window, WM_TIMER, timerId);
+    return WaitUntil([&] { return counted.Count() >= ticks; }, timeoutMs);
+}
+
+int TicksDuring(HWND window, UINT_PTR timerId, UINT referencePeriodMs, int referenceTicks) {
+    MessageCounter counted(window, WM_TIMER, timerId);
+    const UINT_PTR reference = ::SetTimer(nullptr, 0, referencePeriodMs, nullptr);
+    MessageCounter referenceCounted(nullptr, WM_TIMER, reference);
+    WaitUntil([&] { return referenceCounted.Count() >= referenceTicks; }, 60000);
+    ::KillTimer(nullptr, reference);
+    return counted.Count();
 }
 
 CString DistFolder() { return ModuleFolder() + L"\\..\\dist"; }

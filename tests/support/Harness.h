@@ -14,9 +14,46 @@
 
 namespace harness {
 
-// Waits until ready() holds or timeoutMs passes, pumping this thread's
-// messages meanwhile; returns the last value of ready().
+// The tests' one pump: waits until ready() holds or timeoutMs passes,
+// handling this thread's messages meanwhile (through the application's
+// pre-translate walk where there is an application object, as the
+// program's loop does); returns the last value of ready().
 bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs = 15000);
+
+// Counts the messages this thread takes from its queue (posted ones, input,
+// timers; not sent ones) for a window, one message, and one wParam (any
+// when omitted), while the object lives. A timer's ticks are WM_TIMER with
+// its id: "nothing happened" is proved by ticks that came and did nothing.
+class MessageCounter {
+public:
+    static constexpr WPARAM kAnyWParam = ~static_cast<WPARAM>(0);
+    MessageCounter(HWND window, UINT message, WPARAM wParam = kAnyWParam);
+    ~MessageCounter();
+    MessageCounter(const MessageCounter&) = delete;
+    MessageCounter& operator=(const MessageCounter&) = delete;
+    int Count() const { return m_count; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    HWND m_window;
+    UINT m_message;
+    WPARAM m_wParam;
+    int m_count = 0;
+};
+
+// Posts a message to the window and pumps until it has been taken from the
+// queue: what was posted to the window before it has been handled.
+bool RoundTrip(HWND window, DWORD timeoutMs = 15000);
+
+// Pumps until the window's timer has ticked `ticks` more times (counted
+// from the call); false on time-out.
+bool WaitForTicks(HWND window, UINT_PTR timerId, int ticks, DWORD timeoutMs = 15000);
+
+// How often the window's timer ticked while a reference timer of this
+// thread with the given period ticked `referenceTicks` times: a timer at a
+// long period ticks 0 times, one at the reference's period about as often
+// as the reference, however slow the machine is.
+int TicksDuring(HWND window, UINT_PTR timerId, UINT referencePeriodMs, int referenceTicks);
 
 // The build's program folder (next to the tests' folder).
 CString DistFolder();

@@ -52,6 +52,18 @@ bool Xdotool(const std::string& arguments, DWORD timeoutMs) {
                    [timeoutMs](const std::function<bool()>& ended) { return WaitUntil(ended, timeoutMs); });
 }
 
+bool XdotoolIntoModalLoop(const std::string& arguments, DWORD timeoutMs) {
+    return Xdotool(arguments, [timeoutMs](const std::function<bool()>& ended) {
+        const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+        while (!ended()) {
+            if (::GetTickCount64() > deadline) return false;
+            // Sleeps, so that the input stays for the loop that runs this step.
+            ::Sleep(5);
+        }
+        return true;
+    });
+}
+
 std::string ScreenPointText(HWND hwnd, int clientX, int clientY) {
     POINT point = {clientX, clientY};
     ::ClientToScreen(hwnd, &point);

@@ -16,9 +16,13 @@ namespace harness {
 bool Xdotool(const std::string& arguments, DWORD timeoutMs = 20000);
 
 // The same with a wait of the caller's: `wait` is given the condition "xdotool
-// has ended" and says whether it came (for a test whose messages must go
-// through the application's own loop).
+// has ended" and says whether it came.
 bool Xdotool(const std::string& arguments, const std::function<bool(const std::function<bool()>&)>& wait);
+
+// The same, waiting for xdotool without handling this thread's messages:
+// for input into a modal loop that must take it itself (a menu's), from a
+// step of the modal script that runs inside that loop.
+bool XdotoolIntoModalLoop(const std::string& arguments, DWORD timeoutMs = 20000);
 
 // Screen position of a point of a window's client area, as xdotool text "x y".
 std::string ScreenPointText(HWND hwnd, int clientX, int clientY);

@@ -15,26 +15,13 @@
 #include "framework/ComPtr.h"
 #include "portal/browser/WebBrowser.h"
 #include "tests/portal/browser/FakeSites.h"
+#include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/Utf8.h"
 
-namespace {
+using harness::WaitUntil;
 
-// Runs this thread's messages (the control works through them) until `done`
-// holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    while (!done()) {
-        if (::GetTickCount64() > deadline) return false;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-}
+namespace {
 
 bool Contains(const std::vector<std::wstring>& calls, const std::wstring& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -157,12 +144,12 @@ TEST_F(WebBrowserTest, NavigatesToTheLoopbackAndTheOwnerHearsBeforeNavigate) {
 
     ASSERT_EQ(m_browser->Navigate(url.c_str()), S_OK);
     const std::wstring beforeNavigate = L"BeforeNavigate2(" + url + L")";
-    EXPECT_TRUE(PumpUntil([&] { return Contains(m_owner.calls, beforeNavigate); }))
+    EXPECT_TRUE(WaitUntil([&] { return Contains(m_owner.calls, beforeNavigate); }))
         << "calls: " << m_owner.calls.size();
     EXPECT_TRUE(m_browser->IsTopFrame(m_owner.lastFrame));
-    EXPECT_TRUE(PumpUntil([&] { return !portal.RequestsFor(path).empty(); })) << "no GET logged for " << path;
+    EXPECT_TRUE(WaitUntil([&] { return !portal.RequestsFor(path).empty(); })) << "no GET logged for " << path;
     // Where Wine stops: no HTML engine to show the page.
-    EXPECT_TRUE(PumpUntil([&] { return Contains(m_owner.calls, L"NavigateError(" + url + L")"); }));
+    EXPECT_TRUE(WaitUntil([&] { return Contains(m_owner.calls, L"NavigateError(" + url + L")"); }));
     EXPECT_FALSE(Contains(m_owner.calls, L"DocumentComplete(" + url + L")"));
 
     EXPECT_EQ(m_browser->Stop(), S_OK);
@@ -183,13 +170,13 @@ TEST_F(WebBrowserTest, AnOwnerThatCancelsKeepsThePageFromLoading) {
     m_owner.cancelNavigation = true;
     ASSERT_EQ(m_browser->Navigate(cancelledUrl.c_str()), S_OK);
     EXPECT_TRUE(
-        PumpUntil([&] { return Contains(m_owner.calls, L"BeforeNavigate2(" + cancelledUrl + L")"); }));
+        WaitUntil([&] { return Contains(m_owner.calls, L"BeforeNavigate2(" + cancelledUrl + L")"); }));
     // A navigation let through afterwards is fetched; by the time the server
     // has logged it, a fetch of the cancelled one would have been logged too.
     m_owner.cancelNavigation = false;
     ASSERT_EQ(m_browser->Navigate(laterUrl.c_str()), S_OK);
-    EXPECT_TRUE(PumpUntil([&] { return !portal.RequestsFor(folder + "/later.html").empty(); }));
-    EXPECT_TRUE(PumpUntil([&] { return Contains(m_owner.calls, L"NavigateError(" + laterUrl + L")"); }));
+    EXPECT_TRUE(WaitUntil([&] { return !portal.RequestsFor(folder + "/later.html").empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Contains(m_owner.calls, L"NavigateError(" + laterUrl + L")"); }));
     EXPECT_TRUE(portal.RequestsFor(folder + "/cancelled.html").empty());
     EXPECT_FALSE(Contains(m_owner.calls, L"NavigateError(" + cancelledUrl + L")"));
 }

@@ -40,23 +40,6 @@ int CountPopups() {
     return count;
 }
 
-// Runs the thread's messages until done() holds or about 10 s have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-    const ULONGLONG deadline = ::GetTickCount64() + 10000;
-    while (!done()) {
-        if (::GetTickCount64() > deadline) return false;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxGetApp() || !AfxGetApp()->PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
 class ActivityPopupTest : public MainWndTest {
 protected:
     CMainWnd& CreatePopupMain() {
@@ -162,7 +145,7 @@ TEST_F(ActivityPopupTest, MinimiseHideFullScreenAndATabClickRemoveIt) {
         CActive* popup = OpenOnFreshMain();
         ASSERT_NE(popup, nullptr) << way.first;
         way.second();
-        EXPECT_TRUE(PumpUntil([] { return CountPopups() == 0; })) << way.first;
+        EXPECT_TRUE(WaitUntil([] { return CountPopups() == 0; })) << way.first;
         if (m_main->FullScreen().IsOn()) m_main->LeaveFullScreen();
     }
 }
@@ -177,12 +160,12 @@ TEST_F(ActivityPopupTest, TheCloseBoxAnswersARealMouseAfterHover) {
     const uint32_t normal = popup->LastDrawn()->Pixel(cx, cy - 3);
     Xdotool("mousemove " + ScreenPointText(window, 40, 60));
     Xdotool("mousemove " + ScreenPointText(window, cx, cy));
-    ASSERT_TRUE(PumpUntil([&] { return popup->CloseHover(); }));
+    ASSERT_TRUE(WaitUntil([&] { return popup->CloseHover(); }));
     EXPECT_NE(popup->LastDrawn()->Pixel(cx, cy - 3), normal) << "the hover row is not drawn";
-    const ULONGLONG clicked = ::GetTickCount64();
+    MessageCounter closeTicks(Main(), WM_TIMER, IDT_ACTIVITY_CLOSE);
     Xdotool("click 1");
-    EXPECT_TRUE(PumpUntil([] { return CountPopups() == 0; }));
-    EXPECT_LT(::GetTickCount64() - clicked, 3000u);
+    EXPECT_TRUE(WaitUntil([] { return CountPopups() == 0; }));
+    EXPECT_EQ(closeTicks.Count(), 1) << "ended at the first tick of the close the click armed";
     EXPECT_TRUE(m_dialogs.empty());
 }
 
@@ -194,7 +177,7 @@ TEST_F(ActivityPopupTest, TheActionRemovesThePopupThenOpensTheActivation) {
             ScreenPointText(popup->GetSafeHwnd(), (action.left + action.right) / 2,
                             (action.top + action.bottom) / 2) +
             " click 1");
-    EXPECT_TRUE(PumpUntil([&] { return !m_dialogs.empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_dialogs.empty(); }));
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0], PortalDialog::kActivation);
     EXPECT_EQ(m_popupsAtDialog[0], 0) << "the pop-up was still there when the dialog opened";
@@ -209,14 +192,14 @@ TEST_F(ActivityPopupTest, EscKeepsItAndF10TogglesTheMainWindow) {
     Xdotool("mousemove " + ScreenPointText(window, 40, 60) + " click 1 key Escape");
     const UINT kMarker = WM_APP + 93;
     ::PostMessageW(window, kMarker, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         MSG msg;
         return ::PeekMessageW(&msg, window, kMarker, kMarker, PM_REMOVE) != FALSE;
     }));
     EXPECT_EQ(CountPopups(), 1);
     EXPECT_TRUE(m_dialogs.empty());
     Xdotool("key F10");
-    EXPECT_TRUE(PumpUntil([&] { return !m_main->IsWindowVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_main->IsWindowVisible(); }));
 }
 
 TEST_F(ActivityPopupTest, TheDrawnPictureIsPremultipliedAndMissingPicturesLeaveOnlyUnseenSpots) {
@@ -299,7 +282,7 @@ TEST_F(ActivityPopupTest, WithoutItsPictureTheSpotsStillTakeARealClick) {
             ScreenPointText(popup->GetSafeHwnd(), (action.left + action.right) / 2,
                             (action.top + action.bottom) / 2) +
             " click 1");
-    EXPECT_TRUE(PumpUntil([&] { return !m_dialogs.empty(); })) << "the click went through the pop-up";
+    EXPECT_TRUE(WaitUntil([&] { return !m_dialogs.empty(); })) << "the click went through the pop-up";
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0], PortalDialog::kActivation);
     EXPECT_EQ(CountPopups(), 0);

@@ -23,6 +23,7 @@
 #include "shell/MainTimers.h"
 #include "shell/Message.h"
 #include "shell/PlayerLaunch.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ComCall.h"
 #include "tests/support/FreedMemoryPoison.h"
@@ -341,6 +342,7 @@ TEST_F(AdvWndTest, ATickOnlineMakesOneHiddenCornerWindowThatItsPageShowsAndAClic
     Xdotool("mousemove " + CentreText(ButtonScreenRect(*advert)) + " click 1");
     ASSERT_TRUE(WaitForClose());
     EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(TicksDuring(Main(), IDT_ADS, 100, 5), 0) << "ticks while a 100 ms timer ticks five times";
     EXPECT_TRUE(Armed(IDT_ADS));
     ParkPointer();
 }
@@ -401,6 +403,7 @@ TEST_F(AdvWndTest, OfflineAtCreationNothingLoadsAndAClickStillEndsIt) {
     ParkPointer();
     Xdotool("mousemove " + CentreText(ButtonScreenRect(*advert)) + " click 1");
     ASSERT_TRUE(WaitForClose());
+    EXPECT_EQ(TicksDuring(Main(), IDT_ADS, 100, 5), 0) << "ticks while a 100 ms timer ticks five times";
     EXPECT_TRUE(Armed(IDT_ADS));
     ParkPointer();
 }
@@ -551,19 +554,16 @@ TEST_F(AdvWndTest, TheAdvertisementClosedUnderALinksBoxLeavesTheClientWorking) {
         SwallowedFaults faults;
         {
             FreedMemoryPoison poison;
-            BoxHand hand(
-                [&](HWND box) {
-                    boxSeen = true;
-                    Xdotool("mousemove " + CentreText(close) + " click 1");
-                    closedUnderTheBox = WaitUntil([&] { return !::IsWindow(window); }) &&
-                                        ::IsWindowVisible(box) != FALSE;
-                    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-                },
-                c.game ? 260 : 0);
+            BoxUser hand(c.game ? 260 : 0, [&](HWND box) {
+                boxSeen = true;
+                Xdotool("mousemove " + CentreText(close) + " click 1");
+                closedUnderTheBox =
+                    WaitUntil([&] { return !::IsWindow(window); }) && ::IsWindowVisible(box) != FALSE;
+                ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            });
             EXPECT_EQ(FireNewWindow(*advert, c.link), VARIANT_TRUE) << c.what;
-            ASSERT_TRUE(WaitUntil([&] { return hand.Done() && FindVisibleBox() == nullptr; }, 30000))
-                << c.what;
-            hand.Join();
+            ASSERT_TRUE(WaitUntil([&] { return hand.Done() && FindBox() == nullptr; }, 30000))
+                << c.what << ": " << hand.StoppedAt();
             EXPECT_FALSE(hand.Forced()) << c.what;
         }
         EXPECT_TRUE(faults.List().empty()) << c.what << ": " << faults.List().front();

@@ -16,6 +16,7 @@
 #include "shell/CatchScreen.h"
 #include "shell/Elastica.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Utf8.h"
 
@@ -637,25 +638,27 @@ TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
     Xdotool("mousemove " + Pt(5, 790));
     const ScreenShot before;
 
-    // The dialog runs its own loop on this thread: another thread reads it and cancels it.
-    std::atomic<bool> done{false};
+    // The dialog runs its own loop on this thread: the script's steps read it and cancel it.
     CString fileName, firstFilter;
     int filterCount = -1;
     RECT dialogRect = {};
-    std::thread reader([&] {
-        HWND dialog = nullptr;
-        for (int i = 0; i < 500 && !dialog; ++i) {
-            for (HWND hwnd : TopLevelWindows(::GetCurrentProcessId())) {
-                wchar_t cls[16] = {};
-                ::GetClassNameW(hwnd, cls, 16);
-                if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd) && hwnd != capture.GetSafeHwnd() &&
-                    ::GetDlgItem(hwnd, 0x470)) {
-                    dialog = hwnd;
+    HWND dialog = nullptr;
+    ModalScript script;
+    script
+        .Until(
+            [&] {
+                for (HWND hwnd : TopLevelWindows(::GetCurrentProcessId())) {
+                    wchar_t cls[16] = {};
+                    ::GetClassNameW(hwnd, cls, 16);
+                    if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd) &&
+                        hwnd != capture.GetSafeHwnd() && ::GetDlgItem(hwnd, 0x470)) {
+                        dialog = hwnd;
+                    }
                 }
-            }
-            if (!dialog) ::Sleep(20);
-        }
-        if (dialog) {
+                return dialog != nullptr;
+            },
+            "the save dialog")
+        .Do([&] {
             wchar_t text[MAX_PATH] = {};
             if (!::GetDlgItemTextW(dialog, 0x47C, text, MAX_PATH))
                 ::GetDlgItemTextW(dialog, 0x480, text, MAX_PATH);
@@ -667,18 +670,17 @@ TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
             firstFilter = item;
             ::GetWindowRect(dialog, &dialogRect);
             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        }
-        done = true;
-    });
+        });
     SYSTEMTIME now = {};
     ::GetLocalTime(&now);
     const CString proposedBefore = DefaultCaptureFileName(now);
+    script.Start();
     capture.PostMessage(WM_CAPTURE_SAVE);
-    WaitUntil([&] { return done.load(); }, 20000);
+    ASSERT_TRUE(WaitUntil([&] { return script.Finished() && !::IsWindow(dialog); }, 30000))
+        << script.StoppedAt();
     ::GetLocalTime(&now);
     const CString proposedAfter = DefaultCaptureFileName(now);
-    reader.join();
-    ASSERT_TRUE(done);
+    EXPECT_FALSE(script.Forced());
     EXPECT_TRUE(fileName == proposedBefore || fileName == proposedAfter) << fileName.GetString();
     EXPECT_EQ(filterCount, 3);
     EXPECT_EQ(firstFilter, CString(L"JPG(*.JPG)"));

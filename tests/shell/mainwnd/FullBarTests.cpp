@@ -26,29 +26,6 @@ namespace {
 const wchar_t kGameUrl[] = L"http://www.velgame.cn/?m=game&gid=3&KVT=1";
 constexpr int kBarW = 193;
 
-// Pumps this thread's messages the way the program does (through the
-// application's pre-translate walk, where the Esc and F11 rules live) until
-// ready() holds; false on time-out.
-bool PumpThroughApp(const std::function<bool()>& ready, DWORD timeoutMs = 15000) {
-    const ULONGLONG start = ::GetTickCount64();
-    while (!ready()) {
-        if (::GetTickCount64() - start > timeoutMs) return false;
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
-            TestApp().PumpMessage();
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
-    }
-    return true;
-}
-
-// Real keys through xdotool, with the messages they bring pumped by the
-// program's own loop (harness::Xdotool's own wait dispatches them directly).
-bool TypeThroughApp(const std::string& arguments) {
-    return Xdotool(arguments, [](const std::function<bool()>& ended) { return PumpThroughApp(ended); });
-}
-
 constexpr int kBarH = 55;
 
 class FullBarTest : public MainWndTest {
@@ -239,8 +216,8 @@ TEST_F(FullBarTest, EscAndF11OnTheBarLeaveAtOnceAndTheClientGoesOn) {
     // Esc, typed with the bar holding the keyboard.
     ::SetForegroundWindow(barWindow);
     ::SetFocus(barWindow);
-    ASSERT_TRUE(TypeThroughApp(KeyboardTo(barWindow) + "key Escape"));
-    ASSERT_TRUE(PumpThroughApp([&] { return !main.FullScreen().IsOn(); }));
+    ASSERT_TRUE(Xdotool(KeyboardTo(barWindow) + "key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !main.FullScreen().IsOn(); }));
     EXPECT_FALSE(::IsWindow(barWindow));
     EXPECT_FALSE(Armed(IDT_LEAVE_FULLSCREEN)) << "left through the timer, not at once";
 
@@ -343,8 +320,8 @@ TEST_F(FullBarTest, WithoutItsPictureTheBarIsEmptyAndEscInTheMainWindowStillLeav
     EXPECT_TRUE(GetWindowState(bar->GetSafeHwnd()).exStyle & WS_EX_LAYERED);
     ::SetForegroundWindow(Main());
     ::SetFocus(Main());
-    ASSERT_TRUE(TypeThroughApp(KeyboardToMain() + "key Escape"));
-    ASSERT_TRUE(PumpThroughApp([&] { return !main.FullScreen().IsOn(); }));
+    ASSERT_TRUE(Xdotool(KeyboardToMain() + "key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !main.FullScreen().IsOn(); }));
     EXPECT_EQ(main.FullScreen().Bar(), nullptr);
 }
 
@@ -420,8 +397,8 @@ TEST_F(FullBarTest, EnterOnTheBarLeavesItInPlace) {
     g_returnUps = 0;
     HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, &CountReturnUps, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    const bool typed = TypeThroughApp(KeyboardTo(barWindow) + "key Return");
-    const bool arrived = PumpThroughApp([] { return g_returnUps > 0; });
+    const bool typed = Xdotool(KeyboardTo(barWindow) + "key Return");
+    const bool arrived = WaitUntil([] { return g_returnUps > 0; });
     ::UnhookWindowsHookEx(hook);
     ASSERT_TRUE(typed);
     ASSERT_TRUE(arrived) << "Enter never reached this thread";
@@ -431,7 +408,7 @@ TEST_F(FullBarTest, EnterOnTheBarLeavesItInPlace) {
     EXPECT_EQ(main.FullScreen().BarPos(), kBarH);
 
     // The keyboard was the bar's: Esc there still leaves at once.
-    ASSERT_TRUE(TypeThroughApp(KeyboardTo(barWindow) + "key Escape"));
-    ASSERT_TRUE(PumpThroughApp([&] { return !main.FullScreen().IsOn(); }));
+    ASSERT_TRUE(Xdotool(KeyboardTo(barWindow) + "key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !main.FullScreen().IsOn(); }));
     EXPECT_FALSE(::IsWindow(barWindow));
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "shell/MainButtons.h"
+#include "shell/TabStrip.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr POINT kOnHiddenPay = {280, 69};  // where pay stands in player mode
 constexpr POINT kOnMarlo = {540, 68};
 constexpr POINT kOnKimbo = {680, 68};
 constexpr POINT kNowhere = {600, 300};
+constexpr POINT kInTabStrip = {150, 35};
 
 enum class Ev { kMove, kPress, kRelease, kLeave };
 
@@ -42,12 +44,15 @@ struct Step {
     MainButton action;
 };
 
-// Moves as the window does: a move that hits no button clears the hover.
+// Moves as the window does: a move that hits no button clears the hover,
+// except over the tab strip (one tab), where only the tabs' close boxes follow it.
 ButtonChange Do(CMainButtons& buttons, Ev ev, POINT point) {
     switch (ev) {
         case Ev::kMove: {
+            CTabStrip strip;
+            strip.SetStripRight(ComputeTabStripLayout(1, 1030, kFirstTabWidth).stripRight);
             ButtonChange change = buttons.MouseMove(point);
-            if (!change.hit) change = buttons.ClearHover();
+            if (!change.hit && !strip.Contains(point)) change = buttons.ClearHover();
             buttons.StartTracking();
             return change;
         }
@@ -114,6 +119,11 @@ TEST(MainButtons, TitleAndToolbarButtonsActOnlyOnReleaseAfterAPressOnThem) {
                  {Ev::kMove, kOnMin, B::kClose, 0, kButtonMin, kNoAction},
                  {Ev::kMove, kOnMin, B::kMin, 1, kButtonMin, kNoAction},
              });
+    RunSteps("through the tab strip", {
+                                          {Ev::kMove, kOnRefresh, B::kRefresh, 1, kButtonRefresh, kNoAction},
+                                          {Ev::kMove, kInTabStrip, B::kRefresh, 1, kButtonRefresh, kNoAction},
+                                          {Ev::kMove, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},
+                                      });
     RunSteps("leaving the window", {
                                        {Ev::kMove, kOnRefresh, B::kRefresh, 1, kButtonRefresh, kNoAction},
                                        {Ev::kLeave, kNowhere, B::kRefresh, 0, kButtonNone, kNoAction},

@@ -195,26 +195,3 @@ COLORREF SkinPixel(Gdiplus::Bitmap* bitmap, int x, int y) {
     return colour.GetValue() & 0xFFFFFF;
 }
 
-HWND FindVisibleBox() {
-    return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
-}
-
-BoxHand::BoxHand(std::function<void(HWND box)> script, int minWidth)
-    : m_thread([this, script, minWidth] {
-          HWND box = nullptr;
-          if (WaitUntil([&] { return (box = FindVisibleBox()) != nullptr; })) {
-              WaitUntil([&] {
-                  RECT r = {};
-                  ::GetWindowRect(box, &r);
-                  return r.right - r.left >= minWidth;
-              });
-              script(box);
-              // A script that left the box open would keep the test's
-              // thread in the modal loop: it is cancelled, and the test fails.
-              if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 3000)) {
-                  m_forced = true;
-                  ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-              }
-          }
-          m_done = true;
-      }) {}

@@ -84,28 +84,3 @@ int CountChangedPixels(const harness::ScreenShot& before, const harness::ScreenS
 int CountPixelsNear(const harness::ScreenShot& shot, COLORREF colour, int tolerance);
 // The colour of a skin picture's pixel as 0xRRGGBB.
 COLORREF SkinPixel(Gdiplus::Bitmap* bitmap, int x, int y);
-
-// The visible dialog of this process, if any.
-HWND FindVisibleBox();
-
-// A user at a modal box: a helper thread that waits for the box and acts on
-// it with the real mouse and keyboard while the test's thread runs the box's
-// modal loop. Its checks are recorded and looked at afterwards. The box
-// counts as shown once it is minWidth wide (the client's box sizes itself
-// after it appears).
-class BoxHand {
-public:
-    explicit BoxHand(std::function<void(HWND box)> script, int minWidth = 260);
-    ~BoxHand() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    bool Done() const { return m_done; }
-    // The box was still open when the script ended.
-    bool Forced() const { return m_forced; }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_forced{false};
-    std::thread m_thread;
-};

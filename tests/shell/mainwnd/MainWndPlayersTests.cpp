@@ -9,6 +9,7 @@
 #include "shell/Message.h"
 #include "shell/PlayerLaunch.h"
 #include "shell/common/CopyData.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/StandInControl.h"
 
@@ -127,7 +128,7 @@ TEST_F(MainWndPlayersTest, MissingProgramBoxIsTheClientsOwnAndItsLinkOpensTheCli
     bool ownerDisabled = false, sizeRight = false;
     COLORREF body = 0, corner = 0;
     int textPixels = 0, linkPixels = 0, labelPixels = 0, textBlue = -1;
-    BoxHand hand([&](HWND box) {
+    BoxUser hand(260, [&](HWND box) {
         ownerDisabled = !::IsWindowEnabled(Main());
         RECT r = {};
         ::GetWindowRect(box, &r);
@@ -148,7 +149,6 @@ TEST_F(MainWndPlayersTest, MissingProgramBoxIsTheClientsOwnAndItsLinkOpensTheCli
         Xdotool("mousemove " + ScreenPointText(box, 60, 76) + " click 1");
     });
     EXPECT_FALSE(main.LaunchPlayer(kGameUrl, 0));
-    hand.Join();
     EXPECT_TRUE(hand.Done());
     EXPECT_FALSE(hand.Forced()) << "a click on the link did not close the box";
     EXPECT_TRUE(ownerDisabled);

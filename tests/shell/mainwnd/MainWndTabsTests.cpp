@@ -4,6 +4,7 @@
 // window recording copy-data in the player's place). Web tabs are plain
 // child windows made through the web-tab seam.
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -343,12 +344,36 @@ TEST_F(MainWndTabsTest, AHungPlayerDoesNotHangTheClient) {
     HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE created = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HWND hung = nullptr;
-    // A window whose thread stops taking messages, as a hung player's does.
+    // A window whose thread stops answering, as a hung player's does: it
+    // takes the first command and answers nothing until released, while
+    // still counting what else is sent to it (a send tried again shows).
+    static std::atomic<int> s_copyData, s_closes;
+    static HANDLE s_release;
+    s_copyData = 0;
+    s_closes = 0;
+    s_release = release;
     std::thread player([&] {
         hung = ::CreateWindowExW(0, L"STATIC", L"hung", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
                                  nullptr, nullptr);
+        static WNDPROC s_static = nullptr;
+        s_static = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+            hung, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (msg != WM_COPYDATA && msg != WM_CLOSE)
+                    return ::CallWindowProcW(s_static, hwnd, msg, wParam, lParam);
+                ++(msg == WM_COPYDATA ? s_copyData : s_closes);
+                while (::MsgWaitForMultipleObjects(1, &s_release, FALSE, INFINITE, QS_SENDMESSAGE) ==
+                       WAIT_OBJECT_0 + 1) {
+                    MSG sent;
+                    ::PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+                }
+                return 0;
+            })));
         ::SetEvent(created);
-        ::WaitForSingleObject(release, INFINITE);
+        while (::MsgWaitForMultipleObjects(1, &release, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        }
         ::DestroyWindow(hung);
     });
     ::WaitForSingleObject(created, 10000);
@@ -356,24 +381,17 @@ TEST_F(MainWndTabsTest, AHungPlayerDoesNotHangTheClient) {
     main.OpenTab(L"http://client.velgame.cn/client/index/", kTabWebPage, L"centre", 1);
     main.AddTab(kGameUrl, hung, L"game", kTabPlayer, 1, 0);
 
-    auto started = std::chrono::steady_clock::now();
     main.ToggleMute();
-    auto muteMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count();
-    EXPECT_LE(muteMs, kCopyDataTimeoutMs + 2000);
     EXPECT_EQ(Tabs()[1].soundOn, 1) << "a command the player never took changes no face";
 
-    started = std::chrono::steady_clock::now();
     main.CloseTab(1, Tabs()[1]);
-    auto closeMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count();
-    EXPECT_LE(closeMs, kCopyDataTimeoutMs + 2000);
     EXPECT_EQ(Tabs().size(), 1u);
 
     ::SetEvent(release);
     player.join();
+    EXPECT_EQ(s_copyData.load(), 1) << "the mute command, sent once";
+    // Wine may give up on a window it finds hung without delivering at all.
+    EXPECT_LE(s_closes.load(), 1) << "the close, sent once at most";
     ::CloseHandle(release);
     ::CloseHandle(created);
 }

@@ -10,6 +10,7 @@
 #include "shell/common/Scrambler.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
 
 using namespace harness;
@@ -82,17 +83,12 @@ TEST_F(MainWndTest, TrayRecordSizeFollowsTheShellVersion) {
     wchar_t systemDir[MAX_PATH] = {};
     ::GetSystemDirectoryW(systemDir, MAX_PATH);
     CString version = GetFileVersionString(CString(systemDir) + L"\\Shell32.dll", L"FileVersion");
-    unsigned major = 0, minor = 0, build = 0;
-    ASSERT_GE(swscanf(version, L"%u.%u.%u", &major, &minor, &build), 2) << version.str();
-    // The record sizes this build's headers define, for the Shell32 found.
-    DWORD expected = NOTIFYICONDATAW_V1_SIZE;
-    if (major > 6 || (major == 6 && (minor > 0 || build > 0))) {
-        expected = sizeof(NOTIFYICONDATAW);
-    } else if (major == 6) {
-        expected = NOTIFYICONDATAW_V3_SIZE;
-    } else if (major == 5) {
-        expected = NOTIFYICONDATAW_V2_SIZE;
-    }
+    ASSERT_FALSE(version.IsEmpty());
+    // The installed Shell32's version goes through the rule (its cases are
+    // TrayIconSize's table); Wine's is a 6.x with a build number, which
+    // takes the whole record.
+    const DWORD expected = NotifyIconRecordSize(VersionToUInt64(version));
+    EXPECT_EQ(expected, static_cast<DWORD>(sizeof(NOTIFYICONDATAW))) << version.str();
     const NOTIFYICONDATAW& record = main.Tray().Record();
     EXPECT_EQ(record.cbSize, expected) << version.str();
     EXPECT_EQ(record.hWnd, Main());
@@ -244,20 +240,21 @@ TEST_F(MainWndTest, OtherCloseTypeExitsAndIsSaved) {
 TEST_F(MainWndTest, TrayMenuExitThroughTheMenuItself) {
     CMainWnd& main = CreateMain();
     ShowMain();
-    // The menu runs its own loop inside the tray message: a helper thread
-    // clicks its last item, "退出", as a user would.
+    // The menu runs its own loop inside the tray message: the script's steps
+    // run in it and click its last item, "退出", as a user would.
     bool clicked = false;
-    std::thread user([&] {
-        HWND menu = nullptr;
-        if (!WaitUntil([&] { return (menu = FindOpenMenu()) != nullptr; })) return;
+    HWND menu = nullptr;
+    ModalScript user;
+    user.Until([&] { return (menu = FindOpenMenu()) != nullptr; }, "the menu").Do([&] {
         RECT rect = {};
         ::GetWindowRect(menu, &rect);
-        clicked = Xdotool("mousemove " + std::to_string(rect.left + 30) + " " +
-                          std::to_string(rect.bottom - 10) + " click 1");
+        clicked = XdotoolIntoModalLoop("mousemove " + std::to_string(rect.left + 30) + " " +
+                                       std::to_string(rect.bottom - 10) + " click 1");
     });
+    user.Start();
     main.PostMessage(WM_TRAYNOTIFY, IDI_TRAY, WM_RBUTTONDOWN);
     bool ended = WaitUntil([&] { return !main.IsWindow(); });
-    user.join();
+    EXPECT_TRUE(user.Finished()) << user.StoppedAt();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(ended);
 }

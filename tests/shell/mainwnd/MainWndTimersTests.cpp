@@ -355,6 +355,7 @@ TEST_F(MainWndTimersTest, ActivityWaitsAtItsLongPeriodWhileAWebPageOrFullScreenI
     // The pop-up's 100 ms signal while a web page is in front: it waits, not at 100 ms.
     main.SetTimer(IDT_ACTIVITY, 100);
     Tick(IDT_ACTIVITY);
+    EXPECT_EQ(TicksDuring(Main(), IDT_ACTIVITY, 100, 5), 0) << "ticks while a 100 ms timer ticks five times";
     EXPECT_TRUE(TimerArmed(IDT_ACTIVITY));
 
     // No web page in front: the tick is the last.
@@ -366,6 +367,7 @@ TEST_F(MainWndTimersTest, ActivityWaitsAtItsLongPeriodWhileAWebPageOrFullScreenI
     main.EnterFullScreen();
     main.SetTimer(IDT_ACTIVITY, 100);
     Tick(IDT_ACTIVITY);
+    EXPECT_EQ(TicksDuring(Main(), IDT_ACTIVITY, 100, 5), 0) << "not at 100 ms in full screen";
     EXPECT_TRUE(TimerArmed(IDT_ACTIVITY)) << "not in full screen";
     main.LeaveFullScreen();
 }

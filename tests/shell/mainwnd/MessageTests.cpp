@@ -2,13 +2,14 @@
 // skinned frame, driven by a real mouse and keyboard.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "framework/Handles.h"
 #include "shell/AutoStart.h"
 #include "shell/Message.h"
 #include "shell/common/FileUtils.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
 
@@ -52,11 +53,10 @@ protected:
 
     // Runs the settings box with a user script; returns DoModal's result.
     INT_PTR RunSettingsBox(std::function<void(HWND)> script) {
-        BoxHand user(std::move(script));
+        BoxUser user(260, std::move(script));
         CMessage box(*m_main, m_main->State());
         box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
         INT_PTR result = box.DoModal();
-        user.Join();
         EXPECT_TRUE(user.Done());
         EXPECT_FALSE(user.Forced()) << "the box was still open when the user was done";
         return result;
@@ -82,7 +82,7 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
     std::atomic<bool> mainDisabled{false}, sizeRight{false}, centred{false}, mainIgnoredClicks{false};
     COLORREF top = 0, body = 0, separator = 0, corner = 0;
     int labelPixels = 0, exitVsAuto = -1, trayVsAuto = -1;
-    BoxHand user([&](HWND box) {
+    BoxUser user(260, [&](HWND box) {
         mainDisabled = !::IsWindowEnabled(Main());
         RECT r = {}, m = {};
         ::GetWindowRect(box, &r);
@@ -107,12 +107,11 @@ TEST_F(MessageBoxTest, SettingsBoxOpensModalFromTheOptionButtonInItsSkinnedFrame
 
         // The main window takes no clicks while the box is up.
         Xdotool("mousemove " + ScreenPointText(Main(), 600, 300) + " click 1");
-        mainIgnoredClicks = FindVisibleBox() == box && main.IsWindowVisible();
+        mainIgnoredClicks = FindBox() == box && main.IsWindowVisible();
         Click(box, kCancel);
     });
     ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kOption)) + " click 1"));
-    ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindVisibleBox() == nullptr; }, 30000));
-    user.Join();
+    ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
     EXPECT_FALSE(user.Forced());
 
     EXPECT_TRUE(mainDisabled);
@@ -218,8 +217,8 @@ TEST_F(MessageBoxTest, CancelAndCloseChangeNothing) {
                   // A release on the close button before the mouse was ever over it does nothing.
                   Xdotool("mousemove " + BoxPoint(box, kFreeSpot.x, kFreeSpot.y));
                   ::PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(kClose.x, kClose.y));
-                  WaitUntil([&] { return FindVisibleBox() == nullptr; }, 500);
-                  stayedOpen = FindVisibleBox() == box;
+                  RoundTrip(box);
+                  stayedOpen = FindBox() == box;
                   Click(box, kClose);
               }),
               IDCANCEL);
@@ -240,7 +239,7 @@ TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
                    link);
     EXPECT_EQ(box.GetLinkRect().left, 40);
     bool sizeRight = false;
-    BoxHand user([&](HWND hwnd) {
+    BoxUser user(260, [&](HWND hwnd) {
         RECT r = {};
         ::GetWindowRect(hwnd, &r);
         sizeRight = r.right - r.left == 260 && r.bottom - r.top == 140;
@@ -249,7 +248,6 @@ TEST_F(MessageBoxTest, MessageModeWithALinkOpensItAndChangesNoSetting) {
         ClickAt(hwnd, 60, 76);
     });
     EXPECT_EQ(box.DoModal(), IDOK);
-    user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(sizeRight);
     ASSERT_EQ(g_shellOpens.size(), 1u);
@@ -267,14 +265,15 @@ TEST_F(MessageBoxTest, MessageModeWithoutALinkHasNoLinkArea) {
     const RECT& link = box.GetLinkRect();
     EXPECT_EQ(link.left, -1);
     EXPECT_EQ(link.right, -1);
-    BoxHand user([&](HWND hwnd) {
+    BoxUser user(260, [&](HWND hwnd) {
         // Where a link would stand: nothing happens.
+        MessageCounter releases(hwnd, WM_LBUTTONUP);
         ClickAt(hwnd, 60, 76);
-        WaitUntil([&] { return FindVisibleBox() == nullptr; }, 500);
+        WaitUntil([&] { return releases.Count() == 1; });
+        RoundTrip(hwnd);
         ClickAt(hwnd, 260 - 155, 140 - 22);
     });
     EXPECT_EQ(box.DoModal(), IDOK);
-    user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(g_shellOpens.empty());
     EXPECT_EQ(main.State().CloseType(), 0);
@@ -366,22 +365,38 @@ TEST_F(MessageBoxTest, AutoStartThatCannotBeRemovedStaysOnAndTheUserIsToldWhy) {
     bool ownedBySettings = false;
     int noticeTextPixels = 0;
     bool settingsStillShown = false;
-    RunSettingsBox([&](HWND box) {
-        Click(box, kAutoStartBox);
-        Click(box, kOk);
-        if (!WaitUntil([&] { return (notice = FindBoxOfWidth(260)) != nullptr; })) return;
-        ownedBySettings = ::GetWindow(notice, GW_OWNER) == box;
-        settingsStillShown = ::IsWindowVisible(box) != FALSE;
-        RECT r = {};
-        ::GetWindowRect(notice, &r);
-        WaitUntil([&] { return ScreenShot(r).Pixel(235, 100) == 0xFAFAFA; });
-        SaveScreen(L"autostart_stays_on.png");
-        // The text, dark on the light body, in the text-only layout's box.
-        ScreenShot text(RECT{r.left + 40, r.top + 40, r.left + 230, r.top + 100});
-        noticeTextPixels = CountPixelsNear(text, 0x3A3F36, 80);
-        ClickAt(notice, 260 - 155, 140 - 22);
-        WaitUntil([&] { return !::IsWindowVisible(notice); });
-    });
+    HWND settings = nullptr;
+    RECT noticeRect = {};
+    ModalScript user;
+    user.Until([&] { return (settings = FindBoxOfWidth(340)) != nullptr; }, "the settings box")
+        .Do([&] { Click(settings, kAutoStartBox); })
+        // OK opens the notice's modal loop, in which the next steps run.
+        .Do([&] { Click(settings, kOk); })
+        .Until([&] { return (notice = FindBoxOfWidth(260)) != nullptr; }, "the notice")
+        .Until(
+            [&] {
+                ::GetWindowRect(notice, &noticeRect);
+                return ScreenShot(noticeRect).Pixel(235, 100) == 0xFAFAFA;
+            },
+            "the notice drawn")
+        .Do([&] {
+            ownedBySettings = ::GetWindow(notice, GW_OWNER) == settings;
+            settingsStillShown = ::IsWindowVisible(settings) != FALSE;
+            SaveScreen(L"autostart_stays_on.png");
+            // The text, dark on the light body, in the text-only layout's box.
+            const RECT& r = noticeRect;
+            ScreenShot text(RECT{r.left + 40, r.top + 40, r.left + 230, r.top + 100});
+            noticeTextPixels = CountPixelsNear(text, 0x3A3F36, 80);
+            ClickAt(notice, 260 - 155, 140 - 22);
+        });
+    user.Start(std::chrono::seconds(30));
+    {
+        CMessage box(*m_main, m_main->State());
+        box.SetMessage(kMessageModeSettings, CString(), kMessageStyleWithLink, CString());
+        box.DoModal();
+    }
+    EXPECT_TRUE(user.Finished()) << user.StoppedAt();
+    EXPECT_FALSE(user.Forced());
     EXPECT_EQ(removals, 1);
     ASSERT_NE(notice, nullptr) << "no message said why auto start stayed on";
     EXPECT_TRUE(settingsStillShown);

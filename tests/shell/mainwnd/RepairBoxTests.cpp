@@ -3,6 +3,7 @@
 // playing the Flash control so that the worker can be held mid-way.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "shell/GameRepair.h"
 #include "shell/common/CopyData.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/shell/repair/RepairTestSupport.h"
 #include "tests/support/Harness.h"
@@ -20,44 +22,6 @@ using namespace harness;
 using namespace repair_test;
 
 namespace {
-
-HWND FindBox() {
-    return FindVisibleWindowOfClass(L"#32770", ::GetCurrentProcessId());
-}
-
-// A hand at the box: waits for it on a helper thread and runs a script
-// with the real mouse while the test's thread runs the box's modal loop.
-class BoxUser {
-public:
-    explicit BoxUser(std::function<void(HWND box)> script)
-        : m_thread([this, script] {
-              HWND box = nullptr;
-              if (WaitUntil([&] { return (box = FindBox()) != nullptr; })) {
-                  WaitUntil([&] {
-                      RECT r = {};
-                      ::GetWindowRect(box, &r);
-                      return r.right - r.left == 340;
-                  });
-                  script(box);
-                  if (!WaitUntil([&] { return !::IsWindowVisible(box); }, 5000)) {
-                      m_forced = true;
-                      ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-                  }
-              }
-              m_done = true;
-          }) {}
-    ~BoxUser() { Join(); }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    bool Done() const { return m_done; }
-    bool Forced() const { return m_forced; }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_forced{false};
-    std::thread m_thread;
-};
 
 bool Click(HWND box, POINT spot) {
     return Xdotool("mousemove " + ScreenPointText(box, spot.x, spot.y) + " click 1");
@@ -118,12 +82,11 @@ protected:
 
     // Runs the box modally over the main window; returns DoModal's result.
     INT_PTR RunBox(std::function<void(HWND)> script, CGameRepair** seen = nullptr) {
-        BoxUser user(std::move(script));
+        BoxUser user(340, std::move(script));
         CGameRepair box(*m_main, m_main.get());
         if (seen) *seen = &box;
         INT_PTR result = box.DoModal();
         if (seen) *seen = nullptr;
-        user.Join();
         EXPECT_TRUE(user.Done());
         EXPECT_FALSE(user.Forced()) << "the box was still open when the hand was done";
         return result;
@@ -160,7 +123,7 @@ TEST_F(RepairBoxTest, TheRepairButtonOpensTheBoxCentredInItsIdleFace) {
     std::atomic<bool> sizeRight{false}, centred{false};
     COLORREF body = 0, top = 0, cacheBox = 0, repairFace = 0;
     int cacheVsFlash = -1, textPixels = 0;
-    BoxUser user([&](HWND box) {
+    BoxUser user(340, [&](HWND box) {
         RECT r = {}, m = {};
         ::GetWindowRect(box, &r);
         ::GetWindowRect(Main(), &m);
@@ -182,7 +145,6 @@ TEST_F(RepairBoxTest, TheRepairButtonOpensTheBoxCentredInItsIdleFace) {
     });
     ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kRepair)) + " click 1"));
     ASSERT_TRUE(WaitUntil([&] { return user.Done() && FindBox() == nullptr; }, 30000));
-    user.Join();
     EXPECT_FALSE(user.Forced());
     EXPECT_TRUE(sizeRight);
     EXPECT_TRUE(centred);
@@ -240,7 +202,7 @@ TEST_F(RepairBoxTest, ItsCornersAreRoundAndTheDoneButtonReloadsTheCurrentTab) {
     const POINT edges[] = {{339, 100}, {170, 199}, {0, 100}, {170, 0}};
     std::vector<std::pair<COLORREF, COLORREF>> atCorners, atEdges;  // (the box, below it)
     std::optional<BoxUser> later;
-    later.emplace([&](HWND box) {
+    later.emplace(340, [&](HWND box) {
         HRGN region = ::CreateRectRgn(0, 0, 0, 0);
         if (::GetWindowRgn(box, region) != ERROR) ::GetRgnBox(region, &regionBox);
         ::DeleteObject(region);
@@ -271,7 +233,7 @@ TEST_F(RepairBoxTest, ItsCornersAreRoundAndTheDoneButtonReloadsTheCurrentTab) {
     EXPECT_TRUE(g_playerCommands.empty()) << "reloaded after 稍后修复";
 
     // Repair, then the done button: DoModal gives IDOK and the tab reloads.
-    BoxUser done([&](HWND box) {
+    BoxUser done(340, [&](HWND box) {
         StartOnlyFlash(box);
         WaitUntil([&] {
             return ColourDistance(ScreenShot(BoxRect(box, kDoneButton)).Pixel(2, 13),
@@ -281,7 +243,6 @@ TEST_F(RepairBoxTest, ItsCornersAreRoundAndTheDoneButtonReloadsTheCurrentTab) {
     });
     ASSERT_TRUE(Xdotool("mousemove " + Centre(main.Buttons().Rect(MainButton::kRepair)) + " click 1"));
     EXPECT_TRUE(WaitUntil([&] { return done.Done() && !g_playerCommands.empty(); }, 30000));
-    done.Join();
     EXPECT_FALSE(done.Forced());
     ASSERT_EQ(g_playerCommands.size(), 1u);
     EXPECT_EQ(g_playerCommands[0], CD_PLAYER_REFRESH);

@@ -30,90 +30,12 @@
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ComCall.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
 
 namespace {
-
-// Steps run on the test's thread while a modal loop pumps it: a wait step
-// holds until its condition is true; an action step runs once (and may
-// itself open a modal dialog, inside which the following steps go on).
-// Past the deadline every dialog of the thread is closed, so that a broken
-// script fails the test instead of hanging it.
-class ModalScript {
-public:
-    ModalScript& Until(std::function<bool()> condition, const char* what) {
-        m_steps.push_back({std::move(condition), what, false});
-        return *this;
-    }
-    ModalScript& Do(std::function<void()> action) {
-        m_steps.push_back({[action] {
-                               action();
-                               return true;
-                           },
-                           "action", true});
-        return *this;
-    }
-    void Start() {
-        s_current = this;
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        m_timer = ::SetTimer(nullptr, 0, 15, &ModalScript::Tick);
-    }
-    ~ModalScript() {
-        if (m_timer) ::KillTimer(nullptr, m_timer);
-        if (s_current == this) s_current = nullptr;
-    }
-    // Every step ran; otherwise the one it stopped at.
-    bool Finished() const { return m_next >= m_steps.size(); }
-    std::string StoppedAt() const { return Finished() ? "" : m_steps[m_next].what; }
-
-private:
-    struct Step {
-        std::function<bool()> run;
-        const char* what;
-        bool action;
-    };
-
-    static VOID CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        ModalScript* script = s_current;
-        if (!script) return;
-        if (std::chrono::steady_clock::now() > script->m_deadline) {
-            CloseThreadDialogs();
-            return;
-        }
-        while (script->m_next < script->m_steps.size() && !script->m_busy) {
-            Step& step = script->m_steps[script->m_next];
-            if (step.action) {
-                // Moved past before it runs: a modal loop it opens runs the next steps.
-                ++script->m_next;
-                step.run();
-                continue;
-            }
-            script->m_busy = true;
-            const bool done = step.run();
-            script->m_busy = false;
-            if (!done) return;
-            ++script->m_next;
-        }
-    }
-    static BOOL CALLBACK CloseOne(HWND window, LPARAM) {
-        wchar_t name[16] = {};
-        ::GetClassNameW(window, name, 16);
-        if (lstrcmpW(name, L"#32770") == 0 && ::IsWindowVisible(window))
-            ::PostMessageW(window, WM_CLOSE, 0, 0);
-        return TRUE;
-    }
-    static void CloseThreadDialogs() { ::EnumThreadWindows(::GetCurrentThreadId(), &CloseOne, 0); }
-
-    static ModalScript* s_current;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    bool m_busy = false;
-    UINT_PTR m_timer = 0;
-    std::chrono::steady_clock::time_point m_deadline;
-};
-ModalScript* ModalScript::s_current = nullptr;
 
 // The visible dialog of type T on this thread, or null.
 template <typename T>
@@ -892,10 +814,9 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
             if (std::string(way) != "escape") Xdotool("click 1");
         });
         script.Start();
-        const ULONGLONG started = ::GetTickCount64();
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << way;
-        // Well before the script's deadline closes what is left open.
-        EXPECT_LT(::GetTickCount64() - started, 10000u) << way;
+        // The dialog's own close ended it, not the script's deadline.
+        EXPECT_FALSE(script.Forced()) << way;
         EXPECT_TRUE(script.Finished()) << way << ": " << script.StoppedAt();
         if (std::string(way) != "escape") {
             EXPECT_EQ(placeAfter.left, placeBefore.left);

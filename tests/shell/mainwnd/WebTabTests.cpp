@@ -26,22 +26,6 @@ using namespace harness;
 
 namespace {
 
-// Runs the thread's messages until done() holds or about 10 s have passed.
-template <typename Condition>
-bool PumpUntil(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-}
-
 // A page's script engine that records the functions called on it.
 class FakeScript : public ComObject<IDispatch> {
 public:
@@ -181,13 +165,13 @@ TEST_F(WebTabTest, AWebTabOnTheLoopbackCreatesHooksLoadsAndFollowsItsPage) {
     ASSERT_TRUE(tab->Browser().HasControl());
     ASSERT_NE(tab->Browser().HostSite(), nullptr);
     EXPECT_NE(tab->Browser().HostSite()->DefaultSite(), nullptr) << "host site not hooked in";
-    EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor(first).empty(); })) << "no GET for the tab";
+    EXPECT_TRUE(WaitUntil([&] { return !m_portal.RequestsFor(first).empty(); })) << "no GET for the tab";
 
     // A navigation inside the tab moves its current URL, never its key.
     const CString next = Url(L"forum", second);
     tab->Browser().Navigate(next);
-    EXPECT_TRUE(PumpUntil([&] { return tab->CurrentUrl() == next; }));
-    EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor(second).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return tab->CurrentUrl() == next; }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_portal.RequestsFor(second).empty(); }));
     ASSERT_EQ(main.TabStrip().Tabs().size(), 2u);
     EXPECT_EQ(main.TabStrip().Tabs()[1].url, url);
 
@@ -221,7 +205,7 @@ TEST_F(WebTabTest, AControlThatCannotBeMadeGivesNoTabAndLeavesNothing) {
         panel = CMyGame::Open(main, request.rect);
         finished = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
+    EXPECT_TRUE(WaitUntil([&] { return finished.load(); }));
     maker.join();
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(panel, nullptr);
@@ -269,7 +253,7 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/news.html\""), VARIANT_TRUE);
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
     EXPECT_TRUE(g_shellOpens.empty()) << "the shell was asked inside the tab's event";
-    PumpUntil([&] { return !g_shellOpens.empty(); });
+    WaitUntil([&] { return !g_shellOpens.empty(); });
     ASSERT_EQ(g_shellOpens.size(), 1u);
     EXPECT_EQ(g_shellOpens[0].file, portal + L"/setup.exe");
     EXPECT_EQ(g_shellOpens[0].show, SW_SHOWNORMAL);
@@ -280,7 +264,7 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     const size_t boxes = g_messageBoxes.size();
     EXPECT_EQ(FireNewWindow(tab->Browser(), portal + L"/?m=game&KVT=1"), VARIANT_TRUE);
     EXPECT_EQ(g_messageBoxes.size(), boxes);
-    EXPECT_TRUE(PumpUntil([&] { return g_messageBoxes.size() == boxes + 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return g_messageBoxes.size() == boxes + 1; }));
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
     ASSERT_EQ(g_messageBoxes.size(), boxes + 1);
     EXPECT_EQ(g_messageBoxes.back(), L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c");
@@ -304,7 +288,7 @@ TEST_F(WebTabTest, APayPageIsTaggedAndLoadedOnceAfterItsNavigation) {
         }
         return count;
     };
-    EXPECT_TRUE(PumpUntil([&] { return taggedRequests() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return taggedRequests() == 1; }));
     // The tagged page's own completion asks for nothing more.
     FireComplete(tab->Browser(), DISPID_NAVIGATECOMPLETE2, tagged);
     EXPECT_EQ(tab->CurrentUrl(), tagged);
@@ -315,8 +299,8 @@ TEST_F(WebTabTest, SessionStartOpensThePanelBesideTheGameCentreAndThePanelRoutes
     main.StartSession(CString(), CString(), TRUE);
     CMyGame* panel = main.GamesPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor("/client/userbar/").empty(); }));
-    EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor("/client/index/").empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_portal.RequestsFor("/client/userbar/").empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_portal.RequestsFor("/client/index/").empty(); }));
     ASSERT_EQ(main.TabStrip().Tabs().size(), 1u);
     EXPECT_EQ(main.TabStrip().Tabs()[0].leftPanel, 1);
     RECT place = {};
@@ -348,7 +332,7 @@ TEST_F(WebTabTest, SessionStartOpensThePanelBesideTheGameCentreAndThePanelRoutes
     EXPECT_EQ(m_dialogs[1].dialog, PortalDialog::kRegister);
     const std::string payPath = "/webtab/panel-pay.html";
     EXPECT_EQ(FireNewWindow(panel->Browser(), Url(L"pay", payPath)), VARIANT_TRUE);
-    EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor(payPath).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_portal.RequestsFor(payPath).empty(); }));
     EXPECT_EQ(main.TabStrip().Tabs().size(), 1u);
 
     // The main window's end closes the panel and frees it.
@@ -367,7 +351,7 @@ TEST_F(WebTabTest, OfflineTabShowsItsPictureAndLoadsOnlyOnceTheRetryFindsTheNetw
     HWND window = tab->GetSafeHwnd();
     RECT client = {};
     ::GetClientRect(window, &client);
-    ASSERT_TRUE(PumpUntil([&] { return !::IsRectEmpty(&tab->RetryRect()); }));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsRectEmpty(&tab->RetryRect()); }));
     EXPECT_FALSE(tab->Browser().IsWindowVisible());
     // The picture's middle stands at the fixed offset from the tab's middle.
     POINT middle = {client.right / 2 - 140 + 140, client.bottom / 2 - 100 + 100};
@@ -375,7 +359,7 @@ TEST_F(WebTabTest, OfflineTabShowsItsPictureAndLoadsOnlyOnceTheRetryFindsTheNetw
     auto pixel = [&](POINT at) { return ScreenShot(RECT{at.x, at.y, at.x + 1, at.y + 1}).Pixel(0, 0); };
     auto net = LoadSkin(L"net.png");
     ASSERT_TRUE(net);
-    EXPECT_TRUE(PumpUntil([&] { return pixel(middle) == SkinPixel(net.get(), 140, 100); }));
+    EXPECT_TRUE(WaitUntil([&] { return pixel(middle) == SkinPixel(net.get(), 140, 100); }));
     POINT corner = {client.right / 2 - 150, client.bottom / 2};
     ::ClientToScreen(window, &corner);
     EXPECT_EQ(pixel(corner), 0xFFFFFFu);
@@ -391,8 +375,8 @@ TEST_F(WebTabTest, OfflineTabShowsItsPictureAndLoadsOnlyOnceTheRetryFindsTheNetw
     // Back online, the click reloads the page and shows the browser.
     m_online = true;
     ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, inRetry);
-    EXPECT_TRUE(PumpUntil([&] { return tab->Browser().IsWindowVisible() != FALSE; }));
-    EXPECT_TRUE(PumpUntil([&] { return !m_portal.RequestsFor(path).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return tab->Browser().IsWindowVisible() != FALSE; }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_portal.RequestsFor(path).empty(); }));
     (void)main;
 }
 
@@ -411,7 +395,7 @@ TEST_F(WebTabTest, WithoutItsPictureTheOfflinePageIsWhiteWithNothingToClick) {
     ::GetClientRect(window, &client);
     POINT middle = {client.right / 2, client.bottom / 2};
     ::ClientToScreen(window, &middle);
-    EXPECT_TRUE(PumpUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         return ScreenShot(RECT{middle.x, middle.y, middle.x + 1, middle.y + 1}).Pixel(0, 0) == 0xFFFFFF;
     }));
     EXPECT_TRUE(::IsRectEmpty(&tab->RetryRect()));

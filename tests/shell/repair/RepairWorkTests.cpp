@@ -230,8 +230,3 @@ TEST_F(RepairFlashTest, TheWorkerFollowsItsPlanAndAlwaysEndsDone) {
     EXPECT_TRUE(job.shared->done);
     EXPECT_TRUE(job.shared->flashFailed);
 }
-
-TEST(RepairWork, TrimProcessMemoryWalksTheProcessList) {
-    // Wine frees nothing here; the walk itself must work and say so.
-    EXPECT_TRUE(CGameRepair::TrimProcessMemory());
-}

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/UpdateCheck.h"
 #include "shell/common/FileDigest.h"
 #include "shell/common/PendingUpdate.h"
+#include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/StandInControl.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/UrlCacheLock.h"
 #include "tests/support/Utf8.h"
 
 namespace {
@@ -309,6 +313,7 @@ const wchar_t* const kUserFiles[] = {L"clock.ini", L"Log.dat"};
 class UpdateCheckThreadTest : public testing::TestWithParam<Manifest> {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(m_cacheLock.Held());
         ASSERT_TRUE(m_portal.IsReady()) << m_portal.Problem();
         m_update = m_portal.OpenPrivateHost(L"update");
         m_stats = m_portal.OpenPrivateHost(L"stats");
@@ -381,6 +386,9 @@ protected:
         return value;
     }
 
+    // The downloads go through the one URL cache, which the repair box's
+    // tests empty meanwhile otherwise.
+    UrlCacheLock m_cacheLock;
     LoopbackPortal m_portal;
     LoopbackHost m_update, m_stats;
     TestFolder m_folder{L"upchk"};
@@ -551,13 +559,22 @@ TEST_F(UpdateCheckThreadTest, LeftoversOfAQuitDownloadAreRemoved) {
 TEST_F(UpdateCheckThreadTest, AWindowGoneDuringTheWaitStopsTheCheck) {
     Route("/brvqtd/start.ini", "[main]\r\nver=9.0\r\n");
     UpdateCheckSettings settings = Settings(5);
-    settings.delayMs = 60000;
+    // An hour: a check that ends at all was ended by the window's going.
+    settings.delayMs = 3600000;
     auto stop = std::make_shared<UpdateCheckStop>();
     settings.stop = stop->Flag();
+    std::atomic<bool> ended{false};
+    UpdateCheckReport report;
+    std::thread check([&] {
+        report = RunUpdateCheck(settings, Seams());
+        ended = true;
+    });
     stop.reset();
-    const DWORD started = ::GetTickCount();
-    const UpdateCheckReport report = RunUpdateCheck(settings, Seams());
-    EXPECT_LT(::GetTickCount() - started, 5000u) << "the wait ends with the window";
+    if (!harness::WaitUntil([&] { return ended.load(); }, 60000)) {
+        check.detach();
+        FAIL() << "the wait did not end with the window";
+    }
+    check.join();
     EXPECT_EQ(report.outcome, UpdateCheckOutcome::kStopped);
     EXPECT_TRUE(RequestedPaths().empty());
     EXPECT_EQ(Main(L"num"), L"");

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs ctest in the current build folder (the services already up) with the
+# given arguments. Under the load of the parallel start, Wine has failed to
+# start a test program at all (no output, a fraction of a second): such a test
+# runs once more. A test whose program started and failed fails the run on its
+# first try. The closing lines name every test that ran again and why, and end
+# with a summary line in ctest's own form.
+# Usage: bash run-ctest.sh [ctest arguments]; exit status 1 when a test failed.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+out="$PWD/Testing/Temporary"
+mkdir -p "$out"
+first="$out/run-tests-first.xml"
+again="$out/run-tests-again.xml"
+listing="$out/run-tests-tests.json"
+rm -f "$first" "$again"
+
+ctest --output-on-failure -j "$(nproc)" --output-junit "$first" "$@"
+first_status=$?
+[ "$first_status" = 0 ] && exit 0
+if [ ! -s "$first" ] || ! ctest --show-only=json-v1 "$@" >"$listing" 2>/dev/null; then
+  exit 1  # ctest failed without running the tests (a bad argument, say)
+fi
+
+names="$(python3 "$here/test-reruns.py" again "$first" "$listing" | cut -f1)"
+if [ -n "$names" ]; then
+  regex="$(printf '%s\n' "$names" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')"
+  echo "run-tests: Wine did not start these tests' programs; running them again:" $names
+  ctest --output-on-failure --output-junit "$again" -R "^($regex)\$" || true
+  python3 "$here/test-reruns.py" close "$first" "$listing" "$again"
+else
+  python3 "$here/test-reruns.py" close "$first" "$listing"
+fi

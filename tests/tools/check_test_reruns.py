@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The run's rerun rule on ctest's own files: a failed assertion fails the
+run on its first try; only a test whose program Wine did not start (no line
+of the test framework) runs again, and the closing lines name it and why."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "test-reruns.py")
+
+GTEST_FAILED = """Running main() from /usr/src/googletest/googletest/src/gtest_main.cc
+Note: Google Test filter = Scratch.Fails
+[==========] Running 1 test from 1 test suite.
+[ RUN      ] Scratch.Fails
+x.cpp:3: Failure
+Expected equality of these values:
+[  FAILED  ] Scratch.Fails (0 ms)
+"""
+GTEST_PASSED = GTEST_FAILED.replace("Failure", "").replace("[  FAILED  ]", "[       OK ]")
+WINE_RUNNER = "/repo/cmake/wine-run.sh"
+
+
+def junit(cases):
+    """cases: (name, status, output) with status "run", "fail" or "notrun"."""
+    rows = []
+    for name, status, output in cases:
+        failure = '<failure message="Failed"/>' if status == "fail" else ""
+        escaped = output.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+        rows.append('<testcase name="%s" classname="%s" time="0.2" status="%s">%s'
+                    "<system-out>%s</system-out></testcase>" % (name, name, status, failure, escaped))
+    return '<?xml version="1.0"?>\n<testsuite name="(empty)">%s</testsuite>\n' % "".join(rows)
+
+
+LISTING = {"tests": [
+    {"name": "Scratch.Fails", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Fails"]},
+    {"name": "Scratch.Passes", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Passes"]},
+    {"name": "Scratch.NotStarted", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.NotStarted"]},
+    {"name": "Layering.IncludeRules", "command": ["/usr/bin/bash", "check-layering.sh"]},
+]}
+
+
+class Reruns(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.listing = self.write("tests.json", json.dumps(LISTING))
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, name, text):
+        path = os.path.join(self.folder.name, name)
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(text)
+        return path
+
+    def run_script(self, *args):
+        done = subprocess.run([sys.executable, SCRIPT, *args], capture_output=True, text=True)
+        return done.returncode, done.stdout.splitlines()
+
+    def test_a_failed_assertion_fails_on_its_first_try(self):
+        first = self.write("first.xml", junit([("Scratch.Fails", "fail", GTEST_FAILED),
+                                               ("Scratch.Passes", "run", GTEST_PASSED)]))
+        status, lines = self.run_script("again", first, self.listing)
+        self.assertEqual((status, lines), (0, []))
+        status, lines = self.run_script("close", first, self.listing)
+        self.assertEqual(status, 1)
+        self.assertIn("run-tests: no test ran again", lines)
+        self.assertIn("run-tests: failed: Scratch.Fails", lines)
+        self.assertEqual(lines[-1], "50% tests passed, 1 tests failed out of 2")
+
+    def test_a_program_wine_did_not_start_runs_again_and_is_named_at_the_end(self):
+        first = self.write("first.xml", junit([("Scratch.NotStarted", "fail", ""),
+                                               ("Scratch.Passes", "run", GTEST_PASSED)]))
+        status, lines = self.run_script("again", first, self.listing)
+        self.assertEqual(status, 0)
+        self.assertEqual(len(lines), 1)
+        self.assertTrue(lines[0].startswith("Scratch.NotStarted\tWine did not start its program"), lines)
+
+        passed = self.write("again.xml", junit([("Scratch.NotStarted", "run", GTEST_PASSED)]))
+        status, lines = self.run_script("close", first, self.listing, passed)
+        self.assertEqual(status, 0)
+        self.assertTrue(lines[0].startswith("run-tests: ran again: Scratch.NotStarted: Wine did not start"), lines)
+        self.assertTrue(lines[0].endswith("passed the second time"), lines)
+        self.assertEqual(lines[-1], "100% tests passed, 0 tests failed out of 2")
+
+        failed = self.write("again.xml", junit([("Scratch.NotStarted", "fail", GTEST_FAILED)]))
+        status, lines = self.run_script("close", first, self.listing, failed)
+        self.assertEqual(status, 1)
+        self.assertTrue(lines[0].endswith("failed again the second time"), lines)
+        self.assertEqual(lines[-1], "50% tests passed, 1 tests failed out of 2")
+
+    def test_a_program_that_printed_its_first_line_does_not_run_again(self):
+        # Started, then ended or timed out before the first test's line.
+        for output in ("Running main() from gtest_main.cc\n", "[==========] Running 1 test\n"):
+            first = self.write("first.xml", junit([("Scratch.Fails", "fail", output)]))
+            self.assertEqual(self.run_script("again", first, self.listing), (0, []), output)
+
+    def test_a_test_not_under_wine_never_runs_again(self):
+        first = self.write("first.xml", junit([("Layering.IncludeRules", "fail", "")]))
+        self.assertEqual(self.run_script("again", first, self.listing), (0, []))
+        status, lines = self.run_script("close", first, self.listing)
+        self.assertEqual(status, 1)
+        self.assertEqual(lines[-1], "0% tests passed, 1 tests failed out of 1")
+
+
+if __name__ == "__main__":
+    unittest.main()
