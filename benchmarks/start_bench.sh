@@ -86,6 +86,7 @@ row() {  # label, file of figures, reference median (or empty), unit
 }
 median() { stats <"$1" | cut -d' ' -f1; }
 
+[ -n "$compare" ] && echo "start_bench: the compared build: $compare"
 echo "start_bench: $runs runs each, load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 
 # Start: one warm-up of each, then the programs in turn, run after run.
@@ -106,7 +107,7 @@ floor_ms="$(median "$work/t-floor")"
 row "bare window" "$work/t-bare" "$floor_ms" ""
 row "floor (OLE, GDI+, WebBrowser)" "$work/t-floor" "$floor_ms" ""
 row "client" "$work/t-client" "$floor_ms" ""
-[ -n "$compare" ] && row "client ($compare)" "$work/t-compare" "$floor_ms" ""
+[ -n "$compare" ] && row "client (compared build)" "$work/t-compare" "$floor_ms" ""
 
 # Memory: each program alone, started as a user would, idle for the set time.
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
@@ -131,7 +132,7 @@ mem_row() { awk -v l="$1" -v m="$2" -v r="$mem_floor" 'BEGIN { printf "%-34s %9s
 mem_row "bare window" "$mem_bare"
 mem_row "floor (OLE, GDI+, WebBrowser)" "$mem_floor"
 mem_row "client" "$mem_client"
-[ -n "$compare" ] && mem_row "client ($compare)" "$mem_other"
+[ -n "$compare" ] && mem_row "client (compared build)" "$mem_other"
 
 # Hand-over: the client runs (hidden before each start); a second start
 # shows it. A bare window's start alternates with it.
@@ -151,7 +152,7 @@ printf '%-34s %9s %9s %9s %5s %8s\n' "second start" "median ms" "least" "most" "
 bare_ms="$(median "$work/t-bare2")"
 row "bare window's start" "$work/t-bare2" "$bare_ms" ""
 row "hand-over to the running client" "$work/t-hand" "$bare_ms" ""
-[ -n "$compare" ] && row "hand-over ($compare)" "$work/t-hand-compare" "$bare_ms" ""
+[ -n "$compare" ] && row "hand-over (compared build)" "$work/t-hand-compare" "$bare_ms" ""
 echo
 echo "start_bench: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 exit 0
