@@ -11,17 +11,7 @@
 #include <gdiplus.h>
 #include <ole2.h>
 
-namespace {
-
-LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        ::PostQuitMessage(0);
-        return 0;
-    }
-    return ::DefWindowProcW(window, msg, wParam, lParam);
-}
-
-}  // namespace
+#include "benchmarks/bare_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (FAILED(::OleInitialize(nullptr))) return 1;
@@ -31,26 +21,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     IWebBrowser2* browser = nullptr;
     ::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2,
                        reinterpret_cast<void**>(&browser));
-
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = &WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = L"VelFloorWindow";
-    if (!::RegisterClassW(&windowClass)) return 1;
-    HWND window = ::CreateWindowExW(0, L"VelFloorWindow", L"floor", WS_POPUP, 125, 40, 1030, 720,
-                                    nullptr, nullptr, instance, nullptr);
-    if (!window) return 1;
-    ::ShowWindow(window, show);
-    ::UpdateWindow(window);
-    MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    const int result =
+        bench::RunBareWindow(instance, show, L"VelFloorWindow", L"floor", WS_POPUP, RECT{125, 40, 1155, 760});
     if (browser) browser->Release();
     Gdiplus::GdiplusShutdown(gdiplusToken);
     ::OleUninitialize();
-    return 0;
+    return result;
 }

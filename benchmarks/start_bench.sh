@@ -32,17 +32,7 @@ cmake --build "$build" --target Velbox Velstage skins loading_page idle_window f
   -j "$(nproc)" >/dev/null || { echo "start_bench: build failed"; exit 0; }
 [ -d "$WINEPREFIX" ] || bash "$VEL_ROOT/scripts/prepare-wineprefix.sh" >/dev/null
 
-cleanup() {
-  [ -n "${program:-}" ] && kill "$program" 2>/dev/null
-  stop_loopback
-  stop_wineserver
-  stop_display
-}
-trap cleanup EXIT
-start_display
-start_wineserver
-export VEL_LOOPBACK_DIR="$work/portal"
-start_loopback
+start_bench_services "$work/portal"
 wine_env
 
 # A program folder past its first run, hosts on the loopback portal, and a

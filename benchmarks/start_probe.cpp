@@ -105,14 +105,20 @@ void Print(double ms) {
     std::fflush(stdout);
 }
 
+// Starts the program of the command line, taking the time; prints the
+// failure and gives null when it could not be started.
+HANDLE StartTimed(int argc, wchar_t** argv, DWORD& processId, double& t0) {
+    t0 = Now();
+    HANDLE process = Start(argc, argv, 3, processId);
+    if (!process) Print(-1);
+    return process;
+}
+
 int TimeStart(int argc, wchar_t** argv, bool close) {
     DWORD processId = 0;
-    const double t0 = Now();
-    HANDLE process = Start(argc, argv, 3, processId);
-    if (!process) {
-        Print(-1);
-        return 0;
-    }
+    double t0 = 0;
+    HANDLE process = StartTimed(argc, argv, processId, t0);
+    if (!process) return 0;
     HWND window = WaitShown(argv[2], processId, t0);
     Print(window ? Now() - t0 : -1);
     if (close || !window) {
@@ -137,12 +143,9 @@ int TimeHandOver(int argc, wchar_t** argv) {
     while (::IsWindowVisible(running) && Now() - hideStart < kLimitMs) ::Sleep(1);
     Answers(running);
     DWORD processId = 0;
-    const double t0 = Now();
-    HANDLE process = Start(argc, argv, 3, processId);
-    if (!process) {
-        Print(-1);
-        return 0;
-    }
+    double t0 = 0;
+    HANDLE process = StartTimed(argc, argv, processId, t0);
+    if (!process) return 0;
     HWND shown = WaitShown(argv[2], 0, t0);
     Print(shown == running ? Now() - t0 : -1);
     if (::WaitForSingleObject(process, kEndWaitMs) != WAIT_OBJECT_0) ::TerminateProcess(process, 1);
