@@ -22,17 +22,7 @@ cmake --build "$build" --target Velbox skins loading_page idle_window -j "$(npro
   || { echo "idle_bench: build failed"; exit 0; }
 [ -d "$WINEPREFIX" ] || bash "$VEL_ROOT/scripts/prepare-wineprefix.sh" >/dev/null
 
-cleanup() {
-  [ -n "${program:-}" ] && kill "$program" 2>/dev/null
-  stop_loopback
-  stop_wineserver
-  stop_display
-}
-trap cleanup EXIT
-start_display
-start_wineserver
-export VEL_LOOPBACK_DIR="$work/portal"
-start_loopback
+start_bench_services "$work/portal"
 
 # A program folder of the bench's own, past its first run, with the hosts
 # pointing at the loopback portal.

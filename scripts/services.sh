@@ -63,3 +63,20 @@ stop_loopback() {
   [ -n "${VEL_LOOPBACK_PID:-}" ] && kill "$VEL_LOOPBACK_PID" 2>/dev/null && wait "$VEL_LOOPBACK_PID" 2>/dev/null
   VEL_LOOPBACK_PID=""
 }
+
+# A benchmark's services, stopped when its script ends, with the program it
+# measures ($program) when one still runs. $1: the loopback portal's folder.
+start_bench_services() {
+  trap stop_bench_services EXIT
+  start_display
+  start_wineserver
+  export VEL_LOOPBACK_DIR="$1"
+  start_loopback
+}
+
+stop_bench_services() {
+  [ -n "${program:-}" ] && kill "$program" 2>/dev/null
+  stop_loopback
+  stop_wineserver
+  stop_display
+}

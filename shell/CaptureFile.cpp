@@ -29,6 +29,18 @@ bool FindEncoder(const wchar_t* mimeType, CLSID& clsid) {
     return false;
 }
 
+// The save box's library is loaded when the box opens, not with the client:
+// through the print spooler it brings in the whole printing system, which
+// would otherwise load (and stay in memory) at every start.
+BOOL ShowSaveBox(OPENFILENAMEW* dialog) {
+    using SaveBox = BOOL(WINAPI*)(OPENFILENAMEW*);
+    HMODULE library = ::LoadLibraryW(L"comdlg32.dll");
+    auto* save = library ? reinterpret_cast<SaveBox>(
+                               reinterpret_cast<void*>(::GetProcAddress(library, "GetSaveFileNameW")))
+                         : nullptr;
+    return save ? save(dialog) : FALSE;
+}
+
 CString FolderOf(const CString& path) {
     const wchar_t* text = path.GetString();
     const wchar_t* slash = wcsrchr(text, L'\\');
@@ -51,7 +63,7 @@ CaptureSaveChoice ShowCaptureSaveDialog(HWND owner, const CString& proposedName)
     dialog.lpstrDefExt = L"bmp";
     dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
     CaptureSaveChoice choice;
-    if (!::GetSaveFileNameW(&dialog)) return choice;
+    if (!ShowSaveBox(&dialog)) return choice;
     choice.chosen = true;
     choice.path = file;
     const DWORD index = dialog.nFilterIndex >= 1 && dialog.nFilterIndex <= 3 ? dialog.nFilterIndex : 2;

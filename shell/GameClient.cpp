@@ -29,15 +29,18 @@ BOOL CGameClient::InitInstance() {
     // What the exception guards swallow goes to the log from here on.
     SetGuardReporter(&LogSwallowedException);
 
+    CString line(m_lpCmdLine);
+    line.Trim();
+
+    // A second start only hands over to the running client: it never needs
+    // OLE or GDI+, and starting them (GDI+ loads its library) would delay
+    // the hand-over.
+    if (!CheckSingleInstance()) return FALSE;
+
     m_oleSession.emplace();
     SetRegistryKey(L"nuskGame");
 
     m_gdiplusSession.emplace();
-
-    CString line(m_lpCmdLine);
-    line.Trim();
-
-    if (!CheckSingleInstance()) return FALSE;
 
     CMainWnd* mainWnd = CreateMainWindow();
     m_pMainWnd = mainWnd;

@@ -19,13 +19,24 @@ const wchar_t* SkinFileName(SkinImage image) {
 }
 
 void CMainSkin::LoadImages(const CString& skinDir) {
-    for (int index = 0; index < kSkinImageCount; ++index) {
-        m_images[index] = LoadImageFile(skinDir + kFileNames[index]);
-    }
+    FreeImages();
+    m_skinDir = skinDir;
+    m_tried.fill(false);
 }
 
 void CMainSkin::FreeImages() {
     for (ImagePtr& image : m_images) image.reset();
+    m_tried.fill(true);
+}
+
+Gdiplus::Image* CMainSkin::Image(SkinImage image) const {
+    const int index = static_cast<int>(image);
+    if (index < 0 || index >= kSkinImageCount) return nullptr;
+    if (!m_tried[index]) {
+        m_tried[index] = true;
+        m_images[index] = LoadImageFile(m_skinDir + kFileNames[index]);
+    }
+    return m_images[index].get();
 }
 
 void CMainSkin::CreateTextObjects() {

@@ -1,7 +1,10 @@
 #pragma once
 // The main window's skin: its 28 pictures from the skin folder, one per
-// file, indexed by role, and the painter's text objects. Pictures are
-// decoded once; a missing file leaves its slot empty, which draws nothing.
+// file, indexed by role, and the painter's text objects. A picture is
+// decoded once, when something first draws or measures it: most of them
+// stand in states (full screen, offline page, dialogs, downloads) that a
+// start never reaches, and each decode costs the start before its first
+// paint. A missing file leaves its slot empty, which draws nothing.
 
 #include <array>
 #include <memory>
@@ -49,10 +52,12 @@ const wchar_t* SkinFileName(SkinImage image);
 
 class CMainSkin {
 public:
-    // Loads every picture from skinDir (with its trailing backslash).
+    // Takes the pictures from skinDir (with its trailing backslash) from now on.
     void LoadImages(const CString& skinDir);
+    // Frees every picture; none is decoded again until LoadImages.
     void FreeImages();
-    Gdiplus::Image* Image(SkinImage image) const { return m_images[static_cast<int>(image)].get(); }
+    // The picture, decoded on the first call; null for a file that could not be read.
+    Gdiplus::Image* Image(SkinImage image) const;
 
     // "微软雅黑" at 12 pixels, else "宋体" (the fallback face); and a string format.
     void CreateTextObjects();
@@ -62,7 +67,10 @@ public:
     bool FallbackFont() const { return m_bFallbackFont != 0; }
 
 private:
-    std::array<ImagePtr, kSkinImageCount> m_images;
+    CString m_skinDir;
+    // Decoded on demand by the const reader; a slot tried once is not tried again.
+    mutable std::array<ImagePtr, kSkinImageCount> m_images;
+    mutable std::array<bool, kSkinImageCount> m_tried = {};
     std::unique_ptr<Gdiplus::Font> m_pFont;
     std::unique_ptr<Gdiplus::FontFamily> m_pFontFamily;
     std::unique_ptr<Gdiplus::StringFormat> m_pStringFormat;

@@ -2,9 +2,13 @@
 
 #include <objidl.h>
 
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "framework/ComPtr.h"
+#include "framework/Handles.h"
+#include "framework/skin/PngDecode.h"
 
 namespace {
 
@@ -13,10 +17,51 @@ bool IsUsable(Gdiplus::Image* image) {
            image->GetHeight() > 0;
 }
 
+// Files larger than this are no skin picture: GDI+ reads them.
+constexpr DWORD kMaxPlainPngBytes = 16 * 1024 * 1024;
+
+// The picture of a plain PNG file (PngDecode.h) as a bitmap of its own; null
+// for any other file, which GDI+ then reads.
+ImagePtr LoadPlainPng(const wchar_t* path) {
+    std::vector<uint8_t> bytes;
+    {
+        UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsValid()) return nullptr;
+        LARGE_INTEGER size = {};
+        if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxPlainPngBytes) {
+            return nullptr;
+        }
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+            read != bytes.size()) {
+            return nullptr;
+        }
+    }
+    PngPixels pixels;
+    if (!DecodePlainPng(bytes.data(), bytes.size(), pixels)) return nullptr;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(pixels.width, pixels.height, PixelFormat32bppARGB);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Rect whole(0, 0, pixels.width, pixels.height);
+    Gdiplus::BitmapData data = {};
+    if (bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+        return nullptr;
+    }
+    const size_t rowBytes = static_cast<size_t>(pixels.width) * 4;
+    for (int y = 0; y < pixels.height; ++y) {
+        memcpy(static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+               pixels.bgra.data() + y * rowBytes, rowBytes);
+    }
+    bitmap->UnlockBits(&data);
+    return ImagePtr(bitmap.release());
+}
+
 }  // namespace
 
 ImagePtr LoadImageFile(const wchar_t* path) {
     if (!path || !*path) return nullptr;
+    if (ImagePtr plain = LoadPlainPng(path)) return plain;
     // GDI+ keeps the file open while the picture lives; a missing file still
     // gives an object, in an error state.
     ImagePtr image(Gdiplus::Image::FromFile(path));
