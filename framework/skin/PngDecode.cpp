@@ -108,6 +108,11 @@ bool DecodePlainPng(const uint8_t* bytes, size_t size, PngPixels& pixels) {
 
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     const size_t rawSize = (rowBytes + 1) * height;
+    // Deflate shrinks by at most about 1032 to 1: a header that promises more
+    // than its data can hold is a damaged file, refused before its picture's
+    // memory is asked for.
+    constexpr size_t kMaxInflateRatio = 1032;
+    if (rawSize / kMaxInflateRatio > compressed.size()) return false;
     std::vector<uint8_t> raw(rawSize);
     z_stream stream = {};
     if (inflateInit(&stream) != Z_OK) return false;

@@ -201,6 +201,23 @@ TEST_F(PngDecodeTest, OtherKindsAndDamagedFilesAreNotReadHere) {
 }
 
 // The pictures as they ship, every pixel: the start decodes them here.
+// A header that promises a picture far larger than its data could inflate
+// to (a gigabyte from a few bytes) is a damaged file: refused at once,
+// without asking for the picture's memory.
+TEST_F(PngDecodeTest, AHeaderPromisingMoreThanItsDataHoldsIsRefused) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    PutBigEndian(header, 16384);
+    PutBigEndian(header, 16384);
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", Deflate(std::string(64, '\0')));
+    PutChunk(png, "IEND", "");
+    PngPixels pixels;
+    EXPECT_FALSE(Decode(png, pixels));
+    EXPECT_TRUE(pixels.bgra.empty());
+}
+
 TEST_F(PngDecodeTest, EverySkinPictureReadsAsGdiplusReadsIt) {
     const CString folder = harness::DistFolder() + L"\\skins\\web\\";
     WIN32_FIND_DATAW found = {};
