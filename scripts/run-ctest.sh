@@ -15,6 +15,15 @@ again="$out/run-tests-again.xml"
 listing="$out/run-tests-tests.json"
 rm -f "$first" "$again"
 
+# ctest lists each test program's tests by running it; under load Wine has
+# failed to start one of them there too, and ctest then runs nothing. The
+# listing is kept once made, so it is made first, with two more tries.
+for try in 1 2 3; do
+  if ctest -N "$@" >"$out/run-tests-listing.log" 2>&1; then break; fi
+  echo "run-tests: listing the tests failed (try $try):" >&2
+  grep -m 3 -i 'error' "$out/run-tests-listing.log" >&2 || true
+done
+
 ctest --output-on-failure -j "$(nproc)" --output-junit "$first" "$@"
 first_status=$?
 [ "$first_status" = 0 ] && exit 0
