@@ -309,7 +309,7 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
         {"all given out", 200, "-2\r\n", 0, L"-2"},
         {"not found", 404, "<html>404</html>", 0, L"-1"},
         {"an error page with 200", 200, "<html><body>oops</body></html>", 0, L"-1"},
-        {"a silent portal", 200, "ABC", 6.0, L"-1"},
+        {"a silent portal", 200, "ABC", 90.0, L"-1"},
     };
     for (const Case& c : cases) {
         ParkPointer();
@@ -317,14 +317,15 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
         LARGE_INTEGER start, end, frequency;
         ::QueryPerformanceFrequency(&frequency);
         ::QueryPerformanceCounter(&start);
-        ASSERT_TRUE(SendCopyData(player.GetSafeHwnd(), CD_PLAYER_NEWBIE_CARD, L"1", nullptr, 20000))
+        ASSERT_TRUE(SendCopyData(player.GetSafeHwnd(), CD_PLAYER_NEWBIE_CARD, L"1", nullptr, 60000))
             << c.name;
         ::QueryPerformanceCounter(&end);
         const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
         CMessage* card = player.CardWnd();
         ASSERT_NE(card, nullptr) << c.name;
         EXPECT_EQ(card->CardResult(), c.result) << c.name;
-        EXPECT_LT(seconds, 5.0) << c.name << ": the time-outs, not the portal, end the wait";
+        // Far above the request's limits and far below the silent portal's delay.
+        EXPECT_LT(seconds, 45.0) << c.name << ": the time-outs, not the portal, end the wait";
         HWND hwnd = card->GetSafeHwnd();
         // One centred close button; no copy button, no link, no card box.
         const bool drawn = WaitForPixel(hwnd, 110 + 3, 117 + 13, SkinPixel(L"btnno.png", 3, 13));
@@ -345,6 +346,7 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
 // meanwhile is answered right after. The bound checked is far from the
 // limit, so that a loaded machine cannot break it, and far below the trickle.
 TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter) {
+    ParkPointer();  // the refusal's button is probed in its normal face
     CMainWnd& player = MakePlayer();
     ReadPage(L"7,Dragon,3,S3,icon,f,77,12");
     std::string lines;

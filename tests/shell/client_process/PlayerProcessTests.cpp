@@ -430,8 +430,13 @@ TEST_F(ClientWithPlayers, SecondStartOpensTheGameInAPlayerThatTheClientEndsWithI
     EXPECT_TRUE(::GetWindowLongW(first, GWL_STYLE) & WS_CHILD);
     RECT mainRect = {}, rect = {};
     ::GetWindowRect(m_main, &mainRect);
-    ::GetWindowRect(first, &rect);
-    ::MapWindowPoints(nullptr, m_main, reinterpret_cast<POINT*>(&rect), 2);
+    // The player reports its window before it has placed it; the place is
+    // awaited, then checked.
+    EXPECT_TRUE(WaitUntil([&] {
+        ::GetWindowRect(first, &rect);
+        ::MapWindowPoints(nullptr, m_main, reinterpret_cast<POINT*>(&rect), 2);
+        return rect.right > rect.left;
+    }));
     EXPECT_EQ(rect.left, 1);
     EXPECT_EQ(rect.top, 86);
     EXPECT_EQ(rect.right - rect.left, (mainRect.right - mainRect.left) - 2);
