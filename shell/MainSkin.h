@@ -68,9 +68,17 @@ public:
 
 private:
     CString m_skinDir;
-    // Decoded on demand by the const reader; a slot tried once is not tried again.
+    // Decoded on demand by the const reader; a slot tried once is not tried
+    // again. Until LoadImages names the folder there is nothing to try (a
+    // bare file name would be looked for in the working folder).
     mutable std::array<ImagePtr, kSkinImageCount> m_images;
-    mutable std::array<bool, kSkinImageCount> m_tried = {};
+    mutable std::array<bool, kSkinImageCount> m_tried = AllTried();
+
+    static std::array<bool, kSkinImageCount> AllTried() {
+        std::array<bool, kSkinImageCount> tried;
+        tried.fill(true);
+        return tried;
+    }
     std::unique_ptr<Gdiplus::Font> m_pFont;
     std::unique_ptr<Gdiplus::FontFamily> m_pFontFamily;
     std::unique_ptr<Gdiplus::StringFormat> m_pStringFormat;

@@ -431,3 +431,24 @@ TEST_F(MainWndTest, TheIconComesBackWhenTheShellsTrayIsCreatedAgain) {
     EXPECT_TRUE(WaitUntil([&] { return again.Tray().IsShown() && TrayIconExists(again); }, 10000));
     DestroyMain();
 }
+
+// Each picture is decoded when it is first asked for, once, and only from
+// the folder LoadImages names: before that nothing is looked for, not even
+// a file of the same name in the working folder.
+TEST(MainSkinFiles, PicturesComeOnlyFromTheNamedFolderAndAreDecodedOnce) {
+    const CString skinDir = GetModuleDir() + L"skins\\web\\";
+    wchar_t workingFolder[MAX_PATH] = {};
+    ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH, workingFolder), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(skinDir));
+    CMainSkin skin;
+    Gdiplus::Image* beforeFolder = skin.Image(SkinImage::kTop);
+    ::SetCurrentDirectoryW(workingFolder);
+    EXPECT_EQ(beforeFolder, nullptr) << "top.png was read from the working folder";
+
+    skin.LoadImages(skinDir);
+    Gdiplus::Image* top = skin.Image(SkinImage::kTop);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(skin.Image(SkinImage::kTop), top) << "decoded again";
+    skin.FreeImages();
+    EXPECT_EQ(skin.Image(SkinImage::kTop), nullptr);
+}
