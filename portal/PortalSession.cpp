@@ -84,17 +84,9 @@ private:
         if (m_text.size() - m_at < 4) return false;
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            wchar_t c = m_text[m_at++];
-            value <<= 4;
-            if (c >= L'0' && c <= L'9') {
-                value |= c - L'0';
-            } else if (c >= L'a' && c <= L'f') {
-                value |= c - L'a' + 10;
-            } else if (c >= L'A' && c <= L'F') {
-                value |= c - L'A' + 10;
-            } else {
-                return false;
-            }
+            const int digit = HexDigitValue(m_text[m_at++]);
+            if (digit < 0) return false;
+            value = (value << 4) | static_cast<unsigned>(digit);
         }
         return true;
     }

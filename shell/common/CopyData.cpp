@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "shell/common/InputRules.h"
+
 bool SendCopyData(HWND target, ULONG_PTR command, const wchar_t* text, HWND sender, UINT timeoutMs,
                   LRESULT* reply) {
     if (!target || !::IsWindow(target)) return false;
@@ -56,18 +58,9 @@ HWND ParseHandleText(const CString& text) {
     if (start >= text.GetLength()) return nullptr;
     unsigned long long value = 0;
     for (int i = start; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        unsigned digit = 0;
-        if (c >= L'0' && c <= L'9') {
-            digit = c - L'0';
-        } else if (c >= L'a' && c <= L'f') {
-            digit = c - L'a' + 10;
-        } else if (c >= L'A' && c <= L'F') {
-            digit = c - L'A' + 10;
-        } else {
-            return nullptr;
-        }
-        value = value * 16 + digit;
+        const int digit = HexDigitValue(text[i]);
+        if (digit < 0) return nullptr;
+        value = value * 16 + static_cast<unsigned>(digit);
         // Commands carry 32-bit handles: a longer number is none of ours, and
         // cut to the build's width it could name another window.
         if (value > 0xFFFFFFFFull) return nullptr;

@@ -31,13 +31,6 @@ wchar_t AsciiUpper(wchar_t c) {
     return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     const size_t length = std::wcslen(prefix);
     if (text.size() < length) return false;
@@ -242,8 +235,8 @@ bool PercentDecodeUtf8(const CString& encoded, CString& decoded) {
         const wchar_t c = text[i];
         if (c == L'%') {
             if (i + 2 >= text.size()) return false;
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             if (high < 0 || low < 0) return false;
             bytes += static_cast<char>(high * 16 + low);
             i += 2;
@@ -266,8 +259,15 @@ bool PercentDecodeUtf8(const CString& encoded, CString& decoded) {
 bool SameHexText(const CString& a, const CString& b) {
     if (a.IsEmpty() || a.GetLength() != b.GetLength()) return false;
     for (int i = 0; i < a.GetLength(); ++i) {
-        const int left = HexValue(a[i]);
-        if (left < 0 || left != HexValue(b[i])) return false;
+        const int left = HexDigitValue(a[i]);
+        if (left < 0 || left != HexDigitValue(b[i])) return false;
     }
     return true;
+}
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
 }

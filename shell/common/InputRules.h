@@ -77,6 +77,10 @@ bool PercentDecodeUtf8(const CString& encoded, CString& decoded);
 
 // --- Hexadecimal text ------------------------------------------------------
 
+// The value of an ASCII hexadecimal digit (either case), -1 for any other
+// character.
+int HexDigitValue(wchar_t c);
+
 // Two texts of ASCII hexadecimal digits (digests) are the same, letter case
 // aside. Empty text or any other character, a blank included, matches
 // nothing.
