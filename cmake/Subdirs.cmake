@@ -8,3 +8,16 @@ function(vel_add_subfolders)
     add_subdirectory(${folder})
   endforeach()
 endfunction()
+
+# One folder of a program as a static library named TARGET: every .cpp
+# directly in the folder but those named under EXCEPT, linked PUBLIC with
+# LIBS (the folders and system libraries its includes reach).
+function(vel_folder_library target)
+  cmake_parse_arguments(ARG "" "" "EXCEPT;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCEPT)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the screen-capture tool's cursors into shell/res/ as .cur files.
+"""Draws the screen-capture tool's cursors into shell/app/res/ as .cur files.
 
 Run with /usr/bin/python3 (needs PIL); the cursors are committed and the
 output is the same bytes on every run.  Each cursor is 32 x 32:

@@ -1,7 +1,7 @@
 // winsock2 must come before windows.h, which the own header brings.
 #include <winsock2.h>
 
-#include "portal/MachineIdentity.h"
+#include "portal/identity/MachineIdentity.h"
 
 #include <iphlpapi.h>
 #include <nb30.h>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "portal/NetAdapters.h"
-#include "portal/WmiQuery.h"
+#include "portal/identity/NetAdapters.h"
+#include "portal/identity/WmiQuery.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
 

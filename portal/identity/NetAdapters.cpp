@@ -1,13 +1,13 @@
 // winsock2 must come before windows.h, which the own header brings.
 #include <winsock2.h>
 
-#include "portal/NetAdapters.h"
+#include "portal/identity/NetAdapters.h"
 
 #include <iphlpapi.h>
 
 #include <algorithm>
 
-#include "portal/MachineIdentity.h"
+#include "portal/identity/MachineIdentity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "portal/WmiQuery.h"
+#include "portal/identity/WmiQuery.h"
 
 #include "framework/ComValues.h"
 

@@ -10,7 +10,7 @@
 
 #include "framework/CString.h"
 #include "framework/ComPtr.h"
-#include "portal/MachineIdentity.h"
+#include "portal/identity/MachineIdentity.h"
 
 // Records of other hardware queries; this client fills none of them.
 struct CVideoCardInfo {

@@ -1,4 +1,4 @@
-#include "shell/PartnerArchive.h"
+#include "portal/partners/PartnerArchive.h"
 
 #include <cwchar>
 

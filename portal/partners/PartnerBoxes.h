@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "framework/CString.h"
-#include "shell/MainTimers.h"
+#include "shell/host/MainTimers.h"
 
 // A partner-box download ended: wParam the box (PartnerBox).
 constexpr UINT WM_PARTNER_DOWNLOAD_END = WM_PARTNER_MESSAGE_BASE + 0;

@@ -1,4 +1,4 @@
-#include "shell/PlayerLaunch.h"
+#include "portal/players/PlayerLaunch.h"
 
 #include "shell/common/CopyData.h"
 #include "shell/common/InputRules.h"

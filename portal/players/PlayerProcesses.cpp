@@ -1,4 +1,4 @@
-#include "shell/PlayerProcesses.h"
+#include "portal/players/PlayerProcesses.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "shell/NewWindowAction.h"
+#include "portal/routing/NewWindowAction.h"
 
-#include "shell/PortalHosts.h"
-#include "shell/TabItem.h"
+#include "portal/servers/PortalHosts.h"
+#include "shell/host/TabItem.h"
 
 namespace {
 

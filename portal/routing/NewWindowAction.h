@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "framework/CString.h"
-#include "shell/ClientHost.h"
-#include "shell/NewWindowRoute.h"
+#include "shell/host/ClientHost.h"
+#include "portal/routing/NewWindowRoute.h"
 
 // The asker's own browser loading an address.
 using LoadInAsker = std::function<void(const CString& url)>;

@@ -1,4 +1,4 @@
-#include "shell/NewWindowRoute.h"
+#include "portal/routing/NewWindowRoute.h"
 
 #include "shell/common/PortalUrl.h"
 

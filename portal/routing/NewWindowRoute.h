@@ -17,7 +17,7 @@
 // no page reaches a file, a share or a script through the client.
 
 #include "framework/CString.h"
-#include "shell/PortalHosts.h"
+#include "portal/servers/PortalHosts.h"
 
 enum class NewWindowAsker {
     kGamesPanel,

@@ -1,4 +1,4 @@
-#include "shell/PortalHosts.h"
+#include "portal/servers/PortalHosts.h"
 
 #include "shell/common/Settings.h"
 

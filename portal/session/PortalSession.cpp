@@ -1,4 +1,4 @@
-#include "portal/PortalSession.h"
+#include "portal/session/PortalSession.h"
 
 #include <windows.h>
 

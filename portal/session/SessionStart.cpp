@@ -1,4 +1,4 @@
-#include "portal/SessionStart.h"
+#include "portal/session/SessionStart.h"
 
 #include <windows.h>
 // CSIDL_APPDATA.
@@ -6,8 +6,8 @@
 
 #include <ctime>
 
-#include "portal/PortalSession.h"
-#include "portal/UserBaseInfo.h"
+#include "portal/session/PortalSession.h"
+#include "portal/session/UserBaseInfo.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/IniFile.h"
 #include "shell/common/InputRules.h"

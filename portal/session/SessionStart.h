@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "framework/CString.h"
-#include "portal/MachineIdentity.h"
-#include "portal/PortalSession.h"
+#include "portal/identity/MachineIdentity.h"
+#include "portal/session/PortalSession.h"
 
 class ISessionHost {
 public:

@@ -1,4 +1,4 @@
-#include "portal/UserBaseInfo.h"
+#include "portal/session/UserBaseInfo.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/CString.h"
-#include "portal/MachineIdentity.h"
+#include "portal/identity/MachineIdentity.h"
 
 // Identity texts that must be replaced: one containing the marker, or one
 // whose MD5 is the digest. The digest is that of the empty text, so an empty

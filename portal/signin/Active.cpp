@@ -1,8 +1,8 @@
-#include "shell/Active.h"
+#include "portal/signin/Active.h"
 
 #include "framework/skin/SkinWindow.h"
-#include "shell/MainTimers.h"
-#include "shell/resource.h"
+#include "shell/host/MainTimers.h"
+#include "shell/host/resource.h"
 
 namespace {
 

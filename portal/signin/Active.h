@@ -16,7 +16,7 @@
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/LayeredDraw.h"
-#include "shell/ClientHost.h"
+#include "shell/host/ClientHost.h"
 
 class CActive : public CDialog {
 public:

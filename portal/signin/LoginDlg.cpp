@@ -1,12 +1,12 @@
-#include "shell/LoginDlg.h"
+#include "portal/signin/LoginDlg.h"
 
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/BrowserPage.h"
-#include "shell/ClientState.h"
-#include "shell/SignInRules.h"
-#include "shell/resource.h"
+#include "portal/web/BrowserPage.h"
+#include "shell/host/ClientState.h"
+#include "portal/signin/SignInRules.h"
+#include "shell/host/resource.h"
 
 namespace {
 

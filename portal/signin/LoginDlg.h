@@ -17,9 +17,9 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "portal/browser/BrowserHostEvents.h"
 #include "portal/browser/WebBrowser.h"
-#include "shell/ClientHost.h"
-#include "shell/PortalHosts.h"
-#include "shell/SignInDialogFrame.h"
+#include "shell/host/ClientHost.h"
+#include "portal/servers/PortalHosts.h"
+#include "portal/signin/SignInDialogFrame.h"
 
 class CLoginDlg : public CDialog, public IBrowserHostEvents {
 public:

@@ -1,10 +1,10 @@
-#include "shell/PortalDialogs.h"
+#include "portal/signin/PortalDialogs.h"
 
-#include "shell/ClientHost.h"
-#include "shell/ClientState.h"
-#include "shell/LoginDlg.h"
-#include "shell/Qiandao.h"
-#include "shell/SignInRules.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/ClientState.h"
+#include "portal/signin/LoginDlg.h"
+#include "portal/signin/Qiandao.h"
+#include "portal/signin/SignInRules.h"
 
 void RunPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
     switch (dialog) {

@@ -3,7 +3,7 @@
 // registration, check-in, activation) over the host's window.
 
 #include "framework/CString.h"
-#include "shell/ClientSeams.h"
+#include "shell/host/ClientSeams.h"
 
 class IClientHost;
 

@@ -1,17 +1,17 @@
-#include "shell/Qiandao.h"
+#include "portal/signin/Qiandao.h"
 
 #include <wininet.h>
 
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/BrowserPage.h"
-#include "shell/ClientState.h"
-#include "shell/SignInRules.h"
+#include "portal/web/BrowserPage.h"
+#include "shell/host/ClientState.h"
+#include "portal/signin/SignInRules.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Log.h"
 #include "shell/common/Settings.h"
-#include "shell/resource.h"
+#include "shell/host/resource.h"
 
 namespace {
 

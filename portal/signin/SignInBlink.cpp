@@ -1,6 +1,6 @@
-#include "shell/SignInBlink.h"
+#include "portal/signin/SignInBlink.h"
 
-#include "shell/MainTimers.h"
+#include "shell/host/MainTimers.h"
 
 SignInBlinkTick NextSignInBlink(int count, int phase) {
     SignInBlinkTick tick;

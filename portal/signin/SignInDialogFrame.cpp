@@ -1,4 +1,4 @@
-#include "shell/SignInDialogFrame.h"
+#include "portal/signin/SignInDialogFrame.h"
 
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusImage.h"

@@ -1,4 +1,4 @@
-#include "shell/SignInRules.h"
+#include "portal/signin/SignInRules.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "framework/CString.h"
-#include "shell/PortalHosts.h"
+#include "portal/servers/PortalHosts.h"
 
 // Modes of the login dialog.
 enum LoginMode {

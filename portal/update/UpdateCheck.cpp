@@ -1,4 +1,4 @@
-#include "shell/UpdateCheck.h"
+#include "portal/update/UpdateCheck.h"
 
 #include <map>
 #include <memory>

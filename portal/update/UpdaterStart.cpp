@@ -1,4 +1,4 @@
-#include "shell/UpdaterStart.h"
+#include "portal/update/UpdaterStart.h"
 
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"

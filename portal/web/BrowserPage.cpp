@@ -1,4 +1,4 @@
-#include "shell/BrowserPage.h"
+#include "portal/web/BrowserPage.h"
 
 #include <mshtml.h>
 

@@ -1,11 +1,11 @@
-#include "shell/MyGame.h"
+#include "portal/web/MyGame.h"
 
 #include <atomic>
 #include <memory>
 
-#include "shell/BrowserPage.h"
-#include "shell/NewWindowAction.h"
-#include "shell/resource.h"
+#include "portal/web/BrowserPage.h"
+#include "portal/routing/NewWindowAction.h"
+#include "shell/host/resource.h"
 
 namespace {
 

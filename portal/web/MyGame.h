@@ -15,7 +15,7 @@
 #include "framework/Dialog.h"
 #include "portal/browser/BrowserHostEvents.h"
 #include "portal/browser/WebBrowser.h"
-#include "shell/ClientHost.h"
+#include "shell/host/ClientHost.h"
 
 class CMyGame : public CDialog, public IBrowserHostEvents {
 public:

@@ -1,17 +1,17 @@
-#include "shell/WebDlg.h"
+#include "portal/web/WebDlg.h"
 
 #include <atomic>
 #include <memory>
 
 #include "framework/skin/GdiPlus.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/BrowserPage.h"
-#include "shell/ClientState.h"
-#include "shell/NewWindowAction.h"
-#include "shell/PortalHosts.h"
-#include "shell/WebTabLayout.h"
+#include "portal/web/BrowserPage.h"
+#include "shell/host/ClientState.h"
+#include "portal/routing/NewWindowAction.h"
+#include "portal/servers/PortalHosts.h"
+#include "portal/web/WebTabLayout.h"
 #include "shell/common/PortalUrl.h"
-#include "shell/resource.h"
+#include "shell/host/resource.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "framework/Dialog.h"
 #include "portal/browser/BrowserHostEvents.h"
 #include "portal/browser/WebBrowser.h"
-#include "shell/ClientHost.h"
-#include "shell/ClientSeams.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/ClientSeams.h"
 
 class ClientState;
 

@@ -1,4 +1,4 @@
-#include "shell/WebTabLayout.h"
+#include "portal/web/WebTabLayout.h"
 
 RECT GetOfflineImageRect(int imageWidth, int imageHeight, int left, int top, int right, int bottom) {
     RECT rect;

@@ -1,4 +1,4 @@
-#include "shell/AdvLogic.h"
+#include "shell/ads/AdvLogic.h"
 
 #include <algorithm>
 

@@ -21,9 +21,9 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "portal/browser/BrowserHostEvents.h"
 #include "portal/browser/WebBrowser.h"
-#include "shell/AdvLogic.h"
-#include "shell/ButtonPic.h"
-#include "shell/ClientHost.h"
+#include "shell/ads/AdvLogic.h"
+#include "shell/ads/ButtonPic.h"
+#include "shell/host/ClientHost.h"
 
 // The close picture used when the advertisement brings none of its own.
 extern const wchar_t kAdCloseSkinPicture[];

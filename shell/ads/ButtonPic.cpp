@@ -1,4 +1,4 @@
-#include "shell/ButtonPic.h"
+#include "shell/ads/ButtonPic.h"
 
 #include "framework/skin/GdiPlusImage.h"
 

@@ -1,12 +1,12 @@
-#include "shell/GameClient.h"
+#include "shell/app/GameClient.h"
 
 #include <cstdlib>
 #include <memory>
 
 #include "framework/Guard.h"
 #include "framework/skin/GdiPlus.h"
-#include "shell/MainWnd.h"
-#include "shell/SingleInstance.h"
+#include "shell/mainwnd/MainWnd.h"
+#include "shell/app/SingleInstance.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
 

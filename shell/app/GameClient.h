@@ -10,7 +10,7 @@
 #include "framework/OleSession.h"
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlusSession.h"
-#include "shell/CommandLine.h"
+#include "shell/app/CommandLine.h"
 #include "shell/common/CrashPolicy.h"
 
 class CMainWnd;

@@ -1,4 +1,4 @@
-#include "shell/SingleInstance.h"
+#include "shell/app/SingleInstance.h"
 
 bool IsFirstClientStart(HANDLE mutex, DWORD lastError) {
     if (lastError == ERROR_ALREADY_EXISTS) return false;

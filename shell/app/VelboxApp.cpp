@@ -1,4 +1,4 @@
 // The box client's one application object.
-#include "shell/GameClient.h"
+#include "shell/app/GameClient.h"
 
 CGameClient theApp;

@@ -1,4 +1,4 @@
-#include "shell/CaptureFile.h"
+#include "shell/capture/CaptureFile.h"
 
 #include <commdlg.h>
 #include <objidl.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/CString.h"
-#include "shell/CaptureLogic.h"
+#include "shell/capture/CaptureLogic.h"
 
 // The save dialog's filter, in the order of CaptureFileType.
 extern const wchar_t kCaptureSaveFilter[];

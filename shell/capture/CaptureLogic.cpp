@@ -1,4 +1,4 @@
-#include "shell/CaptureLogic.h"
+#include "shell/capture/CaptureLogic.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,14 +1,14 @@
-#include "shell/CatchScreen.h"
+#include "shell/capture/CatchScreen.h"
 
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/CaptureFile.h"
-#include "shell/ClientHost.h"
-#include "shell/ClientSeams.h"
-#include "shell/Elastica.h"
-#include "shell/MainTimers.h"
-#include "shell/resource.h"
+#include "shell/capture/CaptureFile.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/ClientSeams.h"
+#include "shell/capture/Elastica.h"
+#include "shell/host/MainTimers.h"
+#include "shell/host/resource.h"
 
 namespace {
 

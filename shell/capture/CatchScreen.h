@@ -22,7 +22,7 @@
 #include "framework/Dialog.h"
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlusFont.h"
-#include "shell/CaptureLogic.h"
+#include "shell/capture/CaptureLogic.h"
 
 class CElastica;
 class IClientHost;

@@ -1,11 +1,11 @@
-#include "shell/Elastica.h"
+#include "shell/capture/Elastica.h"
 
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/CaptureLogic.h"
-#include "shell/CatchScreen.h"
-#include "shell/ClientHost.h"
-#include "shell/resource.h"
+#include "shell/capture/CaptureLogic.h"
+#include "shell/capture/CatchScreen.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/resource.h"
 
 namespace {
 

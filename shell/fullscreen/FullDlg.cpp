@@ -1,8 +1,8 @@
-#include "shell/FullDlg.h"
+#include "shell/fullscreen/FullDlg.h"
 
 #include "framework/skin/LayeredDraw.h"
-#include "shell/MainTimers.h"
-#include "shell/resource.h"
+#include "shell/host/MainTimers.h"
+#include "shell/host/resource.h"
 
 const wchar_t kFullBarPicture[] = L"fullbk.png";
 

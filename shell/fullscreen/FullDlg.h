@@ -14,8 +14,8 @@
 
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusImage.h"
-#include "shell/ClientHost.h"
-#include "shell/FullScreenMode.h"
+#include "shell/host/ClientHost.h"
+#include "shell/fullscreen/FullScreenMode.h"
 
 // The bar's picture in the skin folder.
 extern const wchar_t kFullBarPicture[];

@@ -9,7 +9,7 @@
 
 #include "framework/CString.h"
 #include "framework/skin/GdiPlus.h"
-#include "shell/ClientSeams.h"
+#include "shell/host/ClientSeams.h"
 
 class ClientState;
 

@@ -1,15 +1,15 @@
-#include "shell/ClientSeams.h"
+#include "shell/host/ClientSeams.h"
 
 #include <shlobj.h>
 
 #include <ctime>
 #include <vector>
 
-#include "shell/BrowserPage.h"
-#include "shell/CaptureFile.h"
-#include "shell/Message.h"
-#include "shell/PortalDialogs.h"
-#include "shell/WebDlg.h"
+#include "portal/web/BrowserPage.h"
+#include "shell/capture/CaptureFile.h"
+#include "shell/message/Message.h"
+#include "portal/signin/PortalDialogs.h"
+#include "portal/web/WebDlg.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 #include "shell/net/OnlineState.h"

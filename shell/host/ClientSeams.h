@@ -15,9 +15,9 @@
 
 #include "framework/CString.h"
 #include "framework/ComPtr.h"
-#include "portal/MachineIdentity.h"
-#include "shell/AutoStart.h"
-#include "shell/CaptureLogic.h"
+#include "portal/identity/MachineIdentity.h"
+#include "shell/settings/AutoStart.h"
+#include "shell/capture/CaptureLogic.h"
 
 class IClientHost;
 

@@ -1,7 +1,7 @@
-#include "shell/ClientState.h"
+#include "shell/host/ClientState.h"
 
-#include "shell/AutoStart.h"
-#include "shell/MainSettings.h"
+#include "shell/settings/AutoStart.h"
+#include "shell/settings/MainSettings.h"
 #include "shell/common/IniFile.h"
 
 ClientState::ClientState(AliveCheck networkAlive, RunValueRemover removeRunValues)

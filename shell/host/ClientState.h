@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "framework/CString.h"
-#include "shell/AutoStart.h"
+#include "shell/settings/AutoStart.h"
 #include "shell/net/OnlineState.h"
 
 class ClientState final : public IOnlineState {

@@ -1,4 +1,4 @@
-#include "shell/MainWndLayout.h"
+#include "shell/host/MainWndLayout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/MainButtons.h"
+#include "shell/mainwnd/MainButtons.h"
 
 #include "framework/skin/GdiPlusImage.h"
 

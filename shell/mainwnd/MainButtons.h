@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/skin/SkinButtonSet.h"
-#include "shell/MainWndLayout.h"
+#include "shell/host/MainWndLayout.h"
 
 // The buttons in the order a point is tested against them.
 enum class MainButton {

@@ -1,6 +1,6 @@
-#include "shell/MainSessionHost.h"
+#include "shell/mainwnd/MainSessionHost.h"
 
-#include "shell/MainWnd.h"
+#include "shell/mainwnd/MainWnd.h"
 
 void CMainSessionHost::OpenGamesPanel(const CString& userBarUrl) {
     m_main.OpenGamesPanel(userBarUrl);

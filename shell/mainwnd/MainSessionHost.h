@@ -2,8 +2,8 @@
 // The portal session's host: what the session opens and starts, done by the
 // client's main window.
 
-#include "portal/SessionStart.h"
-#include "shell/ClientSeams.h"
+#include "portal/session/SessionStart.h"
+#include "shell/host/ClientSeams.h"
 
 class CMainWnd;
 

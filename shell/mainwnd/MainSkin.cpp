@@ -1,4 +1,4 @@
-#include "shell/MainSkin.h"
+#include "shell/mainwnd/MainSkin.h"
 
 namespace {
 

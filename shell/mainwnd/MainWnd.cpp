@@ -1,12 +1,12 @@
 // The main window's creation, settings, tray icon and menu, hot key, auto
 // start, key rules, close and destroy.
 
-#include "shell/MainWnd.h"
+#include "shell/mainwnd/MainWnd.h"
 
 #include "framework/WinApp.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/MainSessionHost.h"
-#include "shell/TabWindows.h"
+#include "shell/mainwnd/MainSessionHost.h"
+#include "shell/tabs/TabWindows.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Settings.h"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "shell/AdvLogic.h"
-#include "shell/AdvWnd.h"
-#include "shell/FullDlg.h"
-#include "shell/MainWnd.h"
+#include "shell/ads/AdvLogic.h"
+#include "shell/ads/AdvWnd.h"
+#include "shell/fullscreen/FullDlg.h"
+#include "shell/mainwnd/MainWnd.h"
 
 namespace {
 

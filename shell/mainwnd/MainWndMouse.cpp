@@ -3,7 +3,7 @@
 // double-click on the title band maximises or restores it, and zones along
 // the edges resize it. During the first run a click on the guide ends it.
 
-#include "shell/MainWnd.h"
+#include "shell/mainwnd/MainWnd.h"
 
 #include "framework/skin/SkinWindow.h"
 #include "shell/common/Settings.h"

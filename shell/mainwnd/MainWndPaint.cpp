@@ -3,8 +3,8 @@
 
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/GdiPlusImage.h"
-#include "shell/MainWnd.h"
-#include "shell/TabStripPainter.h"
+#include "shell/mainwnd/MainWnd.h"
+#include "shell/tabs/TabStripPainter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The main window's toolbar tools that install things: the repair box
 // and the two partner boxes.
 
-#include "shell/GameRepair.h"
-#include "shell/MainWnd.h"
+#include "shell/repair/GameRepair.h"
+#include "shell/mainwnd/MainWnd.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Settings.h"
 

@@ -2,7 +2,7 @@
 // becomes a tab (1000), its page's title the tab's text (1001), and a player
 // that ends without reporting gives back the selection its launch cleared.
 
-#include "shell/MainWnd.h"
+#include "shell/mainwnd/MainWnd.h"
 #include "shell/common/CopyData.h"
 
 namespace {

@@ -3,16 +3,16 @@
 // base-info file, partner boxes, the games panel and the activity pop-up.
 // Most arrive with the portal's own code; until then they do nothing.
 
-#include "shell/MainWnd.h"
+#include "shell/mainwnd/MainWnd.h"
 
-#include "portal/SessionStart.h"
-#include "portal/UserBaseInfo.h"
-#include "shell/GameClient.h"
-#include "shell/MainSessionHost.h"
-#include "shell/MyGame.h"
-#include "shell/PlayerLaunch.h"
-#include "shell/UpdaterStart.h"
-#include "shell/WebDlg.h"
+#include "portal/session/SessionStart.h"
+#include "portal/session/UserBaseInfo.h"
+#include "shell/app/GameClient.h"
+#include "shell/mainwnd/MainSessionHost.h"
+#include "portal/web/MyGame.h"
+#include "portal/players/PlayerLaunch.h"
+#include "portal/update/UpdaterStart.h"
+#include "portal/web/WebDlg.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Settings.h"
 

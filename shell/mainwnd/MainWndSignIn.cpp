@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "shell/Active.h"
-#include "shell/ClientState.h"
-#include "shell/MainWnd.h"
-#include "shell/PortalHosts.h"
-#include "shell/SignInRules.h"
+#include "portal/signin/Active.h"
+#include "shell/host/ClientState.h"
+#include "shell/mainwnd/MainWnd.h"
+#include "portal/servers/PortalHosts.h"
+#include "portal/signin/SignInRules.h"
 #include "shell/common/IniFile.h"
 
 void CMainWnd::ShowSignInDialog() {

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "shell/CatchScreen.h"
-#include "shell/MainWnd.h"
-#include "shell/Message.h"
-#include "shell/PortalHosts.h"
-#include "shell/TabWindows.h"
+#include "shell/capture/CatchScreen.h"
+#include "shell/mainwnd/MainWnd.h"
+#include "shell/message/Message.h"
+#include "portal/servers/PortalHosts.h"
+#include "shell/tabs/TabWindows.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/PortalUrl.h"
 #include "shell/common/Settings.h"

@@ -7,10 +7,10 @@
 // A signal timer runs at 100 ms or less: none stays armed at that pace while
 // its handler only waits; it is killed or set back to its long period.
 
-#include "shell/AdvLogic.h"
-#include "shell/CatchScreen.h"
-#include "shell/MainWnd.h"
-#include "shell/SignInBlink.h"
+#include "shell/ads/AdvLogic.h"
+#include "shell/capture/CatchScreen.h"
+#include "shell/mainwnd/MainWnd.h"
+#include "portal/signin/SignInBlink.h"
 #include "shell/common/IniFile.h"
 #include "shell/common/Settings.h"
 #include "shell/net/WebDownload.h"

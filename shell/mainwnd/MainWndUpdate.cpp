@@ -1,9 +1,9 @@
 // The main window's side of updates: the once-per-run update check and
 // the hand-over of a downloaded release to the updater at start.
 
-#include "shell/MainWnd.h"
-#include "shell/UpdateCheck.h"
-#include "shell/UpdaterStart.h"
+#include "shell/mainwnd/MainWnd.h"
+#include "portal/update/UpdateCheck.h"
+#include "portal/update/UpdaterStart.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/IniFile.h"
 #include "shell/common/PendingUpdate.h"

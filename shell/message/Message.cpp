@@ -1,12 +1,12 @@
-#include "shell/Message.h"
+#include "shell/message/Message.h"
 
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/AutoStart.h"
-#include "shell/ClientHost.h"
-#include "shell/ClientState.h"
-#include "shell/MainWndLayout.h"
+#include "shell/settings/AutoStart.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/ClientState.h"
+#include "shell/host/MainWndLayout.h"
 
 namespace {
 

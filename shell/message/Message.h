@@ -9,8 +9,8 @@
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinButtonSet.h"
-#include "shell/AutoStart.h"
-#include "shell/resource.h"
+#include "shell/settings/AutoStart.h"
+#include "shell/host/resource.h"
 
 class ClientState;
 class IClientHost;

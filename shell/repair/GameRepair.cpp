@@ -1,11 +1,11 @@
-#include "shell/GameRepair.h"
+#include "shell/repair/GameRepair.h"
 
 #include "framework/Guard.h"
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/ClientHost.h"
-#include "shell/MainWndLayout.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/MainWndLayout.h"
 #include "shell/common/Settings.h"
 #include "shell/common/ShellOpen.h"
 

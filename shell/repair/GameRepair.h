@@ -15,8 +15,8 @@
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinButtonSet.h"
-#include "shell/GameRepairSteps.h"
-#include "shell/resource.h"
+#include "shell/repair/GameRepairSteps.h"
+#include "shell/host/resource.h"
 
 class IClientHost;
 

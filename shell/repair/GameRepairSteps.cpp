@@ -1,4 +1,4 @@
-#include "shell/GameRepairSteps.h"
+#include "shell/repair/GameRepairSteps.h"
 
 bool IsRepairChecked(int state) {
     return state == kRepairChecked || state == kRepairCheckedHover;

@@ -12,7 +12,7 @@
 
 #include "framework/Guard.h"
 #include "framework/Handles.h"
-#include "shell/GameRepair.h"
+#include "shell/repair/GameRepair.h"
 #include "shell/common/FileUtils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/AutoStart.h"
+#include "shell/settings/AutoStart.h"
 
 #include <cwchar>
 #include <vector>

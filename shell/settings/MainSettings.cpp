@@ -1,4 +1,4 @@
-#include "shell/MainSettings.h"
+#include "shell/settings/MainSettings.h"
 
 const wchar_t kDefaultRunKeyName[] = L"tovr";
 

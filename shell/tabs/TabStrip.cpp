@@ -1,8 +1,8 @@
-#include "shell/TabStrip.h"
+#include "shell/tabs/TabStrip.h"
 
 #include <algorithm>
 
-#include "shell/MainWndLayout.h"
+#include "shell/host/MainWndLayout.h"
 
 namespace {
 

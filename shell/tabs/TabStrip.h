@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/TabItem.h"
+#include "shell/host/TabItem.h"
 
 // Where the strip starts, and the width of the game-centre tab, the widest
 // any tab gets.

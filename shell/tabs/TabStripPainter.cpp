@@ -1,7 +1,7 @@
-#include "shell/TabStripPainter.h"
+#include "shell/tabs/TabStripPainter.h"
 
 #include "framework/skin/GdiPlusImage.h"
-#include "shell/MainSkin.h"
+#include "shell/mainwnd/MainSkin.h"
 
 namespace {
 

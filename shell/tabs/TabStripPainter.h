@@ -7,7 +7,7 @@
 
 #include "framework/CString.h"
 #include "framework/skin/GdiPlus.h"
-#include "shell/TabStrip.h"
+#include "shell/tabs/TabStrip.h"
 
 class CMainSkin;
 

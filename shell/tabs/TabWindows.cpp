@@ -1,4 +1,4 @@
-#include "shell/TabWindows.h"
+#include "shell/tabs/TabWindows.h"
 
 #include "shell/common/CopyData.h"
 

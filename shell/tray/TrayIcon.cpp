@@ -1,10 +1,10 @@
-#include "shell/TrayIcon.h"
+#include "shell/tray/TrayIcon.h"
 
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
-#include "shell/TrayIconSize.h"
+#include "shell/tray/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
-#include "shell/resource.h"
+#include "shell/host/resource.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/TrayIconSize.h"
+#include "shell/tray/TrayIconSize.h"
 
 #include <shellapi.h>
 

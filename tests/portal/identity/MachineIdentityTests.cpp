@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/OleSession.h"
-#include "portal/MachineIdentity.h"
-#include "portal/NetAdapters.h"
+#include "portal/identity/MachineIdentity.h"
+#include "portal/identity/NetAdapters.h"
 #include "shell/common/Md5.h"
 
 namespace {

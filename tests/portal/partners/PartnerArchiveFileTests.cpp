@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/PartnerArchive.h"
+#include "portal/partners/PartnerArchive.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
 

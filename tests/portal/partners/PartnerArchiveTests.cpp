@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/PartnerArchive.h"
-#include "shell/PartnerBoxes.h"
+#include "portal/partners/PartnerArchive.h"
+#include "portal/partners/PartnerBoxes.h"
 #include "tests/support/TestFolder.h"
 
 TEST(PartnerArchive, ArchiveNames) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
-#include "shell/PartnerBoxes.h"
+#include "portal/partners/PartnerBoxes.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
 #include "shell/common/Shortcut.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/PartnerBoxes.h"
+#include "portal/partners/PartnerBoxes.h"
 #include "shell/common/Md5.h"
 #include "shell/common/Shortcut.h"
 #include "tests/support/LoopbackPortal.h"

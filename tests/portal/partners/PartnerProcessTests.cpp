@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/MainWndLayout.h"
+#include "shell/host/MainWndLayout.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
 #include "shell/common/Shortcut.h"
-#include "shell/resource.h"
+#include "shell/host/resource.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/Utf8.h"

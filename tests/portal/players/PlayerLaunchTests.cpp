@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "shell/PlayerLaunch.h"
+#include "portal/players/PlayerLaunch.h"
 
 namespace {
 

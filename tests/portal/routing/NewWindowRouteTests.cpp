@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/NewWindowRoute.h"
-#include "shell/PortalHosts.h"
+#include "portal/routing/NewWindowRoute.h"
+#include "portal/servers/PortalHosts.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

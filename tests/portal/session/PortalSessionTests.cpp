@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "portal/PortalSession.h"
+#include "portal/session/PortalSession.h"
 #include "shell/common/InputRules.h"
 #include "shell/common/Md5.h"
 

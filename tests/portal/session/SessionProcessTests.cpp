@@ -18,14 +18,14 @@
 // After windows.h, which it needs.
 #include <shlobj.h>
 
-#include "portal/MachineIdentity.h"
-#include "portal/PortalSession.h"
-#include "portal/UserBaseInfo.h"
-#include "shell/PlayerLaunch.h"
+#include "portal/identity/MachineIdentity.h"
+#include "portal/session/PortalSession.h"
+#include "portal/session/UserBaseInfo.h"
+#include "portal/players/PlayerLaunch.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
-#include "shell/resource.h"
+#include "shell/host/resource.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/StandInControl.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "portal/PortalSession.h"
-#include "portal/SessionStart.h"
-#include "portal/UserBaseInfo.h"
+#include "portal/session/PortalSession.h"
+#include "portal/session/SessionStart.h"
+#include "portal/session/UserBaseInfo.h"
 #include "shell/common/Log.h"
 #include "shell/common/Md5.h"
 #include "tests/support/TestFolder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
-#include "portal/UserBaseInfo.h"
+#include "portal/session/UserBaseInfo.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Log.h"
 #include "shell/common/Md5.h"

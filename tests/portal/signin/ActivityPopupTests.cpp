@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/WinApp.h"
-#include "shell/Active.h"
+#include "portal/signin/Active.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/WindowTestEnvironment.h"
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "shell/MainWndLayout.h"
-#include "shell/resource.h"
+#include "shell/host/MainWndLayout.h"
+#include "shell/host/resource.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/XInput.h"

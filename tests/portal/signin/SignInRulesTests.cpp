@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "shell/SignInRules.h"
+#include "portal/signin/SignInRules.h"
 
 namespace {
 

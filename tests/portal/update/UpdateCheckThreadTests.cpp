@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/UpdateCheck.h"
+#include "portal/update/UpdateCheck.h"
 #include "shell/common/FileDigest.h"
 #include "shell/common/PendingUpdate.h"
 #include "tests/support/Harness.h"

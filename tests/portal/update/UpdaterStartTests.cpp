@@ -1,4 +1,4 @@
-#include "shell/UpdaterStart.h"
+#include "portal/update/UpdaterStart.h"
 
 #include <gtest/gtest.h>
 

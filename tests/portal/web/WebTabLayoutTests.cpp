@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/WebTabLayout.h"
+#include "portal/web/WebTabLayout.h"
 
 TEST(WebTabLayout, OfflinePictureStandsUpAndLeftOfTheMiddleAtItsSize) {
     const struct {

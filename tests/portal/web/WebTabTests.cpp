@@ -13,9 +13,9 @@
 
 #include "framework/ComObject.h"
 #include "framework/WinApp.h"
-#include "shell/MyGame.h"
-#include "shell/PortalHosts.h"
-#include "shell/WebDlg.h"
+#include "portal/web/MyGame.h"
+#include "portal/servers/PortalHosts.h"
+#include "portal/web/WebDlg.h"
 #include "shell/common/Settings.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ComCall.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/AdvLogic.h"
+#include "shell/ads/AdvLogic.h"
 #include "shell/common/ProfileList.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Utf8.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/CommandLine.h"
+#include "shell/app/CommandLine.h"
 
 TEST(ClientCommandLine, Dispatch) {
     struct Case {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/SingleInstance.h"
+#include "shell/app/SingleInstance.h"
 
 TEST(SingleInstanceDecision, FromTheMutexAndItsError) {
     HANDLE someMutex = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x40));

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shell/GameClient.h"
-#include "shell/MainWnd.h"
+#include "shell/app/GameClient.h"
+#include "shell/mainwnd/MainWnd.h"
 #include "shell/common/FileUtils.h"
 #include "vel_version.h"
 #include "tests/support/Harness.h"

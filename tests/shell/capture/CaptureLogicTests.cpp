@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/CaptureLogic.h"
+#include "shell/capture/CaptureLogic.h"
 
 namespace {
 

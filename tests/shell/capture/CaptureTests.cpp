@@ -12,9 +12,9 @@
 
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlus.h"
-#include "shell/CaptureLogic.h"
-#include "shell/CatchScreen.h"
-#include "shell/Elastica.h"
+#include "shell/capture/CaptureLogic.h"
+#include "shell/capture/CatchScreen.h"
+#include "shell/capture/Elastica.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"

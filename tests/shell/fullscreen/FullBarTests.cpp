@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "framework/WinApp.h"
-#include "shell/FullDlg.h"
-#include "shell/MainTimers.h"
+#include "shell/fullscreen/FullDlg.h"
+#include "shell/host/MainTimers.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/WindowTestEnvironment.h"

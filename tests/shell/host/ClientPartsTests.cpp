@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "shell/ClientSeams.h"
-#include "shell/ClientState.h"
-#include "shell/MainSkin.h"
-#include "shell/TrayIcon.h"
+#include "shell/host/ClientSeams.h"
+#include "shell/host/ClientState.h"
+#include "shell/mainwnd/MainSkin.h"
+#include "shell/tray/TrayIcon.h"
 #include "shell/common/IniFile.h"
 
 TEST(MainSkin, TwentyEightPicturesOneFileEachInLoadingOrder) {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "shell/MainButtons.h"
-#include "shell/TabStrip.h"
+#include "shell/mainwnd/MainButtons.h"
+#include "shell/tabs/TabStrip.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "framework/CString.h"
 #include "framework/skin/GdiPlusImage.h"
-#include "shell/MainWnd.h"
+#include "shell/mainwnd/MainWnd.h"
 #include "tests/support/Harness.h"
 #include "tests/support/XInput.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/MainWndLayout.h"
+#include "shell/host/MainWndLayout.h"
 
 namespace {
 

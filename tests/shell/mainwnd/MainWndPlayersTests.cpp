@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Message.h"
-#include "shell/PlayerLaunch.h"
+#include "shell/message/Message.h"
+#include "portal/players/PlayerLaunch.h"
 #include "shell/common/CopyData.h"
 #include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/resource.h"
+#include "shell/host/resource.h"
 #include "tests/support/Harness.h"
 #include "tests/support/XInput.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "portal/UserBaseInfo.h"
-#include "shell/PlayerLaunch.h"
+#include "portal/session/UserBaseInfo.h"
+#include "portal/players/PlayerLaunch.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/LoopbackPortal.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "framework/WinApp.h"
-#include "shell/MainTimers.h"
+#include "shell/host/MainTimers.h"
 #include "shell/common/CopyData.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/TrayIconSize.h"
+#include "shell/tray/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Scrambler.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "shell/FullScreenMode.h"
-#include "shell/SignInBlink.h"
+#include "shell/fullscreen/FullScreenMode.h"
+#include "portal/signin/SignInBlink.h"
 #include "shell/common/ReleaseManifest.h"
 
 TEST(FullBarSlide, OutFromTheStartOfFullScreenInSixStepsThenBackInSix) {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "framework/Handles.h"
-#include "shell/AutoStart.h"
-#include "shell/Message.h"
+#include "shell/settings/AutoStart.h"
+#include "shell/message/Message.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"

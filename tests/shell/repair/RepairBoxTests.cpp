@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/GameRepair.h"
+#include "shell/repair/GameRepair.h"
 #include "shell/common/CopyData.h"
 #include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"

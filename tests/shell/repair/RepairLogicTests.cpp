@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/GameRepairSteps.h"
+#include "shell/repair/GameRepairSteps.h"
 
 TEST(RepairSteps, PlanFromTheBoxStates) {
     struct Case {

@@ -7,7 +7,7 @@
 #include <shlobj.h>
 #include <wininet.h>
 
-#include "shell/GameRepair.h"
+#include "shell/repair/GameRepair.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/repair/RepairTestSupport.h"
 #include "tests/support/TestFolder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
-#include "shell/AutoStart.h"
+#include "shell/settings/AutoStart.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/MainSettings.h"
+#include "shell/settings/MainSettings.h"
 #include "tests/support/TestFolder.h"
 
 TEST(SplitChannelName, InstallerFileNames) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/TabStrip.h"
+#include "shell/tabs/TabStrip.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/TabStrip.h"
+#include "shell/tabs/TabStrip.h"
 
 namespace {
 

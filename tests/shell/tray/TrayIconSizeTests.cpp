@@ -6,7 +6,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "shell/TrayIconSize.h"
+#include "shell/tray/TrayIconSize.h"
 
 namespace {
 
