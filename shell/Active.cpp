@@ -19,7 +19,7 @@ CActive::~CActive() {
 }
 
 bool CActive::Create() {
-    return CDialog::Create(IDD_LOGIN, CWnd::FromHandlePermanent(m_host.HostWindow())) != FALSE;
+    return CSkinPopup::Create(IDD_LOGIN, CWnd::FromHandlePermanent(m_host.HostWindow())) != FALSE;
 }
 
 BOOL CActive::OnInitDialog() {
@@ -73,11 +73,11 @@ BOOL CActive::PreTranslateMessage(MSG* msg) {
     }
     // Esc does not close the pop-up.
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
-    return CDialog::PreTranslateMessage(msg);
+    return CSkinPopup::PreTranslateMessage(msg);
 }
 
 void CActive::OnCancel() {
     m_imgPicture.reset();
     m_imgClose.reset();
-    CDialog::OnCancel();
+    CSkinPopup::OnCancel();
 }

@@ -730,7 +730,7 @@ TEST_F(SignInDialogTest, TheLoginFormsSwitchSizesAndKeepEscAndCloseByTheCloseBox
         })
         // Hover switches the close box's row; a click there closes.
         .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 798 - 16, 16)); })
-        .Until([&] { return dialog.Frame().CloseHover(); }, "close hover")
+        .Until([&] { return dialog.CloseHover(); }, "close hover")
         .Until([&] { return ColourDistance(pixel(798 - 28, 4), SkinPixel(closeBox.get(), 3, 33)) < 12; },
                "close hover row")
         .Do([&] { Xdotool("click 1"); });
@@ -804,10 +804,18 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                     Xdotool("mousemove " + ScreenPointText(window, 300, 15) + " click 1");
                 })
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
-                .Until([&] { return dialog.Frame().CloseHover(); }, "hover")
+                .Until([&] { return dialog.CloseHover(); }, "hover")
                 .Until(
                     [&] { return ColourDistance(pixel(540 - 28, 4), SkinPixel(closeBox.get(), 3, 33)) < 12; },
                     "close hover row")
+                // Leaving the dialog takes the hover away; coming back lights it again.
+                .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 + 40, 16)); })
+                .Until([&] { return !dialog.CloseHover(); }, "hover gone as the mouse left")
+                .Until(
+                    [&] { return ColourDistance(pixel(540 - 28, 4), SkinPixel(closeBox.get(), 3, 3)) < 12; },
+                    "close normal row")
+                .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
+                .Until([&] { return dialog.CloseHover(); }, "hover again")
                 .Do([&] { placeAfter = WindowRectOf(window); });
         }
         script.Do([&] {
