@@ -769,6 +769,7 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
         dialog.SetParams(m_hosts.CheckInAddress(), kToken);
         HWND window = nullptr;
         RECT placeBefore = {}, placeAfter = {};
+        COLORREF closeNormal = 0;
         ModalScript script;
         script
             .Until([&] { return OpenDialog<CQiandao>() == &dialog && (window = dialog.GetSafeHwnd()); },
@@ -803,6 +804,8 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                     placeBefore = WindowRectOf(window);
                     Xdotool("mousemove " + ScreenPointText(window, 300, 15) + " click 1");
                 })
+                .Until([&] { return !dialog.CloseHover(); }, "no hover yet")
+                .Do([&] { closeNormal = pixel(540 - 28, 4); })
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
                 .Until([&] { return dialog.CloseHover(); }, "hover")
                 .Until(
@@ -811,9 +814,7 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                 // Leaving the dialog takes the hover away; coming back lights it again.
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 + 40, 16)); })
                 .Until([&] { return !dialog.CloseHover(); }, "hover gone as the mouse left")
-                .Until(
-                    [&] { return ColourDistance(pixel(540 - 28, 4), SkinPixel(closeBox.get(), 3, 3)) < 12; },
-                    "close normal row")
+                .Until([&] { return ColourDistance(pixel(540 - 28, 4), closeNormal) < 12; }, "close normal row")
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
                 .Until([&] { return dialog.CloseHover(); }, "hover again")
                 .Do([&] { placeAfter = WindowRectOf(window); });
