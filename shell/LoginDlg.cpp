@@ -94,9 +94,8 @@ void CLoginDlg::OnSize(int cx, int cy) {
 }
 
 void CLoginDlg::ResizeCentered(int w, int h) {
-    // The size reaches the layout through WM_SIZE.
-    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
+    Layout(w, h);
+    CentreOverOwner();
     Invalidate(TRUE);
 }
 
