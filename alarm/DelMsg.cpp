@@ -4,9 +4,7 @@
 
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 
 const wchar_t kDelMsgTitle[] = L"删除闹钟";
 const wchar_t kDelMsgQuestion[] = L"确认删除闹钟？";
@@ -17,35 +15,40 @@ const wchar_t kOkLabel[] = L"确定";
 const wchar_t kCancelLabel[] = L"取消";
 constexpr Gdiplus::ARGB kLightText = 0xFFE0FFFF;
 constexpr Gdiplus::ARGB kDarkText = 0xFF303030;
+constexpr int kWidth = 300;
+constexpr int kHeight = 170;
+constexpr RECT kCloseRect = {kWidth - 24, 10, kWidth - 8, 26};
+constexpr RECT kOkRect = {61, 127, 129, 153};
+constexpr RECT kCancelRect = {159, 127, 227, 153};
 
 }  // namespace
 
-CDelMsg::CDelMsg(CWnd* owner) : CDialog(IDD_DEL_MSG, owner) {
+CDelMsg::CDelMsg(CWnd* owner) : CSkinPopup(IDD_DEL_MSG, owner) {
     // The close button hovers on its own: moving between "确定" and "取消"
     // swaps their looks and leaves it alone.
-    m_buttons.Add(kCloseButton, SkinButtonKind::kPromotion, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
-    m_buttons.Add(kOkButton, SkinButtonKind::kPress, RECT{61, 127, 129, 153});
-    m_buttons.Add(kCancelButton, SkinButtonKind::kPress, RECT{159, 127, 227, 153});
+    m_buttons.Add(kCloseButton, SkinButtonKind::kPromotion, kCloseRect);
+    m_buttons.Add(kOkButton, SkinButtonKind::kPress, kOkRect);
+    m_buttons.Add(kCancelButton, SkinButtonKind::kPress, kCancelRect);
 }
 
 void CDelMsg::InitLayout() {
     LoadPngResource(IDB_DEL_OK, m_pImgOk);
     LoadPngResource(IDB_DEL_CANCEL, m_pImgCancel);
-    m_buttons.SetRect(kCloseButton, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
-    m_buttons.SetRect(kOkButton, RECT{61, 127, 129, 153});
-    m_buttons.SetRect(kCancelButton, RECT{159, 127, 227, 153});
+    m_buttons.SetRect(kCloseButton, kCloseRect);
+    m_buttons.SetRect(kOkButton, kOkRect);
+    m_buttons.SetRect(kCancelButton, kCancelRect);
 }
 
 BOOL CDelMsg::OnInitDialog() {
     InitLayout();
-    HRGN region = ::CreateRoundRectRgn(0, 0, m_nWidth + 1, m_nHeight + 1, 4, 4);
-    if (!::SetWindowRgn(m_hWnd, region, FALSE)) ::DeleteObject(region);
-    // Centred on the width both ways: with the 300 x 400 main dialog at
-    // (X, Y) the box stands at (X, Y + 100).
+    SetShape(kWidth, kHeight, 4, false);
+    // Centred on the width both ways, and as high as wide (the region shows
+    // the box's own height): with the 300 x 400 main dialog at (X, Y) the
+    // box stands at (X, Y + 100).
     int parentWidth = m_rcParent.right - m_rcParent.left, parentHeight = m_rcParent.bottom - m_rcParent.top;
-    int x = m_rcParent.left + (parentWidth - 300) / 2;
-    int y = m_rcParent.top + (parentHeight - 300) / 2 + 50;
-    SetWindowPos(HWND_TOPMOST, x, y, 300, 300, 0);
+    int x = m_rcParent.left + (parentWidth - kWidth) / 2;
+    int y = m_rcParent.top + (parentHeight - kWidth) / 2 + 50;
+    PlaceTopmost(x, y, kWidth);
     SetWindowText(kDelMsgTitle);
     m_font.family = std::make_unique<Gdiplus::FontFamily>(kFaceSimSun);
     m_font.font = std::make_unique<Gdiplus::Font>(m_font.family.get(), 11.0f, Gdiplus::FontStyleRegular,
@@ -53,43 +56,16 @@ BOOL CDelMsg::OnInitDialog() {
     return TRUE;
 }
 
-LRESULT CDelMsg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_MOUSEMOVE:
-            Apply(m_buttons.MouseMove(PointFromLParam(lParam)));
-            return Default();
-        case WM_LBUTTONDOWN:
-            Apply(m_buttons.ButtonDown(PointFromLParam(lParam)));
-            return Default();
-        case WM_LBUTTONUP: {
-            SkinButtonOutcome outcome = m_buttons.ButtonUp(PointFromLParam(lParam));
-            Apply(outcome);
-            if (outcome.action == kOkButton) OnOK();
-            if (outcome.action == kCloseButton || outcome.action == kCancelButton) OnCancel();
-            return Default();
-        }
-        case WM_CLOSE:
-            return Default();
-        default:
-            return CDialog::WindowProc(msg, wParam, lParam);
-    }
+void CDelMsg::OnButtonAction(int id) {
+    if (id == kOkButton) OnOK();
+    if (id == kCloseButton || id == kCancelButton) OnCancel();
 }
 
-void CDelMsg::Apply(const SkinButtonOutcome& outcome) {
-    for (const RECT& rect : outcome.repaint) ::InvalidateRect(m_hWnd, &rect, FALSE);
-}
-
-void CDelMsg::OnPaint() {
-    BufferedPaint paint(m_hWnd, m_nWidth, m_nHeight);
-    if (!paint.IsValid()) return;
-    Gdiplus::Graphics& graphics = paint.Graphics();
+void CDelMsg::PaintPopup(Gdiplus::Graphics& graphics) {
     const AlarmSkinImages* skin = g_pMainDlg ? &g_pMainDlg->Skin() : nullptr;
-    DrawSkinFrame(graphics, skin ? skin->frame.get() : nullptr, m_nWidth, m_nHeight);
+    DrawSkinFrame(graphics, skin ? skin->frame.get() : nullptr, kWidth, kHeight);
     Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};
-    graphics.FillRectangle(&body, 2, 32, m_nWidth - 4, m_nHeight - 34);
+    graphics.FillRectangle(&body, 2, 32, kWidth - 4, kHeight - 34);
     if (skin) DrawImageScaled(graphics, skin->icon.get(), 14, 10, 16, 16);
     DrawSkinText(graphics, kDelMsgTitle, m_font, 30, 10, kLightText);
     if (skin) m_buttons.Draw(graphics, kCloseButton, skin->close.get(), 16);

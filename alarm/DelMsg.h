@@ -4,12 +4,11 @@
 // "取消" and a close button. IDOK means delete. It keeps the dialog keys:
 // Enter confirms, Escape cancels.
 
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
-#include "framework/skin/SkinButtonSet.h"
+#include "framework/skin/SkinPopup.h"
 
-class CDelMsg : public CDialog {
+class CDelMsg : public CSkinPopup {
 public:
     explicit CDelMsg(CWnd* owner = nullptr);
 
@@ -22,17 +21,13 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
+    void OnButtonAction(int id) override;
 
 private:
     void InitLayout();
-    void OnPaint();
-    void Apply(const SkinButtonOutcome& outcome);
 
     RECT m_rcParent = {};
-    int m_nWidth = 300;
-    int m_nHeight = 170;
-    CSkinButtonSet m_buttons;
     ImagePtr m_pImgOk;
     ImagePtr m_pImgCancel;
     SkinFont m_font;

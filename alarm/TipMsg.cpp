@@ -5,10 +5,8 @@
 #include "alarm/TipPlacement.h"
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 
@@ -26,7 +24,7 @@ SkinFont SimSun(float points, int style = Gdiplus::FontStyleRegular) {
 }  // namespace
 
 CTipMsg::CTipMsg(const CString& task, CVelalarmDlg* mainDlg, int slot, std::unique_ptr<CClockSound> sound)
-    : CDialog(IDD_TIP_MSG),
+    : CSkinPopup(IDD_TIP_MSG),
       m_pMainDlg(mainDlg),
       m_nSlot(slot),
       m_sound(std::move(sound)),
@@ -43,9 +41,8 @@ BOOL CTipMsg::OnInitDialog() {
     m_nCurTop = track.firstTop;
     m_nTargetTop = track.targetTop;
     m_nRestTop = track.restTop;
-    SetWindowPos(HWND_TOPMOST, m_nX, screenHeight, kTipWidth, kTipHeight, 0);
-    HRGN region = ::CreateRoundRectRgn(0, 0, kTipWidth + 1, kTipHeight + 1, 2, 2);
-    if (!::SetWindowRgn(m_hWnd, region, FALSE)) ::DeleteObject(region);
+    SetShape(kTipWidth, kTipHeight, 2, false);
+    PlaceTopmost(m_nX, screenHeight);
     m_nTimerId = g_nTipTimerId++;
     SetTimer(m_nTimerId, 10);
     m_font = SimSun(11);
@@ -56,42 +53,25 @@ BOOL CTipMsg::OnInitDialog() {
 
 LRESULT CTipMsg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return TRUE;
         case WM_TIMER:
             if (static_cast<int>(wParam) == m_nTimerId && m_nCurTop > m_nTargetTop) {
-                SetWindowPos(HWND_TOPMOST, m_nX, m_nCurTop, kTipWidth, kTipHeight, 0);
+                PlaceTopmost(m_nX, m_nCurTop);
                 m_nCurTop -= 10;
             }
             return 0;
-        case WM_MOUSEMOVE:
-            Apply(m_buttons.MouseMove(PointFromLParam(lParam)));
-            return Default();
-        case WM_LBUTTONDOWN:
-            Apply(m_buttons.ButtonDown(PointFromLParam(lParam)));
-            return Default();
-        case WM_LBUTTONUP: {
-            SkinButtonOutcome outcome = m_buttons.ButtonUp(PointFromLParam(lParam));
-            Apply(outcome);
-            // Posted: closing destroys and frees this object, which must not
-            // happen while this handler still runs on it.
-            if (outcome.action == kCloseButton) PostMessage(WM_CLOSE);
-            if (outcome.action == kLobbyButton) OnLobby();
-            return Default();
-        }
         case WM_CLOSE:
             OnClose();
             return 0;
         default:
-            return CDialog::WindowProc(msg, wParam, lParam);
+            return CSkinPopup::WindowProc(msg, wParam, lParam);
     }
 }
 
-void CTipMsg::Apply(const SkinButtonOutcome& outcome) {
-    for (const RECT& rect : outcome.repaint) ::InvalidateRect(m_hWnd, &rect, FALSE);
+void CTipMsg::OnButtonAction(int id) {
+    // Posted: closing destroys and frees this object, which must not happen
+    // while the mouse's handler still runs on it.
+    if (id == kCloseButton) PostMessage(WM_CLOSE);
+    if (id == kLobbyButton) OnLobby();
 }
 
 void CTipMsg::OnLobby() {
@@ -114,10 +94,8 @@ void CTipMsg::OnClose() {
     DestroyWindow();
 }
 
-void CTipMsg::OnPaint() {
-    BufferedPaint paint(m_hWnd, kTipWidth, kTipHeight);
-    if (!paint.IsValid() || !m_pMainDlg) return;
-    Gdiplus::Graphics& graphics = paint.Graphics();
+void CTipMsg::PaintPopup(Gdiplus::Graphics& graphics) {
+    if (!m_pMainDlg) return;
     const AlarmSkinImages& skin = m_pMainDlg->Skin();
     DrawSkinFrame(graphics, skin.frame.get(), kTipWidth, kTipHeight);
     Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};

@@ -7,13 +7,12 @@
 
 #include "alarm/ClockSound.h"
 #include "framework/CString.h"
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
-#include "framework/skin/SkinButtonSet.h"
+#include "framework/skin/SkinPopup.h"
 
 class CVelalarmDlg;
 
-class CTipMsg : public CDialog {
+class CTipMsg : public CSkinPopup {
 public:
     CTipMsg(const CString& task, CVelalarmDlg* mainDlg, int slot, std::unique_ptr<CClockSound> sound);
 
@@ -29,17 +28,17 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
 
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
+    void OnButtonAction(int id) override;
+
 private:
-    void OnPaint();
     void OnClose();
     void OnLobby();
-    void Apply(const SkinButtonOutcome& outcome);
 
     CVelalarmDlg* m_pMainDlg;
     int m_nSlot;
     std::unique_ptr<CClockSound> m_sound;
     CString m_strTask;
-    CSkinButtonSet m_buttons;
     int m_nTimerId = 0;
     int m_nCurTop = 0;
     int m_nTargetTop = 0;

@@ -4,9 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 #include "player/resource.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Settings.h"
@@ -67,10 +65,6 @@ Gdiplus::PointF At(int x, int y) {
     return Gdiplus::PointF(static_cast<float>(x), static_cast<float>(y));
 }
 
-bool Holds(const RECT& rect, POINT point) {
-    return ::PtInRect(&rect, point) != FALSE;
-}
-
 }  // namespace
 
 MessageLayout LayoutMessage(int style, CardOutcome outcome) {
@@ -107,7 +101,7 @@ MessageLayout LayoutMessage(int style, CardOutcome outcome) {
     return layout;
 }
 
-CMessage::CMessage(IPopupOwner& owner, CWnd* parent) : CDialog(IDD_PLAYER_MESSAGE, parent), m_owner(owner) {}
+CMessage::CMessage(IPopupOwner& owner, CWnd* parent) : CSkinPopup(IDD_PLAYER_MESSAGE, parent), m_owner(owner) {}
 
 CMessage::~CMessage() {
     if (::IsWindow(m_hWnd)) DestroyWindow();
@@ -134,7 +128,7 @@ void CMessage::RequestCard() {
 }
 
 BOOL CMessage::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CSkinPopup::OnInitDialog();
     const CString skinDir = GetModuleDir() + L"skins\\web\\";
     m_imgFrame = LoadImageFile(skinDir + kFrameImage);
     m_imgClose = LoadImageFile(skinDir + kCloseImage);
@@ -144,9 +138,20 @@ BOOL CMessage::OnInitDialog() {
     m_imgButton = LoadImageFile(skinDir + m_layout.buttonImage);
     if (!IsHiddenRect(m_layout.copy)) m_imgCopy = LoadImageFile(skinDir + kYesButtonImage);
 
-    SetRoundedRegion(m_hWnd, m_layout.width, m_layout.height, 4);
+    // One face lit at a time: the one under the mouse. The close box and the
+    // link act only on a release after the mouse came over them.
+    m_buttons = CSkinButtonSet();
+    m_buttons.Add(kCloseButton, SkinButtonKind::kActWhileSoleHovered, m_layout.close);
+    m_buttons.Add(kButton1, SkinButtonKind::kActOnReleaseSoleHovered, m_layout.button1);
+    m_buttons.Add(kButton2, SkinButtonKind::kActOnReleaseSoleHovered, m_layout.button2);
+    m_buttons.Add(kCopyButton, SkinButtonKind::kActOnReleaseSoleHovered, m_layout.copy);
+    m_buttons.Add(kLinkButton, SkinButtonKind::kActWhileSoleHovered, m_layout.link);
+    // Dragged from anywhere off the buttons.
+    SetDragArea({0, 0, m_layout.width, m_layout.height});
+
+    SetShape(m_layout.width, m_layout.height, 4);
     const POINT corner = CentreOver(m_rcParent, m_layout.width, m_layout.height);
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, corner.x, corner.y, m_layout.width, m_layout.height, 0);
+    PlaceTopmost(corner.x, corner.y);
     ::SetWindowTextW(m_hWnd, kWindowText);
 
     m_font = CreateDialogFont();
@@ -156,36 +161,19 @@ BOOL CMessage::OnInitDialog() {
 
 LRESULT CMessage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return TRUE;
-        case WM_MOUSEMOVE:
-            OnMouseMove(PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONDOWN:
-            OnLButtonDown(PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONUP:
-            OnLButtonUp(PointFromLParam(lParam));
-            return Default();
         case WM_DESTROY:
             OnDestroy();
             return Default();
         default:
-            return CDialog::WindowProc(msg, wParam, lParam);
+            return CSkinPopup::WindowProc(msg, wParam, lParam);
     }
 }
 
-void CMessage::OnPaint() {
-    BufferedPaint paint(m_hWnd, m_layout.width, m_layout.height);
-    if (!paint.IsValid()) return;
-    Gdiplus::Graphics& g = paint.Graphics();
+void CMessage::PaintPopup(Gdiplus::Graphics& g) {
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     g.SetPageUnit(Gdiplus::UnitPixel);
     DrawSkinFrame(g, m_imgFrame.get(), m_layout.width, m_layout.height);
-    DrawSpriteRow(g, m_imgClose.get(), m_bCloseHover ? 1 : 0, kCloseRowHeight, m_layout.close);
+    m_buttons.Draw(g, kCloseButton, m_imgClose.get(), kCloseRowHeight);
     DrawImagePart(g, m_imgTitle.get(), kTitleX, kTitleY, kTitleWidth, kTitleHeight, 0, kTitleSourceY,
                   kTitleWidth, kTitleHeight);
     switch (m_nStyle) {
@@ -211,7 +199,7 @@ void CMessage::PaintCentred(Gdiplus::Graphics& g, const wchar_t* text, int y, in
 
 void CMessage::PaintTip(Gdiplus::Graphics& g) {
     const RECT& button = m_layout.button1;
-    DrawSpriteRow(g, m_imgButton.get(), m_bButton1Hover ? 1 : 0, kButtonRowHeight, button);
+    m_buttons.Draw(g, kButton1, m_imgButton.get(), kButtonRowHeight);
     PaintCentred(g, m_strText, 60, 20);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush brush{Color(kTextColor)};
@@ -220,7 +208,7 @@ void CMessage::PaintTip(Gdiplus::Graphics& g) {
 
 void CMessage::PaintCard(Gdiplus::Graphics& g) {
     const RECT& button = m_layout.button1;
-    DrawSpriteRow(g, m_imgButton.get(), m_bButton1Hover ? 1 : 0, kButtonRowHeight, button);
+    m_buttons.Draw(g, kButton1, m_imgButton.get(), kButtonRowHeight);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush textBrush{Color(kTextColor)};
     if (m_outcome == CardOutcome::kFailed) {
@@ -231,11 +219,12 @@ void CMessage::PaintCard(Gdiplus::Graphics& g) {
         Gdiplus::SolidBrush box{Color(kCardBoxColor)};
         g.FillRectangle(&box, 30, 75, 260, 30);
         g.DrawString(kCardHeading, -1, m_cardFont.font.get(), Box(24, 50, 80, 20), &format, &textBrush);
-        Gdiplus::SolidBrush linkBrush{Color(m_bLinkHover ? kLinkHoverColor : kLinkColor)};
+        const bool linkLit = m_buttons.Row(kLinkButton) == kRowHover;
+        Gdiplus::SolidBrush linkBrush{Color(linkLit ? kLinkHoverColor : kLinkColor)};
         g.DrawString(kCardLinkText, -1, m_font.font.get(), Box(80, 52, 100, 20), &format, &linkBrush);
         g.DrawString(m_strCardResult, -1, m_cardFont.font.get(), Box(34, 80, 260, 20), &format, &textBrush);
         const RECT& copy = m_layout.copy;
-        DrawSpriteRow(g, m_imgCopy.get(), m_bCopyHover ? 1 : 0, kCopyRowHeight, copy);
+        m_buttons.Draw(g, kCopyButton, m_imgCopy.get(), kCopyRowHeight);
         Gdiplus::SolidBrush white{Color(kCopyLabelColor)};
         g.DrawString(kCopyLabel, -1, m_font.font.get(), At(copy.left + 15, copy.top + 4), &format, &white);
     }
@@ -245,8 +234,8 @@ void CMessage::PaintCard(Gdiplus::Graphics& g) {
 
 void CMessage::PaintQuestion(Gdiplus::Graphics& g) {
     PaintCentred(g, m_strText, 60, 20);
-    DrawSpriteRow(g, m_imgButton.get(), m_bButton1Hover ? 1 : 0, kButtonRowHeight, m_layout.button1);
-    DrawSpriteRow(g, m_imgButton.get(), m_bButton2Hover ? 1 : 0, kButtonRowHeight, m_layout.button2);
+    m_buttons.Draw(g, kButton1, m_imgButton.get(), kButtonRowHeight);
+    m_buttons.Draw(g, kButton2, m_imgButton.get(), kButtonRowHeight);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush brush{Color(kQuestionLabelColor)};
     g.DrawString(kOkLabel, -1, m_font.font.get(), At(m_layout.button1.left + 18, m_layout.button1.top + 5),
@@ -255,68 +244,31 @@ void CMessage::PaintQuestion(Gdiplus::Graphics& g) {
                  At(m_layout.button2.left + 18, m_layout.button1.top + 5), &format, &brush);
 }
 
-void CMessage::Repaint(const RECT& rect) const {
-    if (!IsHiddenRect(rect)) ::InvalidateRect(m_hWnd, &rect, FALSE);
-}
-
-void CMessage::OnMouseMove(POINT point) {
-    struct Area {
-        const RECT& rect;
-        bool& hover;
-    } areas[] = {
-        {m_layout.close, m_bCloseHover},     {m_layout.button1, m_bButton1Hover},
-        {m_layout.button2, m_bButton2Hover}, {m_layout.copy, m_bCopyHover},
-        {m_layout.link, m_bLinkHover},
-    };
-    const Area* over = nullptr;
-    for (const Area& area : areas) {
-        if (Holds(area.rect, point)) {
-            over = &area;
+void CMessage::OnButtonAction(int id) {
+    switch (id) {
+        case kCloseButton:
+        case kButton2:
+            if (m_nStyle == kStyleQuestion) {
+                EndDialog(IDCANCEL);
+            } else {
+                Close();
+            }
             break;
-        }
-    }
-    // One face lit at a time: the one under the mouse.
-    for (const Area& area : areas) {
-        const bool wanted = &area == over;
-        if (area.hover != wanted) {
-            area.hover = wanted;
-            Repaint(area.rect);
-        }
-    }
-}
-
-void CMessage::OnLButtonDown(POINT point) {
-    for (const RECT* rect :
-         {&m_layout.close, &m_layout.button1, &m_layout.button2, &m_layout.copy, &m_layout.link}) {
-        if (Holds(*rect, point)) return;
-    }
-    StartCaptionDrag(m_hWnd);
-}
-
-void CMessage::OnLButtonUp(POINT point) {
-    if (Holds(m_layout.close, point)) {
-        // Only a press that came over the box closes: a drag released there does not.
-        if (!m_bCloseHover) return;
-        if (m_nStyle == kStyleQuestion) {
-            EndDialog(IDCANCEL);
-        } else {
+        case kButton1:
+            if (m_nStyle == kStyleQuestion) {
+                EndDialog(IDOK);
+            } else {
+                Close();
+            }
+            break;
+        case kCopyButton:
+            CopyTextToClipboard(m_hWnd, m_strCardResult);
             Close();
-        }
-    } else if (Holds(m_layout.button1, point)) {
-        if (m_nStyle == kStyleQuestion) {
-            EndDialog(IDOK);
-        } else {
-            Close();
-        }
-    } else if (m_nStyle == kStyleCard && Holds(m_layout.copy, point)) {
-        CopyTextToClipboard(m_hWnd, m_strCardResult);
-        Close();
-    } else if (m_nStyle == kStyleQuestion && Holds(m_layout.button2, point)) {
-        EndDialog(IDCANCEL);
-    } else if (Holds(m_layout.link, point) && m_bLinkHover) {
-        m_bLinkHover = false;
-        Repaint(m_layout.link);
-        m_owner.OpenUrlInClient(CardInstructionsUrl(GetHostBase(HostRole::kClient), m_strGameId));
+            break;
+        case kLinkButton:
+            Apply(m_buttons.ToNormal(kLinkButton));
+            m_owner.OpenUrlInClient(CardInstructionsUrl(GetHostBase(HostRole::kClient), m_strGameId));
+            break;
     }
 }
 

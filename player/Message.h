@@ -7,9 +7,9 @@
 // the player window's timers, which the pop-up arms through its owner; the
 // question ends its own modal loop.
 
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
+#include "framework/skin/SkinPopup.h"
 #include "player/NewbieCard.h"
 
 enum PlayerMessageStyle {
@@ -48,7 +48,7 @@ MessageLayout LayoutMessage(int style, CardOutcome outcome);
 extern const wchar_t kShortcutQuestionText[];  // "?是否创建桌面快捷方式"
 extern const wchar_t kShortcutMadeText[];      // "桌面图标创建成功"
 
-class CMessage : public CDialog {
+class CMessage : public CSkinPopup {
 public:
     CMessage(IPopupOwner& owner, CWnd* parent);
     ~CMessage() override;
@@ -67,30 +67,25 @@ protected:
     void OnCancel() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    void OnPaint();
-    void OnMouseMove(POINT point);
-    void OnLButtonDown(POINT point);
-    void OnLButtonUp(POINT point);
+    void PaintPopup(Gdiplus::Graphics& g) override;
+    void OnButtonAction(int id) override;
     void OnDestroy();
 
 private:
+    // The painted buttons; the card's link is one too, lit in turn with them.
+    enum ButtonId { kCloseButton = 1, kButton1, kButton2, kCopyButton, kLinkButton };
+
     void RequestCard();
     void PaintTip(Gdiplus::Graphics& g);
     void PaintCard(Gdiplus::Graphics& g);
     void PaintQuestion(Gdiplus::Graphics& g);
     void PaintCentred(Gdiplus::Graphics& g, const wchar_t* text, int y, int height);
-    void Repaint(const RECT& rect) const;
     // The close box, button 1 and, for the tip and the card, every other end.
     void Close();
 
     IPopupOwner& m_owner;
     MessageLayout m_layout;
     RECT m_rcParent = {};
-    bool m_bCloseHover = false;
-    bool m_bButton1Hover = false;
-    bool m_bCopyHover = false;
-    bool m_bButton2Hover = false;
-    bool m_bLinkHover = false;
     ImagePtr m_imgFrame;
     ImagePtr m_imgClose;
     ImagePtr m_imgButton;

@@ -7,7 +7,24 @@ namespace {
 const RECT kNoRect = {-1, -1, -1, -1};
 
 bool TakesPress(SkinButtonKind kind) {
-    return kind == SkinButtonKind::kPress || kind == SkinButtonKind::kPromotion;
+    return kind == SkinButtonKind::kPress || kind == SkinButtonKind::kPromotion ||
+           kind == SkinButtonKind::kPressActOnRelease;
+}
+
+// Buttons of one group light in turn: hovering one returns the others of
+// its group to normal. 0: a kind that lights beside any other.
+int HoverGroup(SkinButtonKind kind) {
+    switch (kind) {
+        case SkinButtonKind::kPress:
+            return 1;
+        case SkinButtonKind::kPromotion:
+            return 2;
+        case SkinButtonKind::kActWhileSoleHovered:
+        case SkinButtonKind::kActOnReleaseSoleHovered:
+            return 3;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -45,12 +62,8 @@ SkinButtonOutcome CSkinButtonSet::MouseMove(POINT point) {
     // A button already hovered or pressed keeps its state.
     if (hit->row != kRowNormal) return outcome;
     SetRow(*hit, kRowHover, outcome);
-    if (hit->kind == SkinButtonKind::kPress) {
-        m_hoverId = hit->id;
-        ResetKind(SkinButtonKind::kPress, hit, outcome);
-    } else if (hit->kind == SkinButtonKind::kPromotion || hit->kind == SkinButtonKind::kActWhileSoleHovered) {
-        ResetKind(hit->kind, hit, outcome);
-    }
+    if (hit->kind == SkinButtonKind::kPress) m_hoverId = hit->id;
+    ResetGroup(*hit, outcome);
     return outcome;
 }
 
@@ -76,6 +89,11 @@ SkinButtonOutcome CSkinButtonSet::ButtonUp(POINT point) {
             }
             break;
         case SkinButtonKind::kActOnRelease:
+        case SkinButtonKind::kActOnReleaseSoleHovered:
+            outcome.action = hit->id;
+            break;
+        case SkinButtonKind::kPressActOnRelease:
+            if (hit->row == kRowPressed) SetRow(*hit, kRowNormal, outcome);
             outcome.action = hit->id;
             break;
         case SkinButtonKind::kActWhileHovered:
@@ -90,6 +108,15 @@ SkinButtonOutcome CSkinButtonSet::ButtonUp(POINT point) {
 
 SkinButtonOutcome CSkinButtonSet::MouseLeave() {
     return MoveOffAll();
+}
+
+SkinButtonOutcome CSkinButtonSet::ToNormal(int id) {
+    SkinButtonOutcome outcome;
+    Button* button = Find(id);
+    if (!button || button->kind == SkinButtonKind::kFixedRow) return outcome;
+    if (m_hoverId == id) m_hoverId = 0;
+    SetRow(*button, kRowNormal, outcome);
+    return outcome;
 }
 
 void CSkinButtonSet::Draw(Gdiplus::Graphics& graphics, int id, Gdiplus::Image* image, int rowHeight) const {
@@ -118,9 +145,11 @@ void CSkinButtonSet::SetRow(Button& button, int row, SkinButtonOutcome& outcome)
     if (!IsHiddenRect(button.rect)) outcome.repaint.push_back(button.rect);
 }
 
-void CSkinButtonSet::ResetKind(SkinButtonKind kind, const Button* keep, SkinButtonOutcome& outcome) {
+void CSkinButtonSet::ResetGroup(const Button& keep, SkinButtonOutcome& outcome) {
+    const int group = HoverGroup(keep.kind);
+    if (group == 0) return;
     for (Button& button : m_buttons) {
-        if (button.kind == kind && &button != keep) SetRow(button, kRowNormal, outcome);
+        if (&button != &keep && HoverGroup(button.kind) == group) SetRow(button, kRowNormal, outcome);
     }
 }
 

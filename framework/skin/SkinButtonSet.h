@@ -20,7 +20,8 @@ enum SkinButtonRow {
 };
 
 // How a button reacts. The first two are the main window's convention, the
-// next two the message box's, the last the capture toolbar's.
+// next two the message box's, then the capture toolbar's, the player's
+// pop-up's and the repair box's main button.
 enum class SkinButtonKind {
     // Hover, press, and an action only on release over the pressed button.
     // Hovering one takes the hover id and returns every other press button to
@@ -40,6 +41,12 @@ enum class SkinButtonKind {
     // to normal: one face lit at a time, even when the mouse jumps from one
     // button to the next without a move between them.
     kActWhileSoleHovered,
+    // Like kActOnRelease, but lit one at a time with the other buttons of
+    // this kind and of kActWhileSoleHovered, as those are.
+    kActOnReleaseSoleHovered,
+    // Like kActOnRelease, but a press while it is hovered shows the pressed
+    // row, which the release returns to normal.
+    kPressActOnRelease,
 };
 
 // What a mouse event changed: the rectangles to repaint (without erasing)
@@ -71,6 +78,9 @@ public:
     SkinButtonOutcome ButtonUp(POINT point);
     // The mouse left the window: as a move off every button.
     SkinButtonOutcome MouseLeave();
+    // One button back to its normal row, as a window does whose action takes
+    // the hover away from the button that acted.
+    SkinButtonOutcome ToNormal(int id);
 
     // Draws row Row(id) of a picture whose rows are rowHeight high into the
     // button's rectangle; nothing for a hidden button.
@@ -89,8 +99,8 @@ private:
     Button* Hit(POINT point);
     // Sets the row and notes the rectangle when the row changes.
     static void SetRow(Button& button, int row, SkinButtonOutcome& outcome);
-    // Every button of the kind back to normal, but `keep`.
-    void ResetKind(SkinButtonKind kind, const Button* keep, SkinButtonOutcome& outcome);
+    // Every button that lights in turn with `keep` back to normal, but `keep`.
+    void ResetGroup(const Button& keep, SkinButtonOutcome& outcome);
     SkinButtonOutcome MoveOffAll();
 
     std::vector<Button> m_buttons;

@@ -11,14 +11,12 @@
 
 #include <windows.h>
 
-#include <memory>
-
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/LayeredDraw.h"
+#include "framework/skin/SkinPopup.h"
 #include "shell/host/ClientHost.h"
 
-class CActive : public CDialog {
+class CActive : public CSkinPopup {
 public:
     static constexpr int kWidth = 272;
     static constexpr int kHeight = 130;
@@ -30,31 +28,28 @@ public:
     bool Create();
     // Lets go of the pictures and hides the window; deleting the object destroys it.
     void Close() { OnCancel(); }
-    // Draws the pop-up afresh and hands the picture to the window.
-    void DrawLayered();
 
-    const RECT& CloseRect() const { return m_rcClose; }
+    const RECT& CloseRect() const { return m_buttons.Rect(kCloseButton); }
     const RECT& ActionRect() const { return m_rcAction; }
-    bool CloseHover() const { return m_bCloseHover; }
-    // The picture last handed to the window (null before the first).
-    const LayeredBitmap* LastDrawn() const { return m_lastDrawn.get(); }
+    bool CloseHover() const { return m_buttons.Row(kCloseButton) == kRowHover; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
+    void OnButtonAction(int id) override;
+    // The spot: the action button inside the picture.
+    bool OnSpotMouseMove(POINT point) override;
+    void OnSpotButtonUp(POINT point) override;
 
 private:
-    void OnMouseMove(POINT point);
-    void OnLButtonUp(POINT point);
+    enum { kCloseButton = 1 };
 
     IClientHost& m_host;
     ImagePtr m_imgPicture;
     ImagePtr m_imgClose;
-    RECT m_rcClose = {};
     RECT m_rcAction = {};
-    bool m_bCloseHover = false;
-    std::unique_ptr<LayeredBitmap> m_lastDrawn;
 };

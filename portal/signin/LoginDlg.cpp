@@ -1,8 +1,6 @@
 #include "portal/signin/LoginDlg.h"
 
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 #include "portal/web/BrowserPage.h"
 #include "shell/host/ClientState.h"
 #include "portal/signin/SignInRules.h"
@@ -39,7 +37,7 @@ Gdiplus::RectF Box(int x, int y, int width, int height) {
 }  // namespace
 
 CLoginDlg::CLoginDlg(IClientHost& host)
-    : CDialog(IDD_LOGIN, SignInDialogOwner(host.HostWindow())), m_host(host) {}
+    : CSignInDialogFrame(IDD_LOGIN, SignInDialogOwner(host.HostWindow())), m_host(host) {}
 
 CLoginDlg::~CLoginDlg() = default;
 
@@ -49,27 +47,23 @@ void CLoginDlg::SetUrl(const CString& url, int mode) {
 }
 
 BOOL CLoginDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CSignInDialogFrame::OnInitDialog();
     m_hosts = PortalHosts::FromSettings();
     const CString& skinDir = m_host.SkinFolder();
     m_imgClose = LoadImageFile(skinDir + L"closem.png");
     m_imgFrame = LoadImageFile(skinDir + L"message.png");
     if (m_nMode == kLoginModeActivate) {
-        m_nWidth = kActivationWidth;
-        m_nHeight = kActivationHeight;
+        Layout(kActivationWidth, kActivationHeight);
         m_rcBrowser = RECT{2, 32, 637, 273};
     } else {
-        m_nWidth = kLoginWidth;
-        m_nHeight = kLoginHeight;
+        Layout(kLoginWidth, kLoginHeight);
         m_imgHeader = LoadImageFile(skinDir + L"loginbk.png");
-        m_rcBrowser = RECT{2, kHeaderHeight, m_nWidth - 1, m_nHeight - 2};
+        m_rcBrowser = RECT{2, kHeaderHeight, kLoginWidth - 1, kLoginHeight - 2};
     }
     m_font = CreateSkinFont(kFaceSimSun, 14.0f, kFaceSimSun, 14.0f);
-    m_frame.Layout(m_hWnd, m_nWidth, m_nHeight);
     // Sized before the browser exists: the form's own rectangle stands
     // until the page switches it.
-    SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
+    CentreOverOwner();
 
     WebBrowserOptions options;
     options.noScrollBars = true;
@@ -85,52 +79,30 @@ BOOL CLoginDlg::OnInitDialog() {
 
 LRESULT CLoginDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return TRUE;
         case WM_SIZE:
             OnSize(LOWORD(lParam), HIWORD(lParam));
             return Default();
-        case WM_MOUSEMOVE:
-            m_frame.OnMouseMove(m_hWnd, PointFromLParam(lParam));
-            return Default();
-        case WM_MOUSELEAVE:
-            m_frame.OnMouseLeave(m_hWnd);
-            return Default();
-        case WM_LBUTTONDOWN:
-            m_frame.OnLButtonDown(m_hWnd, PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONUP:
-            m_frame.OnLButtonUp(m_hWnd, PointFromLParam(lParam));
-            return Default();
         default:
-            return CDialog::WindowProc(msg, wParam, lParam);
+            return CSignInDialogFrame::WindowProc(msg, wParam, lParam);
     }
 }
 
 void CLoginDlg::OnSize(int cx, int cy) {
-    m_nWidth = cx;
-    m_nHeight = cy;
     // Past the right frame edge, where the region clips it.
     if (m_browser.IsWindow()) m_browser.MoveWindow(2, 32, cx - 1, cy - 34, FALSE);
-    m_frame.Layout(m_hWnd, cx, cy);
+    Layout(cx, cy);
 }
 
 void CLoginDlg::ResizeCentered(int w, int h) {
-    m_nWidth = w;
-    m_nHeight = h;
-    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
+    Layout(w, h);
+    CentreOverOwner();
     Invalidate(TRUE);
 }
 
-void CLoginDlg::OnPaint() {
-    BufferedPaint paint(m_hWnd, m_nWidth, m_nHeight);
-    if (!paint.IsValid()) return;
-    Gdiplus::Graphics& g = paint.Graphics();
-    const auto pieces = GetSkinFramePieces(m_nWidth, m_nHeight);
+void CLoginDlg::PaintPopup(Gdiplus::Graphics& g) {
+    const int width = Width();
+    const int height = Height();
+    const auto pieces = GetSkinFramePieces(width, height);
     const bool header = m_nMode != kLoginModeActivate && !m_bQq;
     // The three top pieces are the title strip, which the header picture replaces.
     for (size_t i = header ? 3 : 0; i < pieces.size(); ++i) {
@@ -143,10 +115,10 @@ void CLoginDlg::OnPaint() {
     Gdiplus::StringFormat format;
     Gdiplus::Font* font = m_font.font.get();
     if (header) {
-        DrawImagePart(g, m_imgHeader.get(), 0, 0, m_nWidth, kHeaderHeight, 0, 0, m_nWidth, kHeaderHeight);
-        g.FillRectangle(&body, 2, kHeaderHeight, m_nWidth - 3, m_nHeight - kHeaderHeight - 2);
+        DrawImagePart(g, m_imgHeader.get(), 0, 0, width, kHeaderHeight, 0, 0, width, kHeaderHeight);
+        g.FillRectangle(&body, 2, kHeaderHeight, width - 3, height - kHeaderHeight - 2);
     } else {
-        g.FillRectangle(&body, GetSkinFrameBody(m_nWidth, m_nHeight));
+        g.FillRectangle(&body, GetSkinFrameBody(width, height));
     }
     if (m_nMode == kLoginModeActivate) {
         if (font) g.DrawString(kSignInLoadingText, -1, font, Box(330, 240, 200, 20), &format, &loading);
@@ -158,7 +130,7 @@ void CLoginDlg::OnPaint() {
         }
         if (font) g.DrawString(kSignInLoadingText, -1, font, Box(200, 240, 200, 20), &format, &loading);
     }
-    m_frame.PaintClose(g, m_imgClose.get());
+    PaintClose(g, m_imgClose.get());
 }
 
 BOOL CLoginDlg::PreTranslateMessage(MSG* msg) {
@@ -176,7 +148,7 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* msg) {
                 break;
         }
     }
-    return CDialog::PreTranslateMessage(msg);
+    return CSignInDialogFrame::PreTranslateMessage(msg);
 }
 
 void CLoginDlg::CloseLater() {
@@ -259,5 +231,5 @@ void CLoginDlg::OnCancel() {
     // The browser's end clears the page's `window.external` and the event
     // sink's owner: a page that kept either reaches nobody.
     if (m_browser.IsWindow()) m_browser.DestroyWindow();
-    CDialog::OnCancel();
+    CSignInDialogFrame::OnCancel();
 }

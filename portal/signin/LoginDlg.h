@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include "framework/CString.h"
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "portal/browser/BrowserHostEvents.h"
@@ -21,7 +20,7 @@
 #include "portal/servers/PortalHosts.h"
 #include "portal/signin/SignInDialogFrame.h"
 
-class CLoginDlg : public CDialog, public IBrowserHostEvents {
+class CLoginDlg : public CSignInDialogFrame, public IBrowserHostEvents {
 public:
     static constexpr UINT kBrowserId = 218;
 
@@ -34,12 +33,9 @@ public:
     void ResizeCentered(int w, int h);
 
     int Mode() const { return m_nMode; }
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
     bool QqLogin() const { return m_bQq; }
     bool ActivationDone() const { return m_bActivationDone; }
     const CString& CurrentUrl() const { return m_strCurrentUrl; }
-    const SignInDialogFrame& Frame() const { return m_frame; }
     CWebBrowser& Browser() { return m_browser; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -54,23 +50,20 @@ protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
 
 private:
-    void OnPaint();
     void OnSize(int cx, int cy);
     // Ends the dialog once the browser's event has returned.
     void CloseLater();
 
     IClientHost& m_host;
     PortalHosts m_hosts;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
     int m_nMode = 0;
     ImagePtr m_imgFrame;
     ImagePtr m_imgClose;
     ImagePtr m_imgHeader;
     SkinFont m_font;
-    SignInDialogFrame m_frame;
     RECT m_rcBrowser = {};
     CWebBrowser m_browser;
     CString m_strCurrentUrl;

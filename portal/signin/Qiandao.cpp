@@ -2,9 +2,7 @@
 
 #include <wininet.h>
 
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 #include "portal/web/BrowserPage.h"
 #include "shell/host/ClientState.h"
 #include "portal/signin/SignInRules.h"
@@ -26,7 +24,7 @@ const wchar_t kRecordLogLine[] = L"check-in: identity record handed to the page"
 }  // namespace
 
 CQiandao::CQiandao(IClientHost& host)
-    : CDialog(IDD_QIANDAO, SignInDialogOwner(host.HostWindow())), m_host(host) {}
+    : CSignInDialogFrame(IDD_QIANDAO, SignInDialogOwner(host.HostWindow())), m_host(host) {}
 
 CQiandao::~CQiandao() = default;
 
@@ -36,16 +34,15 @@ void CQiandao::SetParams(const CString& url, const CString& user) {
 }
 
 BOOL CQiandao::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CSignInDialogFrame::OnInitDialog();
     m_hosts = PortalHosts::FromSettings();
     m_strKey = GetKeySetting(kCheckInKeyName, kCheckInKeyDefault);
     const CString& skinDir = m_host.SkinFolder();
     m_imgClose = LoadImageFile(skinDir + L"closem.png");
     m_imgFrame = LoadImageFile(skinDir + L"message.png");
     m_font = CreateSkinFont(kFaceSimSun, 14.0f, kFaceSimSun, 14.0f);
-    m_frame.Layout(m_hWnd, kWidth, kHeight);
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
+    Layout(kWidth, kHeight);
+    CentreOverOwner();
 
     // Always fetched fresh: the page's state is the day's check-in.
     const CString cached = GetUrlCacheFile(m_strStartUrl);
@@ -66,34 +63,7 @@ BOOL CQiandao::OnInitDialog() {
     return TRUE;
 }
 
-LRESULT CQiandao::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return TRUE;
-        case WM_MOUSEMOVE:
-            m_frame.OnMouseMove(m_hWnd, PointFromLParam(lParam));
-            return Default();
-        case WM_MOUSELEAVE:
-            m_frame.OnMouseLeave(m_hWnd);
-            return Default();
-        case WM_LBUTTONDOWN:
-            m_frame.OnLButtonDown(m_hWnd, PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONUP:
-            m_frame.OnLButtonUp(m_hWnd, PointFromLParam(lParam));
-            return Default();
-        default:
-            return CDialog::WindowProc(msg, wParam, lParam);
-    }
-}
-
-void CQiandao::OnPaint() {
-    BufferedPaint paint(m_hWnd, kWidth, kHeight);
-    if (!paint.IsValid()) return;
-    Gdiplus::Graphics& g = paint.Graphics();
+void CQiandao::PaintPopup(Gdiplus::Graphics& g) {
     DrawSkinFrame(g, m_imgFrame.get(), kWidth, kHeight);
     if (m_font.font) {
         Gdiplus::SolidBrush loading{Color(kLoadingColor)};
@@ -102,7 +72,7 @@ void CQiandao::OnPaint() {
                      &loading);
     }
     DrawImagePart(g, m_host.DialogTitleLabels(), 5, 7, 90, 18, 0, kCheckInLabelY, 90, 18);
-    m_frame.PaintClose(g, m_imgClose.get());
+    PaintClose(g, m_imgClose.get());
 }
 
 CString CQiandao::MakeSign(const CString& parameter) {

@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include "framework/CString.h"
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "portal/browser/BrowserHostEvents.h"
@@ -19,7 +18,7 @@
 #include "portal/servers/PortalHosts.h"
 #include "portal/signin/SignInDialogFrame.h"
 
-class CQiandao : public CDialog, public IBrowserHostEvents {
+class CQiandao : public CSignInDialogFrame, public IBrowserHostEvents {
 public:
     static constexpr UINT kBrowserId = 218;
     static constexpr int kWidth = 540;
@@ -36,7 +35,6 @@ public:
     const CString& CurrentUrl() const { return m_strCurrentUrl; }
     const CString& Sign() const { return m_strSign; }
     const CString& Time() const { return m_strTime; }
-    const SignInDialogFrame& Frame() const { return m_frame; }
     CWebBrowser& Browser() { return m_browser; }
 
     // IJSDispatch, reached through the page's `window.external`.
@@ -54,10 +52,9 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
 
 private:
-    void OnPaint();
     // Whether the page the browser shows now is the client host's.
     bool PageMayUseBridge();
     // Images and browser go; the modal loop ends with result.
@@ -69,7 +66,6 @@ private:
     ImagePtr m_imgFrame;
     ImagePtr m_imgClose;
     SkinFont m_font;
-    SignInDialogFrame m_frame;
     CWebBrowser m_browser;
     CString m_strCurrentUrl;
     CString m_strStartUrl;

@@ -1,8 +1,6 @@
 #include "shell/message/Message.h"
 
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 #include "shell/settings/AutoStart.h"
 #include "shell/host/ClientHost.h"
 #include "shell/host/ClientState.h"
@@ -54,7 +52,7 @@ INT_PTR RunClientMessage(IClientHost& host, const CString& text, const CString& 
 }
 
 CMessage::CMessage(IClientHost& host, ClientState& state, CWnd* parent)
-    : CDialog(IDD_MESSAGE, parent), m_host(host), m_state(state) {}
+    : CSkinPopup(IDD_MESSAGE, parent), m_host(host), m_state(state) {}
 
 CMessage::~CMessage() = default;
 
@@ -67,7 +65,7 @@ void CMessage::SetMessage(int mode, const CString& text, int style, const CStrin
 }
 
 BOOL CMessage::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CSkinPopup::OnInitDialog();
     const CString& skinDir = m_host.SkinFolder();
     m_imgClose = LoadImageFile(skinDir + L"closem.png");
     m_imgCheck = LoadImageFile(skinDir + L"checkm.png");
@@ -79,31 +77,28 @@ BOOL CMessage::OnInitDialog() {
     m_nStateTray = closeType != 0 ? kUnchecked : kChecked;
     m_nStateAutoStart = m_state.AutoStart() ? kChecked : kUnchecked;
 
+    int width = 260;
+    int height = 140;
     if (m_nMode == kMessageModeSettings) {
-        m_nWidth = 340;
-        m_nHeight = 200;
+        width = 340;
+        height = 200;
         m_rcExitChoice = {40, 66, 54, 80};
         m_rcTrayChoice = {40, 86, 54, 100};
         m_rcAutoStart = {40, 136, 54, 150};
     } else {
-        m_nWidth = 260;
-        m_nHeight = 140;
         m_rcExitChoice = m_rcTrayChoice = m_rcAutoStart = RECT{};
     }
-    m_rcCaption = {0, 0, m_nWidth, 30};
     // OK takes any release inside it; close and Cancel only one after the
     // mouse came over them.
     m_buttons = CSkinButtonSet();
-    m_buttons.Add(kBoxClose, SkinButtonKind::kActWhileHovered, {m_nWidth - 31, 1, m_nWidth - 1, 31});
-    m_buttons.Add(kBoxOK, SkinButtonKind::kActOnRelease,
-                  {m_nWidth - 200, m_nHeight - 35, m_nWidth - 111, m_nHeight - 9});
-    m_buttons.Add(kBoxCancel, SkinButtonKind::kActWhileHovered,
-                  {m_nWidth - 101, m_nHeight - 35, m_nWidth - 12, m_nHeight - 9});
+    m_buttons.Add(kBoxClose, SkinButtonKind::kActWhileHovered, {width - 31, 1, width - 1, 31});
+    m_buttons.Add(kBoxOK, SkinButtonKind::kActOnRelease, {width - 200, height - 35, width - 111, height - 9});
+    m_buttons.Add(kBoxCancel, SkinButtonKind::kActWhileHovered, {width - 101, height - 35, width - 12, height - 9});
+    SetDragArea({0, 0, width, 30});
 
-    SetRoundedRegion(m_hWnd, m_nWidth, m_nHeight, 4);
-    SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetShape(width, height, 4);
     // Over the main window, at its new size.
-    CenterWindow();
+    CentreOverOwner();
 
     m_font = CreateDialogFont();
     return TRUE;
@@ -111,34 +106,17 @@ BOOL CMessage::OnInitDialog() {
 
 LRESULT CMessage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return TRUE;
-        case WM_MOUSEMOVE:
-            OnMouseMove(PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONDOWN:
-            OnLButtonDown(PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONUP:
-            OnLButtonUp(PointFromLParam(lParam));
-            return Default();
         case WM_DESTROY:
             OnDestroy();
             return Default();
         default:
-            return CDialog::WindowProc(msg, wParam, lParam);
+            return CSkinPopup::WindowProc(msg, wParam, lParam);
     }
 }
 
-void CMessage::OnPaint() {
-    BufferedPaint paint(m_hWnd, m_nWidth, m_nHeight);
-    if (!paint.IsValid()) return;
-    Gdiplus::Graphics& g = paint.Graphics();
+void CMessage::PaintPopup(Gdiplus::Graphics& g) {
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    DrawSkinFrame(g, m_imgFrame.get(), m_nWidth, m_nHeight);
+    DrawSkinFrame(g, m_imgFrame.get(), Width(), Height());
     m_buttons.Draw(g, kBoxClose, m_imgClose.get(), kCloseRowHeight);
     if (m_nMode == kMessageModeSettings) {
         PaintSettings(g);
@@ -170,7 +148,7 @@ void CMessage::PaintSettings(Gdiplus::Graphics& g) {
         g.DrawString(item.text, -1, m_font.font.get(), LayoutBox(item.x, item.y, 200, 20), &format, &brush);
     }
     Gdiplus::Pen separator(Color(kSeparatorColor), 1.0f);
-    g.DrawLine(&separator, 10, 108, m_nWidth - 10, 108);
+    g.DrawLine(&separator, 10, 108, Width() - 10, 108);
 }
 
 void CMessage::PaintMessage(Gdiplus::Graphics& g) {
@@ -211,13 +189,8 @@ void CMessage::PaintTitleLabel(Gdiplus::Graphics& g) {
                   kTitleLabelHeight);
 }
 
-void CMessage::Repaint(const RECT& rect) const {
-    if (!IsHiddenRect(rect)) ::InvalidateRect(m_hWnd, &rect, FALSE);
-}
-
-void CMessage::Apply(const SkinButtonOutcome& outcome) {
-    for (const RECT& rect : outcome.repaint) Repaint(rect);
-    switch (outcome.action) {
+void CMessage::OnButtonAction(int id) {
+    switch (id) {
         case kBoxOK:
             OnOK();
             break;
@@ -228,11 +201,7 @@ void CMessage::Apply(const SkinButtonOutcome& outcome) {
     }
 }
 
-void CMessage::OnMouseMove(POINT point) {
-    if (m_buttons.HitTest(point) != 0) {
-        Apply(m_buttons.MouseMove(point));
-        return;
-    }
+bool CMessage::OnSpotMouseMove(POINT point) {
     const struct {
         const RECT& rect;
         int& state;
@@ -243,29 +212,27 @@ void CMessage::OnMouseMove(POINT point) {
             if (choice.state == kUnchecked) choice.state = kUncheckedHover;
             if (choice.state == kChecked) choice.state = kCheckedHover;
             Repaint(choice.rect);
-            return;
+            return true;
         }
     }
     if (PointInRect(m_rcLink, point)) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
+        return true;
     }
-    // Off everything: the buttons and the choices lose their hover.
-    Apply(m_buttons.MouseMove(point));
+    // Off everything: the choices lose their hover, as the buttons do.
     for (const auto& choice : choices) {
         if (choice.state == kUncheckedHover) choice.state = kUnchecked;
         if (choice.state == kCheckedHover) choice.state = kChecked;
         Repaint(choice.rect);
     }
+    return false;
 }
 
-void CMessage::OnLButtonDown(POINT point) {
-    // The box's buttons take no press: they act on the release.
-    if (m_buttons.HitTest(point) != 0) return;
+bool CMessage::HoldsSpot(POINT point) const {
     for (const RECT* rect : {&m_rcLink, &m_rcExitChoice, &m_rcTrayChoice, &m_rcAutoStart}) {
-        if (PointInRect(*rect, point)) return;
+        if (PointInRect(*rect, point)) return true;
     }
-    if (PointInRect(m_rcCaption, point)) StartCaptionDrag(m_hWnd);
+    return false;
 }
 
 void CMessage::ClickPairMember(int& clicked, int& other) {
@@ -282,10 +249,8 @@ void CMessage::ClickPairMember(int& clicked, int& other) {
     Repaint(m_rcTrayChoice);
 }
 
-void CMessage::OnLButtonUp(POINT point) {
-    if (m_buttons.HitTest(point) != 0) {
-        Apply(m_buttons.ButtonUp(point));
-    } else if (PointInRect(m_rcExitChoice, point)) {
+void CMessage::OnSpotButtonUp(POINT point) {
+    if (PointInRect(m_rcExitChoice, point)) {
         ClickPairMember(m_nStateExit, m_nStateTray);
     } else if (PointInRect(m_rcTrayChoice, point)) {
         ClickPairMember(m_nStateTray, m_nStateExit);

@@ -5,10 +5,9 @@
 // It reads and writes the client's settings through the ClientState it is
 // given, and keeps what OK changed in the settings file at once.
 
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
-#include "framework/skin/SkinButtonSet.h"
+#include "framework/skin/SkinPopup.h"
 #include "shell/settings/AutoStart.h"
 #include "shell/host/resource.h"
 
@@ -35,7 +34,7 @@ enum CheckState {
 // link line when link is not empty; returns DoModal's result.
 INT_PTR RunClientMessage(IClientHost& host, const CString& text, const CString& link);
 
-class CMessage : public CDialog {
+class CMessage : public CSkinPopup {
 public:
     // parent owns the box; without one the application's main window does.
     CMessage(IClientHost& host, ClientState& state, CWnd* parent = nullptr);
@@ -56,10 +55,12 @@ protected:
     void OnOK() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    void OnPaint();
-    void OnMouseMove(POINT point);
-    void OnLButtonDown(POINT point);
-    void OnLButtonUp(POINT point);
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
+    void OnButtonAction(int id) override;
+    // The spots: the three choices and the link.
+    bool OnSpotMouseMove(POINT point) override;
+    bool HoldsSpot(POINT point) const override;
+    void OnSpotButtonUp(POINT point) override;
     void OnDestroy();
 
     void PaintSettings(Gdiplus::Graphics& graphics);
@@ -70,19 +71,12 @@ protected:
     void ShowAutoStartStaysOn(const RunValueRemoval& removal);
     // Clicks on one member of the exit / tray pair.
     void ClickPairMember(int& clicked, int& other);
-    void Repaint(const RECT& rect) const;
-    // Repaints what the buttons changed and runs the action of the one that acts.
-    void Apply(const SkinButtonOutcome& outcome);
 
     // The painted buttons: close, OK and Cancel.
     enum ButtonId { kBoxClose = 1, kBoxOK, kBoxCancel };
-    CSkinButtonSet m_buttons;
-    RECT m_rcCaption = {};
     RECT m_rcExitChoice = {};
     RECT m_rcTrayChoice = {};
     RECT m_rcAutoStart = {};
-    int m_nWidth = 0;
-    int m_nHeight = 0;
     int m_nStateExit = 0;
     int m_nStateTray = 0;
     int m_nStateAutoStart = 0;

@@ -1,9 +1,7 @@
 #include "shell/repair/GameRepair.h"
 
 #include "framework/Guard.h"
-#include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
-#include "framework/skin/SkinWindow.h"
 #include "shell/host/ClientHost.h"
 #include "shell/host/MainWndLayout.h"
 #include "shell/common/Settings.h"
@@ -18,6 +16,8 @@ constexpr Gdiplus::ARGB kLinkColor = 0xFF229FE9;
 constexpr Gdiplus::ARGB kWarningColor = 0xFFFF0000;
 constexpr Gdiplus::ARGB kWhite = 0xFFFFFFFF;
 
+constexpr int kBoxWidth = 340;
+constexpr int kBoxHeight = 200;
 constexpr int kCloseRowHeight = 30;
 constexpr int kLaterRowHeight = 26;
 constexpr int kCheckFrameWidth = 14;
@@ -67,12 +67,12 @@ CString FlashDownloadPage() {
     return GetHostUrl(HostRole::kFlashDownload, kFlashPagePath);
 }
 
-CGameRepair::CGameRepair(IClientHost& host, CWnd* parent) : CDialog(IDD_GAME_REPAIR, parent), m_host(host) {}
+CGameRepair::CGameRepair(IClientHost& host, CWnd* parent) : CSkinPopup(IDD_GAME_REPAIR, parent), m_host(host) {}
 
 CGameRepair::~CGameRepair() = default;
 
 BOOL CGameRepair::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CSkinPopup::OnInitDialog();
     const CString& skinDir = m_host.SkinFolder();
     m_imgClose = LoadImageFile(skinDir + L"closem.png");
     m_imgCheck = LoadImageFile(skinDir + L"checkm.png");
@@ -85,16 +85,19 @@ BOOL CGameRepair::OnInitDialog() {
     const int w = m_imgRepair ? static_cast<int>(m_imgRepair->GetWidth()) : 0;
     const int h = m_imgRepair ? static_cast<int>(m_imgRepair->GetHeight()) : 0;
     m_nRepairRowHeight = h / 3;
+    // Close and the repair button act on any release inside them, "later"
+    // only on one after the mouse came over it.
     m_buttons = CSkinButtonSet();
     m_buttons.Add(kCloseButton, SkinButtonKind::kActOnRelease, {309, 1, 339, 31});
-    m_buttons.Add(kRepairButton, SkinButtonKind::kPress, {68, 157, 68 + w, 157 + m_nRepairRowHeight});
+    m_buttons.Add(kRepairButton, SkinButtonKind::kPressActOnRelease, {68, 157, 68 + w, 157 + m_nRepairRowHeight});
     m_buttons.Add(kLaterButton, SkinButtonKind::kActWhileHovered, {68 + w + 20, 157, 68 + 2 * w + 20, 183});
+    // The whole free surface drags the box.
+    SetDragArea({0, 0, kBoxWidth, kBoxHeight});
 
-    // The helper adds the pixel that the region's right and bottom edges leave out.
-    SetRoundedRegion(m_hWnd, m_nWidth, m_nHeight, 4);
-    SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The region's helper adds the pixel that its right and bottom edges leave out.
+    SetShape(kBoxWidth, kBoxHeight, 4);
     // Over the main window, at its new size.
-    CenterWindow();
+    CentreOverOwner();
 
     m_font = CreateDialogFont();
     return TRUE;
@@ -102,20 +105,6 @@ BOOL CGameRepair::OnInitDialog() {
 
 LRESULT CGameRepair::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_ERASEBKGND:
-            return TRUE;
-        case WM_MOUSEMOVE:
-            OnMouseMove(PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONDOWN:
-            OnLButtonDown(PointFromLParam(lParam));
-            return Default();
-        case WM_LBUTTONUP:
-            OnLButtonUp(PointFromLParam(lParam));
-            return Default();
         case WM_SETCURSOR:
             if (OnSetCursor()) return TRUE;
             return Default();
@@ -131,16 +120,13 @@ LRESULT CGameRepair::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             FreeImages();
             return Default();
         default:
-            return CDialog::WindowProc(msg, wParam, lParam);
+            return CSkinPopup::WindowProc(msg, wParam, lParam);
     }
 }
 
-void CGameRepair::OnPaint() {
-    BufferedPaint paint(m_hWnd, m_nWidth, m_nHeight);
-    if (!paint.IsValid()) return;
-    Gdiplus::Graphics& g = paint.Graphics();
+void CGameRepair::PaintPopup(Gdiplus::Graphics& g) {
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    DrawSkinFrame(g, m_imgFrame.get(), m_nWidth, m_nHeight);
+    DrawSkinFrame(g, m_imgFrame.get(), Width(), Height());
     m_buttons.Draw(g, kCloseButton, m_imgClose.get(), kCloseRowHeight);
     switch (View()) {
         case RepairView::kIdle:
@@ -220,19 +206,24 @@ void CGameRepair::ApplyDoneLayout() {
     m_rcLink = HiddenRect();
 }
 
-void CGameRepair::Repaint(const RECT& rect) const {
-    if (!IsHiddenRect(rect)) ::InvalidateRect(m_hWnd, &rect, FALSE);
-}
-
-void CGameRepair::Apply(const SkinButtonOutcome& outcome) {
-    for (const RECT& rect : outcome.repaint) Repaint(rect);
-}
-
-void CGameRepair::OnMouseMove(POINT point) {
-    if (m_buttons.HitTest(point) != 0) {
-        Apply(m_buttons.MouseMove(point));
-        return;
+void CGameRepair::OnButtonAction(int id) {
+    switch (id) {
+        case kCloseButton:
+        // The later button closes even while it is not drawn (the work runs).
+        case kLaterButton:
+            OnClose();
+            break;
+        case kRepairButton:
+            if (m_shared->done) {
+                OnOK();
+            } else if (m_nProgress == kRepairProgressIdle && !m_shared->started) {
+                StartRepair();
+            }
+            break;
     }
+}
+
+bool CGameRepair::OnSpotMouseMove(POINT point) {
     const struct {
         const RECT& rect;
         int& state;
@@ -241,16 +232,16 @@ void CGameRepair::OnMouseMove(POINT point) {
         if (PointInRect(box.rect, point)) {
             box.state = RepairCheckHover(box.state);
             Repaint(box.rect);
-            return;
+            return true;
         }
     }
-    if (PointInRect(m_rcLink, point)) return;  // the cursor turns in WM_SETCURSOR
-    // Off everything: the buttons and the boxes lose their hover.
-    Apply(m_buttons.MouseMove(point));
+    if (PointInRect(m_rcLink, point)) return true;  // the cursor turns in WM_SETCURSOR
+    // Off everything: the boxes lose their hover, as the buttons do.
     for (const auto& box : boxes) {
         box.state = RepairCheckLeave(box.state);
         Repaint(box.rect);
     }
+    return false;
 }
 
 bool CGameRepair::OnSetCursor() {
@@ -262,34 +253,14 @@ bool CGameRepair::OnSetCursor() {
     return true;
 }
 
-void CGameRepair::OnLButtonDown(POINT point) {
-    if (m_buttons.HitTest(point) != 0) {
-        Apply(m_buttons.ButtonDown(point));
-        return;
-    }
+bool CGameRepair::HoldsSpot(POINT point) const {
     for (const RECT* rect : {&m_rcCacheBox, &m_rcFlashBox, &m_rcLink}) {
-        if (PointInRect(*rect, point)) return;
+        if (PointInRect(*rect, point)) return true;
     }
-    // The whole free surface drags the box.
-    StartCaptionDrag(m_hWnd);
+    return false;
 }
 
-void CGameRepair::OnLButtonUp(POINT point) {
-    const int hit = m_buttons.HitTest(point);
-    const int laterRow = m_buttons.Row(kLaterButton);
-    Apply(m_buttons.ButtonUp(point));
-    if (hit == kCloseButton) {
-        OnClose();
-        return;
-    }
-    if (hit == kRepairButton) {
-        if (m_shared->done) {
-            OnOK();
-        } else if (m_nProgress == kRepairProgressIdle && !m_shared->started) {
-            StartRepair();
-        }
-        return;
-    }
+void CGameRepair::OnSpotButtonUp(POINT point) {
     const struct {
         const RECT& rect;
         int& state;
@@ -300,11 +271,6 @@ void CGameRepair::OnLButtonUp(POINT point) {
             Repaint(box.rect);
             return;
         }
-    }
-    // The later button closes even while it is not drawn (the work runs).
-    if (hit == kLaterButton && laterRow == kRowHover) {
-        OnClose();
-        return;
     }
     if (PointInRect(m_rcLink, point)) {
         const CString page = FlashDownloadPage();

@@ -11,10 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
-#include "framework/skin/SkinButtonSet.h"
+#include "framework/skin/SkinPopup.h"
 #include "shell/repair/GameRepairSteps.h"
 #include "shell/host/resource.h"
 
@@ -49,7 +48,7 @@ struct RepairJob {
     std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)> messageBox;
 };
 
-class CGameRepair : public CDialog {
+class CGameRepair : public CSkinPopup {
 public:
     // parent owns the box; without one the application's main window does.
     explicit CGameRepair(IClientHost& host, CWnd* parent = nullptr);
@@ -86,10 +85,12 @@ protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    void OnPaint();
-    void OnMouseMove(POINT point);
-    void OnLButtonDown(POINT point);
-    void OnLButtonUp(POINT point);
+    void PaintPopup(Gdiplus::Graphics& graphics) override;
+    void OnButtonAction(int id) override;
+    // The spots: the two check boxes and the link.
+    bool OnSpotMouseMove(POINT point) override;
+    bool HoldsSpot(POINT point) const override;
+    void OnSpotButtonUp(POINT point) override;
     bool OnSetCursor();
     void OnTimer(UINT_PTR id);
     void OnClose();
@@ -103,12 +104,9 @@ private:
     void PaintDone(Gdiplus::Graphics& graphics);
     // The done face moves the repair button and drops the link.
     void ApplyDoneLayout();
-    void Repaint(const RECT& rect) const;
-    void Apply(const SkinButtonOutcome& outcome);
     void FreeImages();
 
     IClientHost& m_host;
-    CSkinButtonSet m_buttons;
     ImagePtr m_imgClose;
     ImagePtr m_imgCheck;
     ImagePtr m_imgRepair;
@@ -116,8 +114,6 @@ private:
     ImagePtr m_imgProgress;
     ImagePtr m_imgFrame;
     SkinFont m_font;
-    int m_nWidth = 340;
-    int m_nHeight = 200;
     int m_nRepairRowHeight = 0;
     POINT m_ptProgress = {90, 70};
     RECT m_rcLink = {180, 115, 350, 135};

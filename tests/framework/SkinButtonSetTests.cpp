@@ -5,7 +5,9 @@
 // while hovered). Each case plays mouse events on a fresh set and checks the
 // rows of all buttons, what the last event repaints and which button acts.
 // The capture toolbar's buttons act only while hovered, as the message box's
-// close button, but light one at a time.
+// close button, but light one at a time. The player's pop-up lights one face
+// at a time too, some of its buttons acting on any release; the repair box's
+// main button shows a press but acts on any release.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-enum class Event { kMove, kDown, kUp, kLeave, kHide };
+enum class Event { kMove, kDown, kUp, kLeave, kHide, kNormal };
 
 // An event over the button named by a letter; '.' is a point off every button.
 struct Step {
@@ -86,6 +88,9 @@ struct Board {
                     set.SetRect(IdOf(step.where), HiddenRect());
                     last = SkinButtonOutcome{};
                     break;
+                case Event::kNormal:
+                    last = set.ToNormal(IdOf(step.where));
+                    break;
             }
         }
         return last;
@@ -117,6 +122,7 @@ constexpr Event D = Event::kDown;
 constexpr Event U = Event::kUp;
 constexpr Event L = Event::kLeave;
 constexpr Event H = Event::kHide;
+constexpr Event N = Event::kNormal;
 
 // The main window: press buttons A, B and H, the promotion pair P and Q, and
 // the promotion area Z drawn at row 1. Z is added first and spans P and Q: a
@@ -258,6 +264,93 @@ TEST(SkinButtonSet, CaptureToolbarConvention) {
         Board board = CaptureToolbarBoard();
         Check(board, c);
     }
+}
+
+// The player's pop-up: close X and link K act only while hovered, button B
+// and copy C on any release; all four light one at a time.
+Board PlayerPopupBoard() {
+    Board board;
+    board.Add('X', SkinButtonKind::kActWhileSoleHovered);
+    board.Add('B', SkinButtonKind::kActOnReleaseSoleHovered);
+    board.Add('C', SkinButtonKind::kActOnReleaseSoleHovered);
+    board.Add('K', SkinButtonKind::kActWhileSoleHovered);
+    return board;
+}
+
+TEST(SkinButtonSet, PlayerPopupConvention) {
+    // Rows in the order X B C K.
+    const Case cases[] = {
+        {"hover", {{M, 'B'}}, "0100", "B", '-'},
+        {"a jump leaves only the new face lit", {{M, 'X'}, {M, 'B'}}, "0100", "BX", '-'},
+        {"across both kinds", {{M, 'C'}, {M, 'K'}}, "0001", "CK", '-'},
+        {"no pressed state", {{M, 'B'}, {D, 'B'}}, "0100", "", '-'},
+        {"a button acts on a release without hover", {{U, 'B'}}, "0000", "", 'B'},
+        {"copy acts on a release after a jump away", {{M, 'C'}, {M, 'X'}, {U, 'C'}}, "1000", "", 'C'},
+        {"close does not act without hover", {{U, 'X'}}, "0000", "", '-'},
+        {"close acts while hovered", {{M, 'X'}, {U, 'X'}}, "1000", "", 'X'},
+        {"the link does not act after a jump away", {{M, 'K'}, {M, 'B'}, {U, 'K'}}, "0100", "", '-'},
+        {"the link acted on goes back to normal", {{M, 'K'}, {U, 'K'}, {N, 'K'}}, "0000", "K", '-'},
+        {"and lights again on the next move", {{M, 'K'}, {U, 'K'}, {N, 'K'}, {M, 'K'}}, "0001", "K", '-'},
+        {"move off returns all to normal", {{M, 'C'}, {M, '.'}}, "0000", "C", '-'},
+        {"mouse leaves", {{M, 'X'}, {L, '.'}}, "0000", "X", '-'},
+    };
+    for (const Case& c : cases) {
+        Board board = PlayerPopupBoard();
+        Check(board, c);
+    }
+}
+
+// The repair box: close X acts on any release, the main button R shows its
+// press and acts on any release, "later" L only while hovered.
+Board RepairBoxBoard() {
+    Board board;
+    board.Add('X', SkinButtonKind::kActOnRelease);
+    board.Add('R', SkinButtonKind::kPressActOnRelease);
+    board.Add('L', SkinButtonKind::kActWhileHovered);
+    return board;
+}
+
+TEST(SkinButtonSet, RepairBoxConvention) {
+    // Rows in the order X R L.
+    const Case cases[] = {
+        {"hover", {{M, 'R'}}, "010", "R", '-'},
+        {"hovering another leaves the first hovered", {{M, 'R'}, {M, 'X'}}, "110", "X", '-'},
+        {"press a hovered button", {{M, 'R'}, {D, 'R'}}, "020", "R", '-'},
+        {"a button not hovered is not pressed", {{D, 'R'}}, "000", "", '-'},
+        {"release over the pressed button acts and returns it to normal",
+         {{M, 'R'}, {D, 'R'}, {U, 'R'}},
+         "000",
+         "R",
+         'R'},
+        {"release over the hovered button acts and keeps its hover", {{M, 'R'}, {U, 'R'}}, "010", "", 'R'},
+        {"release without hover acts", {{U, 'R'}}, "000", "", 'R'},
+        {"move off cancels the press", {{M, 'R'}, {D, 'R'}, {M, '.'}}, "000", "R", '-'},
+        {"close acts on any release", {{U, 'X'}}, "000", "", 'X'},
+        {"later acts only while hovered", {{U, 'L'}}, "000", "", '-'},
+        {"later hovered acts", {{M, 'L'}, {U, 'L'}}, "001", "", 'L'},
+    };
+    for (const Case& c : cases) {
+        Board board = RepairBoxBoard();
+        Check(board, c);
+    }
+}
+
+TEST(SkinButtonSet, ToNormalTakesOneButtonsHoverOrPress) {
+    const Case cases[] = {
+        {"a hovered button", {{M, 'A'}, {N, 'A'}}, "100000", "A", '-'},
+        {"a pressed button", {{M, 'A'}, {D, 'A'}, {N, 'A'}}, "100000", "A", '-'},
+        {"a normal button repaints nothing", {{N, 'B'}}, "100000", "", '-'},
+        {"the others keep theirs", {{M, 'A'}, {M, 'P'}, {N, 'P'}}, "110000", "P", '-'},
+        {"the fixed row stays", {{N, 'Z'}}, "100000", "", '-'},
+        {"an unknown id changes nothing", {{M, 'A'}, {N, '?'}}, "110000", "", '-'},
+    };
+    for (const Case& c : cases) {
+        Board board = MainWindowBoard();
+        Check(board, c);
+    }
+    Board board = MainWindowBoard();
+    board.Play({{M, 'A'}, {N, 'A'}});
+    EXPECT_EQ(board.set.HoverId(), 0) << "the hover id goes with the hover";
 }
 
 }  // namespace

@@ -730,7 +730,7 @@ TEST_F(SignInDialogTest, TheLoginFormsSwitchSizesAndKeepEscAndCloseByTheCloseBox
         })
         // Hover switches the close box's row; a click there closes.
         .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 798 - 16, 16)); })
-        .Until([&] { return dialog.Frame().CloseHover(); }, "close hover")
+        .Until([&] { return dialog.CloseHover(); }, "close hover")
         .Until([&] { return ColourDistance(pixel(798 - 28, 4), SkinPixel(closeBox.get(), 3, 33)) < 12; },
                "close hover row")
         .Do([&] { Xdotool("click 1"); });
@@ -769,6 +769,7 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
         dialog.SetParams(m_hosts.CheckInAddress(), kToken);
         HWND window = nullptr;
         RECT placeBefore = {}, placeAfter = {};
+        COLORREF closeNormal = 0;
         ModalScript script;
         script
             .Until([&] { return OpenDialog<CQiandao>() == &dialog && (window = dialog.GetSafeHwnd()); },
@@ -803,11 +804,19 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                     placeBefore = WindowRectOf(window);
                     Xdotool("mousemove " + ScreenPointText(window, 300, 15) + " click 1");
                 })
+                .Until([&] { return !dialog.CloseHover(); }, "no hover yet")
+                .Do([&] { closeNormal = pixel(540 - 28, 4); })
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
-                .Until([&] { return dialog.Frame().CloseHover(); }, "hover")
+                .Until([&] { return dialog.CloseHover(); }, "hover")
                 .Until(
                     [&] { return ColourDistance(pixel(540 - 28, 4), SkinPixel(closeBox.get(), 3, 33)) < 12; },
                     "close hover row")
+                // Leaving the dialog takes the hover away; coming back lights it again.
+                .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 + 40, 16)); })
+                .Until([&] { return !dialog.CloseHover(); }, "hover gone as the mouse left")
+                .Until([&] { return ColourDistance(pixel(540 - 28, 4), closeNormal) < 12; }, "close normal row")
+                .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
+                .Until([&] { return dialog.CloseHover(); }, "hover again")
                 .Do([&] { placeAfter = WindowRectOf(window); });
         }
         script.Do([&] {
