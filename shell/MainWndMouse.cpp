@@ -229,10 +229,8 @@ bool CMainWnd::OnSize(int cx, int cy) {
     m_nHeight = cy;
     for (const stTabItem& tab : m_tabStrip.Tabs()) {
         if (!tab.child) continue;
-        const int x = tab.leftPanel ? 231 : 1;
-        const int y = m_fullScreen.IsOn() ? 2 : 86;
-        const int height = m_fullScreen.IsOn() ? cy - 2 : cy - 113;
-        ::MoveWindow(tab.child, x, y, cx - x - 2, height, FALSE);
+        const RECT rect = SizedTabWindowRect(cx, cy, m_fullScreen.IsOn(), tab.leftPanel != 0);
+        ::MoveWindow(tab.child, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
     }
     MoveGamesPanel(cy);
     if (cx > 0) LayoutTabs();

@@ -26,12 +26,6 @@ const wchar_t kPlayerBoxCaption[] = L"\u63d0\u793a";  // "提示"
 const wchar_t kPlayerWebTabTitle[] = L"nusk\u6e38\u620f";  // "nusk游戏"
 const wchar_t kGameLoadingTitle[] = L"\u6b63\u5728\u52a0\u8f7d\u4e2d";  // "正在加载中"
 
-// The games panel's place: below the toolbar, left of the tab area.
-constexpr int kPanelLeft = 1;
-constexpr int kPanelTop = 86;
-constexpr int kPanelWidth = 230;
-constexpr int kPanelBottomMargin = 113;
-
 }  // namespace
 
 void CMainWnd::StartSession(const CString& gameId, const CString& serverId, BOOL autoLogin) {
@@ -53,8 +47,7 @@ void CMainWnd::StartSession(const CString& gameId, const CString& serverId, BOOL
 }
 
 void CMainWnd::OpenGamesPanel(const CString& userBarUrl) {
-    const RECT panelRect = {kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth,
-                            m_nHeight - kPanelBottomMargin + kPanelTop};
+    const RECT panelRect = GamesPanelRect(m_nHeight);
     // A panel that could not be made is no panel: the session goes on without it.
     m_pGamesPanel = CMyGame::Open(*this, panelRect);
     if (m_pGamesPanel) m_pGamesPanel->Navigate(userBarUrl);
@@ -131,7 +124,8 @@ void CMainWnd::SetUserBaseInfo() {
 
 void CMainWnd::MoveGamesPanel(int cy) {
     if (!m_pGamesPanel) return;
-    m_pGamesPanel->MoveWindow(kPanelLeft, kPanelTop, kPanelWidth, cy - kPanelBottomMargin, TRUE);
+    const RECT rect = GamesPanelRect(cy);
+    m_pGamesPanel->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
 void CMainWnd::CloseGamesPanel() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/MainWndLayout.h"
 #include "shell/TabStrip.h"
 
 namespace {
