@@ -196,7 +196,7 @@ LRESULT CClockList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 OnBarDrag(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 return 0;
             }
-            return OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) ? 0 : Default();
         case WM_MOUSELEAVE:
             OnMouseLeave();
             return Default();
@@ -356,7 +356,7 @@ void CClockList::OnClick(POINT point) {
     }
 }
 
-LRESULT CClockList::OnMouseMove(POINT point) {
+bool CClockList::OnMouseMove(POINT point) {
     LVHITTESTINFO hit = {};
     hit.pt = point;
     int row = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
@@ -367,7 +367,7 @@ LRESULT CClockList::OnMouseMove(POINT point) {
             RedrawRow(last);
             m_nLastHotItem = -1;
         }
-        return 0;
+        return true;
     }
     if (m_nLastHotItem != -1 && m_nLastHotItem != row) {
         m_nHotItem = -1;
@@ -380,7 +380,7 @@ LRESULT CClockList::OnMouseMove(POINT point) {
         TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
         m_bTrackingLeave = ::TrackMouseEvent(&track) != FALSE;
     }
-    return Default();
+    return false;
 }
 
 void CClockList::OnMouseLeave() {

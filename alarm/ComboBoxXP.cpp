@@ -70,7 +70,9 @@ LRESULT CComboBoxXP::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return TRUE;
         case WM_CTLCOLORLISTBOX:
-            return OnCtlColorListBox(reinterpret_cast<HWND>(lParam));
+            // The list keeps the default colours; it only gets the skinned bars.
+            OnCtlColorListBox(reinterpret_cast<HWND>(lParam));
+            return Default();
         case WM_CREATE:
             if (Default() == -1) return -1;
             CreateFontIfNone();
@@ -190,7 +192,7 @@ bool CComboBoxXP::OnReflectedDrawItem(DRAWITEMSTRUCT* item) {
     return true;
 }
 
-LRESULT CComboBoxXP::OnCtlColorListBox(HWND listBox) {
+void CComboBoxXP::OnCtlColorListBox(HWND listBox) {
     if (!m_listBox && listBox && listBox != m_hWnd) {
         m_listBox = listBox;
         ::ShowWindow(listBox, SW_HIDE);
@@ -200,7 +202,6 @@ LRESULT CComboBoxXP::OnCtlColorListBox(HWND listBox) {
             ::SetWindowLongPtrW(listBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListBoxProc));
         }
     }
-    return Default();
 }
 
 void CComboBoxXP::OnDropDown() {

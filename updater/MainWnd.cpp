@@ -70,8 +70,7 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             return OnTimer(wParam) ? 0 : Default();
         case WM_CLOSE:
-            OnClose();
-            return 0;
+            return OnClose() ? 0 : Default();
         case WM_UNPACK_PROGRESS:
             OnUnpackProgress();
             return 0;
@@ -291,12 +290,12 @@ void CMainWnd::FinishInstall(const CString& archive, bool failed) {
     PostMessage(WM_CLOSE);
 }
 
-void CMainWnd::OnClose() {
+bool CMainWnd::OnClose() {
     // The installation cannot be abandoned half-way.
-    if (m_installThread.joinable()) return;
+    if (m_installThread.joinable()) return true;
     m_pBackground.reset();
     m_pFillImage.reset();
     m_pTrackImage.reset();
     if (m_strMode != kCheckModeText) m_seams.startClient(m_strAppDir + kClientProgram);
-    Default();
+    return false;
 }
