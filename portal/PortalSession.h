@@ -72,23 +72,16 @@ CString ChooseHwToken(bool haveHash, const CString& hash, const CString& token);
 // The request is made only while the recorded MAC is the machine's.
 bool MacChanged(const CString& storedMac, const CString& currentMac);
 
-// What the session start opens, from what it knows.
+// What the session start decides from what it knows; the start page, the
+// deferred work and the launch count it handles itself as it acts.
 struct SessionStartInput {
     int launchCount = 0;  // 0 on the first run
     CString startUrl;     // from the portal, possibly empty
     CString gameId;
     CString serverId;
-    bool online = false;
-    bool deferredStartDone = false;
 };
-enum class StartPageOpen { None, PlayerTab, FirstStartPlayer };
 struct SessionStartPlan {
     bool selectGameCentre = false;
-    StartPageOpen startPage = StartPageOpen::None;
-    CString startPageUrl;  // without backslashes
     bool openGameWindow = false;
-    bool startDeferredWork = false;  // the update check, once per run
-    bool armAdvertTimer = false;     // whenever online
-    int launchCountAfter = 0;
 };
 SessionStartPlan PlanSessionStart(const SessionStartInput& input);

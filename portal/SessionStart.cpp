@@ -68,8 +68,6 @@ void CPortalSession::Start(const CString& gameId, const CString& serverId, int a
     input.startUrl = start;
     input.gameId = gameId;
     input.serverId = serverId;
-    input.online = online;
-    input.deferredStartDone = m_deferredStartDone;
     SessionStartPlan plan = PlanSessionStart(input);
     m_host.OpenTab(ChannelPage(m_settings.clientHost, L"/client/index/", m_settings.uid, m_settings.suid), 1,
                    kGameCentreTitle, plan.selectGameCentre ? 1 : 0);
