@@ -11,10 +11,6 @@ namespace {
 const wchar_t* const kOwnPrograms[] = {L"Velbox.exe", L"Velstage.exe", L"Velpatch.exe", L"Velalarm.exe"};
 const wchar_t* const kOwnFolders[] = {L"bin", L"skins"};
 
-bool IsHexDigit(wchar_t c) {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
-
 }  // namespace
 
 bool IsOwnProgramName(const CString& fileName) {
@@ -51,7 +47,7 @@ bool IsAcceptablePartnerEntry(const CString& relativePath) {
 bool IsMd5Text(const CString& text) {
     if (text.GetLength() != 32) return false;
     for (int i = 0; i < 32; ++i) {
-        if (!IsHexDigit(text[i])) return false;
+        if (HexDigitValue(text[i]) < 0) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "shell/common/FileUtils.h"
+#include "shell/common/InputRules.h"
 
 namespace {
 
@@ -41,11 +42,9 @@ CString DefaultHostBase(const wchar_t* role) {
 }
 
 bool IsValidHostBase(const CString& text) {
-    int hostStart = -1;
-    if (text.Find(L"http://") == 0) hostStart = 7;
-    if (text.Find(L"https://") == 0) hostStart = 8;
-    if (hostStart < 0 || text.GetLength() <= hostStart) return false;
-    // Scheme, host and optional port only: no path, query, credentials or blanks.
+    if (!IsWebUrl(text)) return false;
+    const int hostStart = text.Find(L"://") + 3;
+    // Scheme, host and optional port only: no path, query or credentials.
     for (int i = hostStart; i < text.GetLength(); ++i) {
         wchar_t ch = text[i];
         bool allowed = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
