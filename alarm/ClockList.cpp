@@ -3,12 +3,12 @@
 #include <windowsx.h>
 
 #include "alarm/resource.h"
+#include "framework/skin/GdiPlusFont.h"
 
 namespace {
 
 const int kColumnWidths[] = {80, 150, 70};
 const wchar_t* const kColumnNames[] = {L"类型", L"内容", L"编辑"};
-const wchar_t kListFace[] = L"宋体";
 
 // Cells of the scroll-bar skin (13-pixel squares): the empty vertical track,
 // and the plain middle of the vertical thumb, stretched over the thumb.
@@ -328,7 +328,7 @@ void CClockList::DrawSubItem(HDC dc, int row, int column, const RECT&) {
     ::SetBkMode(dc, TRANSPARENT);
     UniqueFont font(::CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
-                                  kListFace));
+                                  kFaceSimSun));
     SelectObjectGuard selectFont(dc, font.Get());
     int l = cell.left + 4, t = cell.top;
     DrawTextIn(dc, item->strContent, RECT{l + 5, t + 13, cell.right, t + 26}, DT_LEFT);

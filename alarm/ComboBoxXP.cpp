@@ -2,14 +2,13 @@
 
 #include "alarm/SkinScrollWnd.h"
 #include "alarm/resource.h"
+#include "framework/skin/GdiPlusFont.h"
 
 const wchar_t kSuffixHour[] = L"时";
 const wchar_t kSuffixMinute[] = L"分";
 WNDPROC g_pfnComboListProc = nullptr;
 
 namespace {
-
-const wchar_t kComboFace[] = L"宋体";
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     COLORREF old = ::SetBkColor(dc, colour);
@@ -33,7 +32,7 @@ void CComboBoxXP::PreSubclassWindow() {
 }
 
 void CComboBoxXP::CreateFontIfNone() {
-    if (!m_font) m_font.Reset(CreatePointFont(100, kComboFace));
+    if (!m_font) m_font.Reset(CreatePointFont(100, kFaceSimSun));
 }
 
 void CComboBoxXP::SetComboInfo(HBITMAP skin, int kind, const CString& defaultText) {

@@ -12,9 +12,8 @@
 CString StripDashes(const CString& text);
 CString StripBackslashes(const CString& text);
 
-// The signing key's section and key in Config.ini, and the value agreed
-// with the portal, used while the setting is absent.
-constexpr wchar_t kApiKeySection[] = L"keys";
+// The signing key's name in Config.ini's section "keys", and the value
+// agreed with the portal, used while the setting is absent.
 constexpr wchar_t kApiKeyName[] = L"apikey";
 constexpr wchar_t kDefaultApiKey[] = L"k7q2m9x4w1p8";
 

@@ -6,6 +6,7 @@
 #include "shell/MainWnd.h"
 
 #include "framework/skin/SkinWindow.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 
 namespace {
@@ -174,7 +175,7 @@ void CMainWnd::OnFeedback() {
 
 void CMainWnd::StartAlarmClock() {
     // The alarm clock guards its own single instance.
-    m_seams.shellOpen(m_state.AppDir() + L"Velalarm.exe", CString(), m_state.AppDir(), SW_SHOW);
+    m_seams.shellOpen(m_state.AppDir() + kAlarmProgram, CString(), m_state.AppDir(), SW_SHOW);
 }
 
 void CMainWnd::LayoutBorderZones() {

@@ -3,13 +3,14 @@
 #include <cwchar>
 
 #include "shell/common/InputRules.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/zip/ZipEntryName.h"
 #include "shell/zip/ZipReader.h"
 
 namespace {
 
-const wchar_t* const kOwnPrograms[] = {L"Velbox.exe", L"Velstage.exe", L"Velpatch.exe", L"Velalarm.exe"};
-const wchar_t* const kOwnFolders[] = {L"bin", L"skins"};
+const wchar_t* const kOwnPrograms[] = {kClientProgram, kPlayerProgram, kUpdaterProgram, kAlarmProgram};
+const wchar_t* const kOwnFolders[] = {kBinFolder, L"skins"};
 
 }  // namespace
 

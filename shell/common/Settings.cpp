@@ -4,6 +4,7 @@
 
 #include "shell/common/FileUtils.h"
 #include "shell/common/InputRules.h"
+#include "shell/common/ProgramFolder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ CString ReadValue(const CString& iniPath, const wchar_t* section, const wchar_t*
 
 }  // namespace
 
-CString GetConfigIniPath() { return GetModuleDir() + L"bin\\Config.ini"; }
+CString GetConfigIniPath() { return BinFilePath(GetModuleDir(), kConfigIniName); }
 
 CString DefaultHostBase(const wchar_t* role) {
     for (const auto& entry : kHostDefaults) {
