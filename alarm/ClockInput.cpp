@@ -26,8 +26,9 @@ bool Contains(const std::vector<CString>& items, const CString& text) {
 
 std::vector<CString> ClockRepeatItems() {
     // Monday first, Sunday last.
-    return {kRepeatOnce,        kRepeatEveryDay,    kRepeatWeekdays[1], kRepeatWeekdays[2], kRepeatWeekdays[3],
-            kRepeatWeekdays[4], kRepeatWeekdays[5], kRepeatWeekdays[6], kRepeatWeekdays[0]};
+    return {kRepeatOnce,        kRepeatEveryDay,    kRepeatWeekdays[1],
+            kRepeatWeekdays[2], kRepeatWeekdays[3], kRepeatWeekdays[4],
+            kRepeatWeekdays[5], kRepeatWeekdays[6], kRepeatWeekdays[0]};
 }
 
 std::vector<CString> ClockHourItems() {

@@ -94,9 +94,11 @@ CString CPortalSession::GetStartUrl() {
     // The request reports the key as it was found; the key then says 1.
     int isUpdate = -1;
     if (!m_settings.iniPath.IsEmpty()) {
-        isUpdate = static_cast<int>(::GetPrivateProfileIntW(kMainSection, kUpdateKeyKey, -1, m_settings.iniPath));
+        isUpdate =
+            static_cast<int>(::GetPrivateProfileIntW(kMainSection, kUpdateKeyKey, -1, m_settings.iniPath));
     }
-    if (m_settings.iniPath.IsEmpty() || isUpdate != 1) CIniFile(m_settings.iniPath).WriteInt(kUpdateKeyKey, 1);
+    if (m_settings.iniPath.IsEmpty() || isUpdate != 1)
+        CIniFile(m_settings.iniPath).WriteInt(kUpdateKeyKey, 1);
 
     CString storedMac;
     CString token;

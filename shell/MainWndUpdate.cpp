@@ -11,9 +11,6 @@
 #include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
 
-namespace {
-}  // namespace
-
 void CMainWnd::StartUpdateThread() {
     if (m_bUpdateCheckStarted || !m_hWnd) return;
     UpdateCheckSettings settings;

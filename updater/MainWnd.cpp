@@ -41,7 +41,9 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
 }  // namespace
 
 CMainWnd::CMainWnd(UpdaterSeams seams, const CString& programDir)
-    : m_seams(std::move(seams)), m_strAppDir(programDir), m_strIniPath(BinFilePath(programDir, kConfigIniName)) {
+    : m_seams(std::move(seams)),
+      m_strAppDir(programDir),
+      m_strIniPath(BinFilePath(programDir, kConfigIniName)) {
     m_hIcon.Reset(LoadProgramIcon(SM_CXICON, SM_CYICON));
     m_hSmallIcon.Reset(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON));
     CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),

@@ -93,7 +93,8 @@ UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString&
 
     CString client = programDir + kClientProgram;
     if (!FileExists(client)) return result;
-    if (CompareVersions(GetFileVersionString(client, kFileVersionValue), manifest.version) >= 0) return result;
+    if (CompareVersions(GetFileVersionString(client, kFileVersionValue), manifest.version) >= 0)
+        return result;
 
     CString archiveName = ArchiveNameFromLink(manifest.link);
     CString archive = PendingArchivePath(programDir, archiveName);

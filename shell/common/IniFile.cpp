@@ -57,8 +57,8 @@ bool ProfileWriteKeepsFile(const CString& path) {
 CString CIniFile::ReadString(const wchar_t* key, const wchar_t* defaultValue) const {
     if (m_strPath.IsEmpty()) return CString();
     wchar_t buffer[kValueBufferLength] = {};
-    ::GetPrivateProfileStringW(kMainSection, key, defaultValue ? defaultValue : L"", buffer, kValueBufferLength,
-                               m_strPath);
+    ::GetPrivateProfileStringW(kMainSection, key, defaultValue ? defaultValue : L"", buffer,
+                               kValueBufferLength, m_strPath);
     return CString(buffer);
 }
 

@@ -33,7 +33,9 @@ CString ReadValue(const CString& iniPath, const wchar_t* section, const wchar_t*
 
 }  // namespace
 
-CString GetConfigIniPath() { return BinFilePath(GetModuleDir(), kConfigIniName); }
+CString GetConfigIniPath() {
+    return BinFilePath(GetModuleDir(), kConfigIniName);
+}
 
 CString DefaultHostBase(const wchar_t* role) {
     for (const auto& entry : kHostDefaults) {

@@ -7,12 +7,12 @@
 
 #include "shell/common/InputRules.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ReleaseManifest.h"
 #include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
 #include "tests/support/TestFolder.h"
 #include "updater/CommandLine.h"
 #include "updater/ProgressFill.h"
-#include "shell/common/ReleaseManifest.h"
 
 TEST(UpdaterCommandLine, ModesFromTheTrimmedWholeText) {
     struct Case {

@@ -113,10 +113,8 @@ TEST(MainWndLayout, ContentAreaOfTabWindowsPanelAndBackground) {
         bool fullScreen, leftPanel;
         RECT tabWindow;
     } cases[] = {
-        {1030, 720, false, false, {1, 86, 1028, 693}},
-        {1030, 720, false, true, {231, 86, 1028, 693}},
-        {1100, 760, false, true, {231, 86, 1098, 733}},
-        {1280, 800, true, false, {1, 2, 1278, 800}},
+        {1030, 720, false, false, {1, 86, 1028, 693}},  {1030, 720, false, true, {231, 86, 1028, 693}},
+        {1100, 760, false, true, {231, 86, 1098, 733}}, {1280, 800, true, false, {1, 2, 1278, 800}},
         {1280, 800, true, true, {231, 2, 1278, 800}},
     };
     for (const auto& c : cases) {
