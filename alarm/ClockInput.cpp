@@ -1,5 +1,7 @@
 #include "alarm/ClockInput.h"
 
+#include "alarm/DueCheck.h"
+
 #include <algorithm>
 
 const wchar_t kDefaultTask[] = L"闹钟";
@@ -23,8 +25,10 @@ bool Contains(const std::vector<CString>& items, const CString& text) {
 }  // namespace
 
 std::vector<CString> ClockRepeatItems() {
-    return {L"只一次", L"每一天", L"星期一", L"星期二", L"星期三",
-            L"星期四", L"星期五", L"星期六", L"星期日"};
+    // Monday first, Sunday last.
+    return {kRepeatOnce,        kRepeatEveryDay,    kRepeatWeekdays[1],
+            kRepeatWeekdays[2], kRepeatWeekdays[3], kRepeatWeekdays[4],
+            kRepeatWeekdays[5], kRepeatWeekdays[6], kRepeatWeekdays[0]};
 }
 
 std::vector<CString> ClockHourItems() {

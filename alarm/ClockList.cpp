@@ -3,12 +3,12 @@
 #include <windowsx.h>
 
 #include "alarm/resource.h"
+#include "framework/skin/GdiPlusFont.h"
 
 namespace {
 
 const int kColumnWidths[] = {80, 150, 70};
 const wchar_t* const kColumnNames[] = {L"类型", L"内容", L"编辑"};
-const wchar_t kListFace[] = L"宋体";
 
 // Cells of the scroll-bar skin (13-pixel squares): the empty vertical track,
 // and the plain middle of the vertical thumb, stretched over the thumb.
@@ -196,7 +196,7 @@ LRESULT CClockList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 OnBarDrag(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 return 0;
             }
-            return OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) ? 0 : Default();
         case WM_MOUSELEAVE:
             OnMouseLeave();
             return Default();
@@ -328,7 +328,7 @@ void CClockList::DrawSubItem(HDC dc, int row, int column, const RECT&) {
     ::SetBkMode(dc, TRANSPARENT);
     UniqueFont font(::CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
-                                  kListFace));
+                                  kFaceSimSun));
     SelectObjectGuard selectFont(dc, font.Get());
     int l = cell.left + 4, t = cell.top;
     DrawTextIn(dc, item->strContent, RECT{l + 5, t + 13, cell.right, t + 26}, DT_LEFT);
@@ -356,7 +356,7 @@ void CClockList::OnClick(POINT point) {
     }
 }
 
-LRESULT CClockList::OnMouseMove(POINT point) {
+bool CClockList::OnMouseMove(POINT point) {
     LVHITTESTINFO hit = {};
     hit.pt = point;
     int row = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
@@ -367,7 +367,7 @@ LRESULT CClockList::OnMouseMove(POINT point) {
             RedrawRow(last);
             m_nLastHotItem = -1;
         }
-        return 0;
+        return true;
     }
     if (m_nLastHotItem != -1 && m_nLastHotItem != row) {
         m_nHotItem = -1;
@@ -380,7 +380,7 @@ LRESULT CClockList::OnMouseMove(POINT point) {
         TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
         m_bTrackingLeave = ::TrackMouseEvent(&track) != FALSE;
     }
-    return Default();
+    return false;
 }
 
 void CClockList::OnMouseLeave() {

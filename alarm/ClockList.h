@@ -69,7 +69,9 @@ private:
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
     void DrawSubItem(HDC dc, int row, int column, const RECT& drawRect);
     void OnClick(POINT point);
-    LRESULT OnMouseMove(POINT point);
+    // True off the rows (the move stops here); over a row the control's own
+    // hot tracking follows.
+    bool OnMouseMove(POINT point);
     void OnMouseLeave();
     void OnNcCalcSize(NCCALCSIZE_PARAMS* params);
     bool OnBarPress(POINT windowPoint);

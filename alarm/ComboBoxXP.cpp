@@ -2,14 +2,13 @@
 
 #include "alarm/SkinScrollWnd.h"
 #include "alarm/resource.h"
+#include "framework/skin/GdiPlusFont.h"
 
 const wchar_t kSuffixHour[] = L"时";
 const wchar_t kSuffixMinute[] = L"分";
 WNDPROC g_pfnComboListProc = nullptr;
 
 namespace {
-
-const wchar_t kComboFace[] = L"宋体";
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     COLORREF old = ::SetBkColor(dc, colour);
@@ -33,7 +32,7 @@ void CComboBoxXP::PreSubclassWindow() {
 }
 
 void CComboBoxXP::CreateFontIfNone() {
-    if (!m_font) m_font.Reset(CreatePointFont(100, kComboFace));
+    if (!m_font) m_font.Reset(CreatePointFont(100, kFaceSimSun));
 }
 
 void CComboBoxXP::SetComboInfo(HBITMAP skin, int kind, const CString& defaultText) {
@@ -70,7 +69,9 @@ LRESULT CComboBoxXP::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return TRUE;
         case WM_CTLCOLORLISTBOX:
-            return OnCtlColorListBox(reinterpret_cast<HWND>(lParam));
+            // The list keeps the default colours; it only gets the skinned bars.
+            OnCtlColorListBox(reinterpret_cast<HWND>(lParam));
+            return Default();
         case WM_CREATE:
             if (Default() == -1) return -1;
             CreateFontIfNone();
@@ -190,7 +191,7 @@ bool CComboBoxXP::OnReflectedDrawItem(DRAWITEMSTRUCT* item) {
     return true;
 }
 
-LRESULT CComboBoxXP::OnCtlColorListBox(HWND listBox) {
+void CComboBoxXP::OnCtlColorListBox(HWND listBox) {
     if (!m_listBox && listBox && listBox != m_hWnd) {
         m_listBox = listBox;
         ::ShowWindow(listBox, SW_HIDE);
@@ -200,7 +201,6 @@ LRESULT CComboBoxXP::OnCtlColorListBox(HWND listBox) {
             ::SetWindowLongPtrW(listBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListBoxProc));
         }
     }
-    return Default();
 }
 
 void CComboBoxXP::OnDropDown() {

@@ -47,7 +47,7 @@ protected:
 private:
     void CreateFontIfNone();
     void OnPaint();
-    LRESULT OnCtlColorListBox(HWND listBox);
+    void OnCtlColorListBox(HWND listBox);
     void OnDropDown();
     void OnCloseUp();
     void DrawListItems();

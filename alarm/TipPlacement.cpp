@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/common/InputRules.h"
+
 int ChooseTipSlot(const std::vector<int>& heldSlots) {
     int slot = 0;
     while (std::find(heldSlots.begin(), heldSlots.end(), slot) != heldSlots.end()) ++slot;
@@ -22,8 +24,5 @@ TipTrack GetTipTrack(int screenWidth, int screenHeight, int slot) {
 CString CutTipTask(const CString& task) {
     const int kShown = 6;
     if (task.GetLength() <= kShown) return task;
-    int cut = kShown;
-    wchar_t last = task[cut - 1];
-    if (last >= 0xD800 && last <= 0xDBFF) --cut;
-    return task.Left(cut) + L"...";
+    return CutAtCodePoint(task, kShown) + L"...";
 }

@@ -57,7 +57,7 @@ BOOL CVelalarmApp::CheckSingleInstance() {
     m_hMutex = nullptr;
     for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); ::IsWindow(window);
          window = ::GetWindow(window, GW_HWNDNEXT)) {
-        if (!::GetPropW(window, L"Velalarm")) continue;
+        if (!::GetPropW(window, kVelalarmWindowProperty)) continue;
         if (::IsIconic(window)) {
             ::ShowWindow(window, SW_RESTORE);
             ::SetForegroundWindow(window);

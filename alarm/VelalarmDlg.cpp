@@ -13,13 +13,12 @@
 #include "framework/skin/BufferedPaint.h"
 #include "framework/skin/SkinFrame.h"
 #include "framework/skin/SkinWindow.h"
+#include "shell/common/ProgramFolder.h"
 
 CVelalarmDlg* g_pMainDlg = nullptr;
 
 namespace {
 enum { kCloseButton = 1, kAddButton = 2 };
-const wchar_t kTitle[] = L"nusk闹钟";
-
 }  // namespace
 
 void AlarmSkinImages::Load() {
@@ -36,7 +35,7 @@ CVelalarmDlg::CVelalarmDlg(AlarmSeams seams, const CString& appDir)
     : CDialog(IDD_VELALARM_DIALOG),
       m_seams(std::move(seams)),
       m_strAppDir(appDir),
-      m_file(appDir + L"bin\\clock.ini") {
+      m_file(BinFilePath(appDir, kClockIniName)) {
     m_hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VELALARM));
     m_buttons.Add(kCloseButton, SkinButtonKind::kPress, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
     m_buttons.Add(kAddButton, SkinButtonKind::kPress, RECT{109, 343, 198, 369});
@@ -47,10 +46,10 @@ CVelalarmDlg::~CVelalarmDlg() {
 }
 
 BOOL CVelalarmDlg::OnInitDialog() {
-    ::SetPropW(m_hWnd, L"Velalarm", reinterpret_cast<HANDLE>(1));
+    ::SetPropW(m_hWnd, kVelalarmWindowProperty, reinterpret_cast<HANDLE>(1));
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    SetWindowText(kTitle);
+    SetWindowText(kVelalarmTitle);
     m_skin.Load();
     m_clocks.Assign(m_file.Load());
     HRGN region = ::CreateRoundRectRgn(0, 0, m_nWidth + 1, m_nHeight + 1, 4, 4);

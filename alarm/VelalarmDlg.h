@@ -30,6 +30,10 @@ struct AlarmSkinImages {
     void Load();
 };
 
+// The alarm clock's name as its windows show it.
+constexpr wchar_t kVelalarmTitle[] = L"nusk闹钟";
+// The property that marks the main dialog's window, by which a second start finds it.
+constexpr wchar_t kVelalarmWindowProperty[] = L"Velalarm";
 constexpr UINT WM_TRAYNOTIFY = 0x464;
 constexpr UINT_PTR IDT_DUE_CHECK = 1;
 constexpr UINT kDueCheckPeriodMs = 30000;

@@ -7,12 +7,10 @@
 #include "framework/Guard.h"
 #include "player/ShortcutNames.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/net/WebDownload.h"
 
 namespace {
-
-const wchar_t kClientProgram[] = L"Velbox.exe";
-const wchar_t kIconFolder[] = L"skins\\web\\";
 
 // An icon host that stops answering must not hold a closing player for long.
 DownloadLimits IconLimits() {
@@ -46,7 +44,8 @@ CString ShortcutLinkName(const ShortcutJob& job) {
 CString ShortcutIconPath(const ShortcutJob& job) {
     // The client's own icon: the folder such a URL would point at shows none.
     if (NamesNoIcon(job.info.iconUrl)) return job.programDir + kClientProgram;
-    return job.programDir + kIconFolder + IconFileName(job.info.iconUrl);
+    // The game icons are kept with the skin pictures.
+    return job.programDir + kSkinFolderPath + IconFileName(job.info.iconUrl);
 }
 
 bool CanMakeShortcut(const ShortcutJob& job) {

@@ -49,11 +49,6 @@ CString PayPageUrl(const CString& payHostBase, const PlayerPageInfo& info) {
            PercentEncodeValue(info.serverId);
 }
 
-bool IsPayHostGameUrl(const CString& url, const CString& payHostName) {
-    if (payHostName.IsEmpty()) return false;
-    return url.Find(payHostName + L"/?g", 1) >= 1;
-}
-
 int NextMinutesPlayed(int minutes) {
     const int next = minutes + 1;
     return next > kMinutesCeiling ? kMinutesAfterCeiling : next;

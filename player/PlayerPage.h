@@ -40,9 +40,6 @@ int FindPlayerInfoSpan(const std::vector<PageSpan>& spans);
 // query fields or break the address.
 CString PayPageUrl(const CString& payHostBase, const PlayerPageInfo& info);
 
-// Whether a new-window URL is the pay host's with "/?g" after its first character.
-bool IsPayHostGameUrl(const CString& url, const CString& payHostName);
-
 // One more minute played; past 10,000 the count goes back to 31, so a long
 // session still counts as more than half an hour.
 int NextMinutesPlayed(int minutes);

@@ -2,12 +2,11 @@
 
 #include "shell/common/InputRules.h"
 #include "shell/common/Md5.h"
+#include "shell/common/Shortcut.h"
 
 namespace {
 
 constexpr int kMaxIconNameLength = 100;
-const wchar_t kLinkExtension[] = L".lnk";
-constexpr int kLinkExtensionLength = 4;
 
 CString WithoutTrailingDotsAndBlanks(CString text) {
     while (EndsInDotOrBlank(text)) text = text.Left(text.GetLength() - 1);

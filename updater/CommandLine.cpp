@@ -1,7 +1,5 @@
 #include "updater/CommandLine.h"
 
-const wchar_t kCheckModeText[] = L"update";
-
 UpdaterCommand ParseUpdaterCommandLine(const wchar_t* rawCommandLine) {
     UpdaterCommand command;
     command.text = CString(rawCommandLine);

@@ -6,6 +6,8 @@
 
 #include "framework/CString.h"
 
+#include "shell/common/UpdaterWork.h"
+
 enum class UpdaterMode {
     kNone,     // empty command line: nothing to do
     kCheck,    // "update"
@@ -18,7 +20,3 @@ struct UpdaterCommand {
 };
 
 UpdaterCommand ParseUpdaterCommandLine(const wchar_t* rawCommandLine);
-
-// The mode text of check mode; the close handler restarts the client in
-// every other mode.
-extern const wchar_t kCheckModeText[];

@@ -6,6 +6,7 @@
 
 #include "framework/Handles.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/UpdaterWork.h"
 #include "updater/ProcessControl.h"
 
@@ -392,7 +393,7 @@ RecoveryOutcome RecoverInstall(const CString& programDir, const InstallSeams& se
         // have done after its commit.
         if (!record.stageDir.IsEmpty()) RemoveTree(WithoutTrailingSlash(record.stageDir));
         if (!record.asideDir.IsEmpty()) RemoveTree(WithoutTrailingSlash(record.asideDir));
-        CString iniPath = programDir + L"bin\\Config.ini";
+        CString iniPath = BinFilePath(programDir, kConfigIniName);
         CString pending = PendingArchivePath(programDir, ReadPendingUpdate(iniPath).archiveName);
         if (!pending.IsEmpty() && !record.archive.IsEmpty() && SameFilePath(pending, record.archive)) {
             ::SetFileAttributesW(pending, FILE_ATTRIBUTE_NORMAL);

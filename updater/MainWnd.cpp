@@ -9,6 +9,7 @@
 #include "framework/skin/SkinWindow.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ProgramFolder.h"
 #include "updater/CommandLine.h"
 #include "updater/ProcessControl.h"
 #include "updater/ProgressFill.h"
@@ -16,9 +17,6 @@
 #include "updater/resource.h"
 
 namespace {
-
-const wchar_t kClientProgram[] = L"Velbox.exe";
-const wchar_t kPlayerProgram[] = L"Velstage.exe";
 
 // Posted by the installation's worker.
 constexpr UINT WM_UNPACK_PROGRESS = WM_APP + 1;
@@ -43,7 +41,9 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
 }  // namespace
 
 CMainWnd::CMainWnd(UpdaterSeams seams, const CString& programDir)
-    : m_seams(std::move(seams)), m_strAppDir(programDir), m_strIniPath(programDir + L"bin\\Config.ini") {
+    : m_seams(std::move(seams)),
+      m_strAppDir(programDir),
+      m_strIniPath(BinFilePath(programDir, kConfigIniName)) {
     m_hIcon.Reset(LoadProgramIcon(SM_CXICON, SM_CYICON));
     m_hSmallIcon.Reset(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON));
     CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
@@ -70,8 +70,7 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             return OnTimer(wParam) ? 0 : Default();
         case WM_CLOSE:
-            OnClose();
-            return 0;
+            return OnClose() ? 0 : Default();
         case WM_UNPACK_PROGRESS:
             OnUnpackProgress();
             return 0;
@@ -291,12 +290,12 @@ void CMainWnd::FinishInstall(const CString& archive, bool failed) {
     PostMessage(WM_CLOSE);
 }
 
-void CMainWnd::OnClose() {
+bool CMainWnd::OnClose() {
     // The installation cannot be abandoned half-way.
-    if (m_installThread.joinable()) return;
+    if (m_installThread.joinable()) return true;
     m_pBackground.reset();
     m_pFillImage.reset();
     m_pTrackImage.reset();
     if (m_strMode != kCheckModeText) m_seams.startClient(m_strAppDir + kClientProgram);
-    Default();
+    return false;
 }

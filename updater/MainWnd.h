@@ -59,7 +59,9 @@ private:
     void DrawFace(Gdiplus::Graphics& graphics) const;
     void DrawProgress(Gdiplus::Graphics& graphics, const ProgressFill& fill) const;
     bool OnTimer(UINT_PTR id);
-    void OnClose();
+    // True while the installation runs: the window stays. Otherwise lets the
+    // window go its default way after freeing its pictures and starting the client.
+    bool OnClose();
     void OnUnpackProgress();
     void OnInstallDone(InstallOutcome outcome);
 

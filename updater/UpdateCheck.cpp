@@ -5,6 +5,7 @@
 #include "shell/common/FileDigest.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/ReleaseManifest.h"
 #include "shell/common/Settings.h"
 #include "shell/common/UpdaterWork.h"
@@ -24,7 +25,7 @@ const wchar_t kManifestFileName[] = L"start.ini";
 // Every download lands here first; the helper's own temporary file too.
 CString MakeDownloadDir(const CString& programDir) {
     CString workDir = GetUpdaterWorkDir(programDir);
-    ::CreateDirectoryW(programDir + L"bin", nullptr);
+    ::CreateDirectoryW(programDir + kBinFolder, nullptr);
     ::CreateDirectoryW(workDir.Left(workDir.GetLength() - 1), nullptr);
     CString downloadDir = GetUpdateDownloadDir(programDir);
     ::CreateDirectoryW(downloadDir.Left(downloadDir.GetLength() - 1), nullptr);
@@ -60,7 +61,7 @@ void RemoveDownloadLeftovers(const CString& programDir) {
     }
     ::RemoveDirectoryW(downloadDir.Left(downloadDir.GetLength() - 1));
     // Where earlier versions of the updater downloaded into bin itself.
-    CString bin = programDir + L"bin\\";
+    CString bin = programDir + kBinFolder + L"\\";
     find = ::FindFirstFileW(bin + L"vpd*.tmp", &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
@@ -85,14 +86,15 @@ namespace {
 
 UpdateCheckResult DownloadNewerRelease(const CString& programDir, const CString& downloadDir) {
     UpdateCheckResult result;
-    CString iniPath = programDir + L"bin\\Config.ini";
+    CString iniPath = BinFilePath(programDir, kConfigIniName);
     ReleaseManifest manifest =
         FetchReleaseManifest(GetManifestUrl(ReadHostBase(iniPath, HostRole::kUpdate)), downloadDir);
     if (!manifest.IsComplete()) return result;
 
-    CString client = programDir + L"Velbox.exe";
+    CString client = programDir + kClientProgram;
     if (!FileExists(client)) return result;
-    if (CompareVersions(GetFileVersionString(client, L"FileVersion"), manifest.version) >= 0) return result;
+    if (CompareVersions(GetFileVersionString(client, kFileVersionValue), manifest.version) >= 0)
+        return result;
 
     CString archiveName = ArchiveNameFromLink(manifest.link);
     CString archive = PendingArchivePath(programDir, archiveName);

@@ -3,17 +3,14 @@
 #include <cwchar>
 
 #include "shell/common/InputRules.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/zip/ZipEntryName.h"
 #include "shell/zip/ZipReader.h"
 
 namespace {
 
-const wchar_t* const kOwnPrograms[] = {L"Velbox.exe", L"Velstage.exe", L"Velpatch.exe", L"Velalarm.exe"};
-const wchar_t* const kOwnFolders[] = {L"bin", L"skins"};
-
-bool IsHexDigit(wchar_t c) {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
+const wchar_t* const kOwnPrograms[] = {kClientProgram, kPlayerProgram, kUpdaterProgram, kAlarmProgram};
+const wchar_t* const kOwnFolders[] = {kBinFolder, L"skins"};
 
 }  // namespace
 
@@ -51,7 +48,7 @@ bool IsAcceptablePartnerEntry(const CString& relativePath) {
 bool IsMd5Text(const CString& text) {
     if (text.GetLength() != 32) return false;
     for (int i = 0; i < 32; ++i) {
-        if (!IsHexDigit(text[i])) return false;
+        if (HexDigitValue(text[i]) < 0) return false;
     }
     return true;
 }

@@ -3,24 +3,13 @@
 #include "shell/common/CopyData.h"
 #include "shell/common/InputRules.h"
 
-namespace {
-
-const wchar_t kHexDigits[] = L"0123456789ABCDEF";
-
-void AppendPercent(CString& out, unsigned byte) {
-    out += L'%';
-    out += kHexDigits[(byte >> 4) & 0xF];
-    out += kHexDigits[byte & 0xF];
-}
-
-}  // namespace
-
 CString EncodeUrlForCommandLine(const CString& url) {
     CString encoded;
     for (int i = 0; i < url.GetLength(); ++i) {
         const wchar_t ch = url[i];
         if (ch <= L' ' || ch == L'"') {
-            AppendPercent(encoded, ch);
+            // Neither is a plain character of the value encoder: it comes out as "%XX".
+            encoded += PercentEncodeValue(CString(ch));
         } else {
             encoded += ch;
         }

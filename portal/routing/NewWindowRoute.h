@@ -45,5 +45,6 @@ struct NewWindowRoute {
 
 NewWindowRoute RouteNewWindow(const CString& url, const PortalHosts& hosts, NewWindowAsker asker);
 
-// The title a tab opened by these rules shows until its page has one.
+// The title a tab opened by these rules, or a player that reported itself,
+// shows until its page has one.
 extern const wchar_t kLoadingTitle[];

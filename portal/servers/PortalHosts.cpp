@@ -1,5 +1,6 @@
 #include "portal/servers/PortalHosts.h"
 
+#include "shell/common/PortalUrl.h"
 #include "shell/common/Settings.h"
 
 PortalHosts PortalHosts::FromSettings() {
@@ -19,7 +20,7 @@ CString PortalHosts::CheckInAddress() const {
 }
 
 CString PortalHosts::IndexAddress() const {
-    return clientBase + L"/client/index/";
+    return clientBase + kClientIndexPath;
 }
 
 CString PortalHosts::ServiceChatAddress() const {

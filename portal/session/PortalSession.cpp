@@ -232,19 +232,7 @@ bool MacChanged(const CString& storedMac, const CString& currentMac) {
 
 SessionStartPlan PlanSessionStart(const SessionStartInput& input) {
     SessionStartPlan plan;
-    plan.launchCountAfter = input.launchCount;
     plan.selectGameCentre = input.launchCount != 0;
-    if (!input.startUrl.IsEmpty()) {
-        plan.startPageUrl = StripBackslashes(input.startUrl);
-        if (input.launchCount != 0) {
-            plan.startPage = StartPageOpen::PlayerTab;
-        } else {
-            plan.startPage = StartPageOpen::FirstStartPlayer;
-            plan.launchCountAfter = 1;
-        }
-    }
     plan.openGameWindow = !input.gameId.IsEmpty() && !input.serverId.IsEmpty() && input.startUrl.IsEmpty();
-    plan.startDeferredWork = input.online && !input.deferredStartDone;
-    plan.armAdvertTimer = input.online;
     return plan;
 }

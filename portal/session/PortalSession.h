@@ -12,9 +12,8 @@
 CString StripDashes(const CString& text);
 CString StripBackslashes(const CString& text);
 
-// The signing key's section and key in Config.ini, and the value agreed
-// with the portal, used while the setting is absent.
-constexpr wchar_t kApiKeySection[] = L"keys";
+// The signing key's name in Config.ini's section "keys", and the value
+// agreed with the portal, used while the setting is absent.
 constexpr wchar_t kApiKeyName[] = L"apikey";
 constexpr wchar_t kDefaultApiKey[] = L"k7q2m9x4w1p8";
 
@@ -72,23 +71,16 @@ CString ChooseHwToken(bool haveHash, const CString& hash, const CString& token);
 // The request is made only while the recorded MAC is the machine's.
 bool MacChanged(const CString& storedMac, const CString& currentMac);
 
-// What the session start opens, from what it knows.
+// What the session start decides from what it knows; the start page, the
+// deferred work and the launch count it handles itself as it acts.
 struct SessionStartInput {
     int launchCount = 0;  // 0 on the first run
     CString startUrl;     // from the portal, possibly empty
     CString gameId;
     CString serverId;
-    bool online = false;
-    bool deferredStartDone = false;
 };
-enum class StartPageOpen { None, PlayerTab, FirstStartPlayer };
 struct SessionStartPlan {
     bool selectGameCentre = false;
-    StartPageOpen startPage = StartPageOpen::None;
-    CString startPageUrl;  // without backslashes
     bool openGameWindow = false;
-    bool startDeferredWork = false;  // the update check, once per run
-    bool armAdvertTimer = false;     // whenever online
-    int launchCountAfter = 0;
 };
 SessionStartPlan PlanSessionStart(const SessionStartInput& input);

@@ -12,6 +12,7 @@
 #include "shell/common/IniFile.h"
 #include "shell/common/InputRules.h"
 #include "shell/common/Log.h"
+#include "shell/common/PortalUrl.h"
 #include "shell/common/Settings.h"
 #include "shell/net/HttpClient.h"
 
@@ -68,10 +69,8 @@ void CPortalSession::Start(const CString& gameId, const CString& serverId, int a
     input.startUrl = start;
     input.gameId = gameId;
     input.serverId = serverId;
-    input.online = online;
-    input.deferredStartDone = m_deferredStartDone;
     SessionStartPlan plan = PlanSessionStart(input);
-    m_host.OpenTab(ChannelPage(m_settings.clientHost, L"/client/index/", m_settings.uid, m_settings.suid), 1,
+    m_host.OpenTab(ChannelPage(m_settings.clientHost, kClientIndexPath, m_settings.uid, m_settings.suid), 1,
                    kGameCentreTitle, plan.selectGameCentre ? 1 : 0);
     LaunchStartPage(start);
     if (plan.openGameWindow) m_host.OpenGameWindow(gameId, serverId, 1);
@@ -95,9 +94,11 @@ CString CPortalSession::GetStartUrl() {
     // The request reports the key as it was found; the key then says 1.
     int isUpdate = -1;
     if (!m_settings.iniPath.IsEmpty()) {
-        isUpdate = static_cast<int>(::GetPrivateProfileIntW(L"main", L"updatekey", -1, m_settings.iniPath));
+        isUpdate =
+            static_cast<int>(::GetPrivateProfileIntW(kMainSection, kUpdateKeyKey, -1, m_settings.iniPath));
     }
-    if (m_settings.iniPath.IsEmpty() || isUpdate != 1) CIniFile(m_settings.iniPath).WriteInt(L"updatekey", 1);
+    if (m_settings.iniPath.IsEmpty() || isUpdate != 1)
+        CIniFile(m_settings.iniPath).WriteInt(kUpdateKeyKey, 1);
 
     CString storedMac;
     CString token;
@@ -133,7 +134,7 @@ CString CPortalSession::RequestStartUrl(const CString& storedMac, const CString&
         return CString();
     }
     if (outcome.userNameAccepted && !m_settings.iniPath.IsEmpty()) {
-        ::WritePrivateProfileStringW(L"main", L"username", outcome.userName, m_settings.iniPath);
+        ::WritePrivateProfileStringW(kMainSection, kUserNameKey, outcome.userName, m_settings.iniPath);
     }
     m_host.ApiReplyRead(outcome);
     return outcome.startUrl;
@@ -143,7 +144,7 @@ void CPortalSession::LaunchStartPage(const CString& url) {
     if (url.IsEmpty()) return;
     CString page = StripBackslashes(url);
     if (m_host.LaunchCount() != 0) {
-        m_host.OpenTab(page, 3, kLoadingTitle, 1);
+        m_host.OpenTab(page, 3, kGameLoadingTitle, 1);
     } else {
         m_host.SetLaunchCount(1);
         m_host.LaunchPlayer(page, 1);

@@ -58,7 +58,7 @@ struct SessionSettings {
 
 // Titles of the tabs the session opens.
 constexpr wchar_t kGameCentreTitle[] = L"游戏中心";
-constexpr wchar_t kLoadingTitle[] = L"正在加载中";
+constexpr wchar_t kGameLoadingTitle[] = L"正在加载中";
 
 class CPortalSession {
 public:

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The log lines of the file's three operations when one fails.
+const wchar_t kSetErrorLog[] = L"SetUserBaseInfo_error";
+const wchar_t kRepairErrorLog[] = L"RepaireUserBaseInfo_error";
+const wchar_t kGetErrorLog[] = L"GetUserBaseInfo_error";
+
 // The scrambled lines are ASCII digits; anything else never got this far.
 CString FromDigits(const std::string& digits) {
     CString text;
@@ -62,21 +67,21 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes) {
         UniqueHandle file(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
-            LogSystemError(::GetLastError(), L"SetUserBaseInfo_error");
+            LogSystemError(::GetLastError(), kSetErrorLog);
             return false;
         }
         if (!WriteAll(file.Get(), bytes) || !::FlushFileBuffers(file.Get())) {
             DWORD error = ::GetLastError();
             file.Reset();
             ::DeleteFileW(temporary);
-            LogSystemError(error, L"SetUserBaseInfo_error");
+            LogSystemError(error, kSetErrorLog);
             return false;
         }
     }
     if (!::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD error = ::GetLastError();
         ::DeleteFileW(temporary);
-        LogSystemError(error, L"SetUserBaseInfo_error");
+        LogSystemError(error, kSetErrorLog);
         return false;
     }
     return true;
@@ -129,7 +134,7 @@ int RepaireUserBaseInfo(const CString& path) {
                 WriteLog(L"RepaireUserBaseInfo_OpenFileError");
                 return 1;
             case ReadOutcome::Damaged:
-                WriteLog(L"RepaireUserBaseInfo_error");
+                WriteLog(kRepairErrorLog);
                 return 1;
             case ReadOutcome::Ok:
                 break;
@@ -138,7 +143,7 @@ int RepaireUserBaseInfo(const CString& path) {
         if (identity.Find(kBaseInfoDamageMarker) >= 0) return 1;
         return CMd5A().GetMD5(identity) == kBaseInfoDamagedDigest ? 1 : 0;
     } catch (...) {
-        WriteLog(L"RepaireUserBaseInfo_error");
+        WriteLog(kRepairErrorLog);
         return 1;
     }
 }
@@ -156,7 +161,7 @@ bool SetUserBaseInfo(const CString& appDataFolder, const MachineIdentity& identi
         CString text = BaseInfoIdentityText(boardReal, board, diskReal, disk);
         return ReplaceFileWith(path, BaseInfoFileBytes(mac, text));
     } catch (...) {
-        WriteLog(L"SetUserBaseInfo_error");
+        WriteLog(kSetErrorLog);
         return false;
     }
 }
@@ -171,7 +176,7 @@ void GetUserBaseInfo(const CString& appDataFolder, CString& mac, CString& token)
                 WriteLog(L"GetUserBaseInfo_OpenFileError");
                 return;
             case ReadOutcome::Damaged:
-                WriteLog(L"GetUserBaseInfo_error");
+                WriteLog(kGetErrorLog);
                 return;
             case ReadOutcome::Ok:
                 break;
@@ -181,6 +186,6 @@ void GetUserBaseInfo(const CString& appDataFolder, CString& mac, CString& token)
         mac = storedMac;
         token = CMd5A().GetMD5(identity);
     } catch (...) {
-        WriteLog(L"GetUserBaseInfo_error");
+        WriteLog(kGetErrorLog);
     }
 }

@@ -10,6 +10,7 @@
 #include "shell/common/IniFile.h"
 #include "shell/common/InputRules.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/ReleaseManifest.h"
 #include "shell/common/Settings.h"
 #include "shell/common/Version.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr DownloadLimits kUpdaterLimits = {10000, 30000, 5 * 60 * 1000};
 constexpr DownloadLimits kArchiveLimits = {10000, 30000, 30 * 60 * 1000};
 
-const wchar_t kUpdaterProgram[] = L"Velpatch.exe";
 const wchar_t kDownloadFolder[] = L"VelboxDownload";
 
 // Empties the download folder (what a quit in mid-download left) and makes it.
@@ -39,7 +39,7 @@ CString PrepareDownloadDir(const CString& programDir) {
         } while (::FindNextFileW(find, &found));
         ::FindClose(find);
     }
-    ::CreateDirectoryW(programDir + L"bin", nullptr);
+    ::CreateDirectoryW(programDir + kBinFolder, nullptr);
     ::CreateDirectoryW(dir.Left(dir.GetLength() - 1), nullptr);
     return dir;
 }
@@ -87,7 +87,7 @@ UpdateCheckOutcome UpdateFromManifest(const UpdateCheckSettings& settings, const
 
     // The updater first: the release is installed by the updater that came with it.
     const CString updater = settings.programDir + kUpdaterProgram;
-    if (CompareVersions(GetFileVersionString(updater, L"FileVersion"), manifest.updaterVersion) < 0) {
+    if (CompareVersions(GetFileVersionString(updater, kFileVersionValue), manifest.updaterVersion) < 0) {
         // The old updater stays until the new one is verified; a mismatch or
         // a failed replace keeps it and ends the check.
         if (!DownloadVerified(settings, GetUpdaterProgramUrl(updateBase), downloadDir, kUpdaterProgram,
@@ -162,7 +162,7 @@ void ReportStat(const CString& statsBase, const CString& from, const CString& ve
 }
 
 CString GetUpdateCheckDownloadDir(const CString& programDir) {
-    return programDir + L"bin\\" + kDownloadFolder + L"\\";
+    return BinFilePath(programDir, kDownloadFolder) + L"\\";
 }
 
 UpdateCheckReport RunUpdateCheck(const UpdateCheckSettings& settings, const UpdateCheckSeams& seams) {
@@ -184,7 +184,7 @@ UpdateCheckReport RunUpdateCheck(const UpdateCheckSettings& settings, const Upda
     // A zero counter stays zero: the first-run guide raises it.
     if (report.launchCount != 0 && !Stopped(settings)) {
         ++report.launchCount;
-        CIniFile(settings.iniPath).WriteInt(L"num", report.launchCount);
+        CIniFile(settings.iniPath).WriteInt(kLaunchCountKey, report.launchCount);
     }
 
     const CString updateBase = ReadHostBase(settings.iniPath, HostRole::kUpdate);

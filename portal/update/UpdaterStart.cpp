@@ -2,6 +2,7 @@
 
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/UpdaterWork.h"
 
 UpdaterStart DecideUpdaterStart(JournalState journal, bool updaterAtWork, const CString& recordedArchive) {
     UpdaterStart start;
@@ -10,7 +11,7 @@ UpdaterStart DecideUpdaterStart(JournalState journal, bool updaterAtWork, const 
     // A committed journal only needs tidying up: check mode does that and
     // leaves the running client alone.
     const bool installAgain = journal == JournalState::kUncommitted && !recordedArchive.IsEmpty();
-    start.argument = installAgain ? recordedArchive : CString(L"update");
+    start.argument = installAgain ? recordedArchive : CString(kCheckModeText);
     return start;
 }
 

@@ -21,12 +21,8 @@ std::atomic<int> g_liveWebTabs{0};
 constexpr int kRetryLeft = 185;
 constexpr int kRetryTop = 130;
 
-// A pay page the portal sends without the client's tag: the pay host name
-// followed by "/?g", after the start of the address.
 bool IsUntaggedPayPage(const CString& url) {
-    const CString payHost = PortalHosts::FromSettings().payHostName;
-    if (payHost.IsEmpty()) return false;
-    return url.Find(payHost + L"/?g") > 0;
+    return IsPayHostGameUrl(url, PortalHosts::FromSettings().payHostName);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 namespace {
 
+// The markers before "<game id>.<server id>": "ss." written by the game
+// shortcuts, "yy." by pages.
+const wchar_t kShortcutGameMarker[] = L"ss.";
+const wchar_t kPageGameMarker[] = L"yy.";
+
 // "<game id>.<server id>": the game id ends at the first "." after the
 // marker; a "." right at the start of the text does not count.
 void SplitGameText(const CString& text, ClientStartRequest& request) {
@@ -19,12 +24,12 @@ void SplitGameText(const CString& text, ClientStartRequest& request) {
 
 ClientStartRequest ParseClientCommandLine(const CString& line) {
     ClientStartRequest request;
-    int at = line.Find(L"ss.");
+    int at = line.Find(kShortcutGameMarker);
     if (at >= 0) {  // game shortcuts write "app ss.<game>.<server>"
         SplitGameText(line.Mid(at + 3), request);
         return request;
     }
-    at = line.Find(L"yy.");
+    at = line.Find(kPageGameMarker);
     if (at >= 1) {
         SplitGameText(line.Mid(at + 3), request);
         return request;
@@ -41,7 +46,7 @@ ClientStartRequest ParseClientCommandLine(const CString& line) {
 }
 
 bool GetForwardedGameText(const CString& commandLine, CString& text) {
-    for (const wchar_t* marker : {L"ss.", L"yy."}) {
+    for (const wchar_t* marker : {kShortcutGameMarker, kPageGameMarker}) {
         int at = commandLine.Find(marker);
         if (at >= 1) {
             text = commandLine.Mid(at + 3);

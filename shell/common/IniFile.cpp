@@ -7,7 +7,6 @@
 #include "framework/Handles.h"
 
 namespace {
-const wchar_t kSection[] = L"main";
 constexpr int kValueBufferLength = 260;
 
 std::string ReadWholeFile(const CString& path, bool& readable) {
@@ -58,21 +57,21 @@ bool ProfileWriteKeepsFile(const CString& path) {
 CString CIniFile::ReadString(const wchar_t* key, const wchar_t* defaultValue) const {
     if (m_strPath.IsEmpty()) return CString();
     wchar_t buffer[kValueBufferLength] = {};
-    ::GetPrivateProfileStringW(kSection, key, defaultValue ? defaultValue : L"", buffer, kValueBufferLength,
-                               m_strPath);
+    ::GetPrivateProfileStringW(kMainSection, key, defaultValue ? defaultValue : L"", buffer,
+                               kValueBufferLength, m_strPath);
     return CString(buffer);
 }
 
 int CIniFile::ReadInt(const wchar_t* key, int defaultValue) const {
     if (m_strPath.IsEmpty()) return -1;
-    return static_cast<int>(::GetPrivateProfileIntW(kSection, key, defaultValue, m_strPath));
+    return static_cast<int>(::GetPrivateProfileIntW(kMainSection, key, defaultValue, m_strPath));
 }
 
 void CIniFile::WriteString(const wchar_t* key, const wchar_t* value) const {
     if (m_strPath.IsEmpty()) return;
     // Not written: the caller's value stays in force for this run.
     if (!ProfileWriteKeepsFile(m_strPath)) return;
-    ::WritePrivateProfileStringW(kSection, key, value, m_strPath);
+    ::WritePrivateProfileStringW(kMainSection, key, value, m_strPath);
 }
 
 CString CIniFile::StoredForm(const CString& value) {

@@ -6,6 +6,16 @@
 
 #include "framework/CString.h"
 
+constexpr wchar_t kMainSection[] = L"main";
+// The keys of section "main" that more than one part of the client reads or writes.
+constexpr wchar_t kCloseTypeKey[] = L"CloseType";
+constexpr wchar_t kLaunchCountKey[] = L"num";
+constexpr wchar_t kRunKeyNameKey[] = L"key";
+constexpr wchar_t kUserNameKey[] = L"username";
+constexpr wchar_t kChannelKey[] = L"filename";
+constexpr wchar_t kUidKey[] = L"uid";
+constexpr wchar_t kUpdateKeyKey[] = L"updatekey";
+
 class CIniFile {
 public:
     CIniFile() = default;

@@ -10,6 +10,7 @@
 #include "framework/ComValues.h"
 #include "framework/Guard.h"
 #include "framework/Handles.h"
+#include "shell/common/ProgramFolder.h"
 
 LogState g_log;
 
@@ -63,7 +64,7 @@ void InitLogPath() {
     ::GetModuleFileNameW(nullptr, exePath, MAX_PATH);
     wchar_t drive[MAX_PATH] = {}, folder[MAX_PATH] = {}, name[MAX_PATH] = {}, ext[MAX_PATH] = {};
     if (_wsplitpath_s(exePath, drive, MAX_PATH, folder, MAX_PATH, name, MAX_PATH, ext, MAX_PATH) != 0) return;
-    g_log.path.Format(L"%s%s%s", drive, folder, L"bin\\Log.dat");
+    g_log.path = BinFilePath(CString(drive) + folder, kLogFileName);
 }
 
 void ClearLog() {

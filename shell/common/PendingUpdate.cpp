@@ -1,6 +1,7 @@
 #include "shell/common/PendingUpdate.h"
 
 #include "shell/common/IniFile.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/UpdaterWork.h"
 
 namespace {
@@ -30,5 +31,5 @@ CString PendingArchivePath(const CString& programDir, const CString& archiveName
     // The system's own files of bin are never an archive: the updater
     // deletes its archive once it has dealt with it.
     if (!IsPlainFileName(archiveName) || IsSystemBinName(archiveName)) return CString();
-    return programDir + L"bin\\" + archiveName;
+    return BinFilePath(programDir, archiveName);
 }

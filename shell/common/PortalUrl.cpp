@@ -31,6 +31,11 @@ bool IsSchemelessWebUrl(const CString& url) {
     return at == length || EndsAuthority(url[at]);
 }
 
+bool IsPayHostGameUrl(const CString& url, const CString& payHostName) {
+    if (payHostName.IsEmpty()) return false;
+    return url.Find(payHostName + L"/?g", 1) >= 1;
+}
+
 int AddPayTag(CString& url) {
     // CString::Replace continues after the inserted text, so a tag is never tagged again.
     return url.Replace(L"/?", L"/?ml_pay=nuskbox&");

@@ -48,7 +48,7 @@ ClientManifest ReadClientManifest(const CString& manifestFile) {
 }
 
 CString ArchiveNameFromLink(const CString& link) {
-    if (link.Find(L"http://") != 0 && link.Find(L"https://") != 0) return CString();
+    if (!IsWebUrl(link)) return CString();
     CString name = GetUrlFileName(link);
     return IsPlainFileName(name) && !IsSystemBinName(name) ? name : CString();
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "shell/common/FileUtils.h"
+#include "shell/common/InputRules.h"
+#include "shell/common/ProgramFolder.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ CString ReadValue(const CString& iniPath, const wchar_t* section, const wchar_t*
 
 }  // namespace
 
-CString GetConfigIniPath() { return GetModuleDir() + L"bin\\Config.ini"; }
+CString GetConfigIniPath() {
+    return BinFilePath(GetModuleDir(), kConfigIniName);
+}
 
 CString DefaultHostBase(const wchar_t* role) {
     for (const auto& entry : kHostDefaults) {
@@ -41,11 +45,9 @@ CString DefaultHostBase(const wchar_t* role) {
 }
 
 bool IsValidHostBase(const CString& text) {
-    int hostStart = -1;
-    if (text.Find(L"http://") == 0) hostStart = 7;
-    if (text.Find(L"https://") == 0) hostStart = 8;
-    if (hostStart < 0 || text.GetLength() <= hostStart) return false;
-    // Scheme, host and optional port only: no path, query, credentials or blanks.
+    if (!IsWebUrl(text)) return false;
+    const int hostStart = text.Find(L"://") + 3;
+    // Scheme, host and optional port only: no path, query or credentials.
     for (int i = hostStart; i < text.GetLength(); ++i) {
         wchar_t ch = text[i];
         bool allowed = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||

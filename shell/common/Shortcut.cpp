@@ -86,7 +86,8 @@ bool IsPlainShortcutName(const wchar_t* fileName) {
     if (!IsPlainFileName(fileName)) return false;
     const CString name(fileName);
     if (name.GetLength() >= MAX_PATH - 1 || name.Find(L"..") == 0) return false;
-    return name.GetLength() > 4 && CString(name.Right(4)).MakeLower() == L".lnk";
+    return name.GetLength() > kLinkExtensionLength &&
+           CString(name.Right(kLinkExtensionLength)).MakeLower() == kLinkExtension;
 }
 
 bool ShortcutOnDesktops(const DesktopFolders& desktops, const wchar_t* fileName) {

@@ -26,6 +26,10 @@ struct DesktopFolders {
 };
 DesktopFolders GetDesktopFolders();
 
+// A shortcut file's extension.
+constexpr wchar_t kLinkExtension[] = L".lnk";
+constexpr int kLinkExtensionLength = 4;
+
 // A shortcut's file name must be a plain file name (IsPlainFileName) ending
 // in ".lnk" and not starting with "..": a name with a folder part, a drive,
 // a device name or characters a file name cannot hold would put the link

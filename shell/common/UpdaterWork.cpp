@@ -1,5 +1,7 @@
 #include "shell/common/UpdaterWork.h"
 
+#include "shell/common/ProgramFolder.h"
+
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -10,7 +12,7 @@ const char kJournalCommitLine[] = "commit";
 namespace {
 
 const wchar_t kWorkFolderName[] = L"VelpatchWork";
-const wchar_t* const kSystemBinNames[] = {L"Config.ini", L"clock.ini", L"Log.dat", kWorkFolderName};
+const wchar_t* const kSystemBinNames[] = {kConfigIniName, kClockIniName, kLogFileName, kWorkFolderName};
 
 // The folder as the file system names it, upper case, without a trailing
 // backslash: one text per folder however it is spelt.
@@ -44,7 +46,7 @@ CString LockName(const CString& programDir) {
 }  // namespace
 
 CString GetUpdaterWorkDir(const CString& programDir) {
-    return programDir + L"bin\\" + kWorkFolderName + L"\\";
+    return BinFilePath(programDir, kWorkFolderName) + L"\\";
 }
 
 CString GetInstallJournalPath(const CString& programDir) {

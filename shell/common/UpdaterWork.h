@@ -8,6 +8,11 @@
 
 #include "framework/CString.h"
 
+// The updater's command line for check mode, as the client writes it: tidy up
+// what an installation left, then check for a release. After every other
+// mode the updater starts the client again.
+constexpr wchar_t kCheckModeText[] = L"update";
+
 // programDir + "bin\VelpatchWork\": staging, moved-aside files, the journal
 // and the updater's downloads.
 CString GetUpdaterWorkDir(const CString& programDir);

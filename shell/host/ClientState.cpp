@@ -3,15 +3,16 @@
 #include "shell/settings/AutoStart.h"
 #include "shell/settings/MainSettings.h"
 #include "shell/common/IniFile.h"
+#include "shell/common/ProgramFolder.h"
 
 ClientState::ClientState(AliveCheck networkAlive, RunValueRemover removeRunValues)
     : m_networkAlive(std::move(networkAlive)), m_removeRunValues(std::move(removeRunValues)) {}
 
 void ClientState::SetProgramPaths(const CString& appDir, const CString& exePath) {
     m_strAppDir = appDir;
-    m_strSkinDir = appDir + L"skins\\web\\";
+    m_strSkinDir = appDir + kSkinFolderPath;
     m_strExePath = exePath;
-    m_strIniPath = appDir + L"bin\\Config.ini";
+    m_strIniPath = BinFilePath(appDir, kConfigIniName);
 }
 
 void ClientState::LoadSettings() {
@@ -28,20 +29,20 @@ void ClientState::LoadSettings() {
 
 void ClientState::SaveCloseSettings() const {
     CIniFile ini(m_strIniPath);
-    ini.WriteInt(L"CloseType", m_nCloseType);
+    ini.WriteInt(kCloseTypeKey, m_nCloseType);
     ini.WriteInt(L"AutoStart", m_bAutoStart);
 }
 
 void ClientState::CountLaunch() {
     const int num = ++m_nNum;
-    CIniFile(m_strIniPath).WriteInt(L"num", num);
+    CIniFile(m_strIniPath).WriteInt(kLaunchCountKey, num);
 }
 
 bool ClientState::DetectAutoStart() {
     CString name;
     if (!FindRunValue(m_strExePath, name)) return false;
     m_strRunKeyName = name;
-    CIniFile(m_strIniPath).WriteString(L"key", name);
+    CIniFile(m_strIniPath).WriteString(kRunKeyNameKey, name);
     return true;
 }
 

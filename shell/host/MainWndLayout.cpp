@@ -16,6 +16,15 @@ constexpr int kToolWideWidth = 87;
 constexpr int kLeftGroupGap = 10;
 constexpr int kRightGroupGap = 5;
 
+// Full screen has no bands: the tab windows keep 2 pixels from the edges.
+constexpr int kFullScreenMargin = 2;
+
+// A tab's window starts past the window's 1-pixel side line, or past the
+// games panel when the panel stands beside it.
+int TabWindowLeft(bool leftPanel) {
+    return leftPanel ? 1 + kGamesPanelWidth : 1;
+}
+
 RECT RightOf(const RECT& previous, int gap, int width) {
     return RECT{previous.right + gap, previous.top, previous.right + gap + width, previous.bottom};
 }
@@ -97,6 +106,32 @@ RECT TabRect(int x, int width) {
 
 RECT TabCloseBoxRect(int x, int width) {
     return RECT{x + width - 20, 32, x + width - 7, 45};
+}
+
+RECT TabContentRect(int clientWidth, int clientHeight, bool fullScreen) {
+    if (fullScreen) {
+        return RECT{1, kFullScreenMargin, clientWidth - kFullScreenMargin, clientHeight - kFullScreenMargin};
+    }
+    return RECT{1, kContentTop, clientWidth - 2, clientHeight - kBottomBandHeight};
+}
+
+RECT WebTabRect(const RECT& content, int windowWidth, bool leftPanel) {
+    return RECT{TabWindowLeft(leftPanel), content.top, windowWidth - 1, content.bottom};
+}
+
+RECT SizedTabWindowRect(int width, int height, bool fullScreen, bool leftPanel) {
+    RECT rect = TabContentRect(width, height, fullScreen);
+    rect.left = TabWindowLeft(leftPanel);
+    if (fullScreen) rect.bottom = height;
+    return rect;
+}
+
+RECT GamesPanelRect(int height) {
+    return RECT{1, kContentTop, 1 + kGamesPanelWidth, height - kBottomBandHeight};
+}
+
+RECT ContentBackgroundRect(int width, int height) {
+    return RECT{1, kContentTop, width - 1, height - kBottomBandHeight};
 }
 
 BorderZones LayoutBorderZoneRects(int R, int B) {

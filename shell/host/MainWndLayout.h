@@ -1,8 +1,9 @@
 #pragma once
 // Geometry of the main window's painted parts, as plain functions of the
 // window size and a few flags: the title buttons, the toolbar, the
-// promotion buttons, the tab strip's hit areas, the resize border zones and
-// the promotion download bar. The window keeps the results in its members.
+// promotion buttons, the tab strip's hit areas, the content area (tab
+// windows, games panel, white background), the resize border zones and the
+// promotion download bar. The window keeps the results in its members.
 
 #include <windows.h>
 
@@ -53,6 +54,29 @@ PromoRects LayoutPromoRects(bool show, bool tipPc, bool tipFlash);
 // A tab of the strip, (x, 22)-(x + width, 50), and its close box.
 RECT TabRect(int x, int width);
 RECT TabCloseBoxRect(int x, int width);
+
+// The content area: the white band between the toolbar band and the 27-pixel
+// bottom band, where the tab windows stand and the 230-pixel games panel
+// stands left of the tabs that have it beside them.
+constexpr int kContentTop = 86;
+constexpr int kBottomBandHeight = 27;
+constexpr int kGamesPanelWidth = 230;
+
+// Where the tab windows stand in a client area: (1, 86)-(width - 2,
+// height - 27), or (1, 2)-(width - 2, height - 2) in full screen.
+RECT TabContentRect(int clientWidth, int clientHeight, bool fullScreen);
+// A web tab's window as it is made inside the content rectangle: from x 1,
+// or from x 231 when the games panel stands beside it, to 1 pixel before
+// the window's edge.
+RECT WebTabRect(const RECT& content, int windowWidth, bool leftPanel);
+// A tab's window as a new window size places it: from x 1 or 231 to
+// width - 2, and from the content area's top to its bottom (to the window's
+// bottom in full screen).
+RECT SizedTabWindowRect(int width, int height, bool fullScreen, bool leftPanel);
+// The games panel: (1, 86)-(231, height - 27).
+RECT GamesPanelRect(int height);
+// The white background behind the tab windows: (1, 86)-(width - 1, height - 27).
+RECT ContentBackgroundRect(int width, int height);
 
 // Resize zones along the client rectangle (0, 0, right, bottom).
 struct BorderZones {

@@ -5,18 +5,18 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/SkinWindow.h"
+#include "shell/app/GameClient.h"
 #include "shell/mainwnd/MainSessionHost.h"
 #include "shell/tabs/TabWindows.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 
 CMainWnd* g_pMainWnd = nullptr;
 
 namespace {
 
-// The mark a second client looks for.
-const wchar_t kInstanceProperty[] = L"Plaxa";
 // How long the closed players get to end before they are ended.
 constexpr DWORD kPlayersEndWaitMs = 3000;
 
@@ -142,7 +142,8 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int CMainWnd::OnCreate() {
-    ::SetPropW(m_hWnd, kInstanceProperty, reinterpret_cast<HANDLE>(1));
+    // The mark a second client looks for.
+    ::SetPropW(m_hWnd, kClientWindowProperty, reinterpret_cast<HANDLE>(1));
     CString appDir, exePath;
     GetModuleDir(appDir);
     GetModulePath(exePath);
@@ -150,7 +151,7 @@ int CMainWnd::OnCreate() {
     SetWindowText(L"nuskPlaxa");
     EnableDebugPrivilege();
     LoadSettings();
-    m_state.SetFileVersion(GetFileVersionString(m_state.ExePath(), L"FileVersion"));
+    m_state.SetFileVersion(GetFileVersionString(m_state.ExePath(), kFileVersionValue));
     LaunchPendingUpdate();
 
     HINSTANCE instance = AfxGetInstanceHandle();

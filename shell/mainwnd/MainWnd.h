@@ -1,29 +1,16 @@
 #pragma once
 // The client's one main window: caption-less, 1030 x 720 at start, drawn
-// entirely from the skin pictures, with a title band, a tab strip, a
-// toolbar and the area where web tabs and player windows live. Made hidden
-// by the application object.
+// entirely from the skin pictures, with a title band, a tab strip of portal
+// pages and running games, a toolbar and the content area where the tabs'
+// windows stand. The application object makes it, hidden or shown, and the
+// client runs as long as it lives.
 //
 // The window is a frame: it keeps the message switch and the methods the
 // rest of the client calls by name, and owns the parts that do the work:
-//   ClientState        settings, paths, identity, online flag (shared with
-//                      the client's other windows)
-//   CMainSkin          the skin pictures and the painter's text objects
-//   CMainButtons       the painted buttons (title band, toolbar, promotion)
-//   CTabStrip          the tabs, drawn by TabStripPainter
-//   CTrayIcon          the tray icon and its menu
-//   CFullScreenMode    full-screen mode and its bar's slide
-//   CPartnerBoxes      the partner-box downloads
-// The frame's own code is spread over a few files by concern:
-//   MainWnd.cpp        creation, settings, tray icon and menu, hot key,
-//                      auto start, keys, close and destroy
-//   MainWndPaint.cpp   skin, layout of the painted buttons, painting
-//   MainWndMouse.cpp   painted buttons, tab strip clicks, drag, resize zones,
-//                      maximise, the first-run guide
-//   MainWndTabs.cpp    tabs and toolbar actions
-//   MainWndTimers.cpp  the timer handler
-//   MainWndPortal.cpp  the portal session, player processes, updates and
-//                      partner boxes
+// the client's state (ClientState, which the client's other windows share),
+// the skin pictures, the painted buttons, the tab strip, the tray icon,
+// full-screen mode, the partner-box downloads, the player processes, the
+// portal session, the update check, and the pop-ups and panels it opens.
 
 #include <windows.h>
 

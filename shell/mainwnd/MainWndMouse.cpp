@@ -6,6 +6,7 @@
 #include "shell/mainwnd/MainWnd.h"
 
 #include "framework/skin/SkinWindow.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 
 namespace {
@@ -174,7 +175,7 @@ void CMainWnd::OnFeedback() {
 
 void CMainWnd::StartAlarmClock() {
     // The alarm clock guards its own single instance.
-    m_seams.shellOpen(m_state.AppDir() + L"Velalarm.exe", CString(), m_state.AppDir(), SW_SHOW);
+    m_seams.shellOpen(m_state.AppDir() + kAlarmProgram, CString(), m_state.AppDir(), SW_SHOW);
 }
 
 void CMainWnd::LayoutBorderZones() {
@@ -229,10 +230,8 @@ bool CMainWnd::OnSize(int cx, int cy) {
     m_nHeight = cy;
     for (const stTabItem& tab : m_tabStrip.Tabs()) {
         if (!tab.child) continue;
-        const int x = tab.leftPanel ? 231 : 1;
-        const int y = m_fullScreen.IsOn() ? 2 : 86;
-        const int height = m_fullScreen.IsOn() ? cy - 2 : cy - 113;
-        ::MoveWindow(tab.child, x, y, cx - x - 2, height, FALSE);
+        const RECT rect = SizedTabWindowRect(cx, cy, m_fullScreen.IsOn(), tab.leftPanel != 0);
+        ::MoveWindow(tab.child, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
     }
     MoveGamesPanel(cy);
     if (cx > 0) LayoutTabs();

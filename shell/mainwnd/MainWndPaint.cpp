@@ -20,9 +20,6 @@ constexpr int kPromoRowHeight = 36;
 constexpr int kSignInRowHeight = 24;
 
 constexpr int kTitleBandHeight = 50;
-constexpr int kBottomBandHeight = 27;
-// The white content area between the toolbar band and the bottom band.
-constexpr int kContentTop = 86;
 
 constexpr ARGB kSideLineColor = 0xFF1889CF;
 constexpr ARGB kVersionTextColor = 0xFF87E5FF;
@@ -118,7 +115,10 @@ void CMainWnd::PaintSkin(Gdiplus::Graphics& g) {
     if (!m_fullScreen.IsOn()) {
         PaintFrame(g);
         Gdiplus::SolidBrush white{Color(0xFFFFFFFF)};
-        g.FillRectangle(&white, 1, kContentTop, W - 2, H - 113);
+        const RECT content = ContentBackgroundRect(W, H);
+        g.FillRectangle(&white, static_cast<INT>(content.left), static_cast<INT>(content.top),
+                        static_cast<INT>(content.right - content.left),
+                        static_cast<INT>(content.bottom - content.top));
         Gdiplus::Pen sideLine(Color(kSideLineColor), 1.0f);
         g.DrawLine(&sideLine, 0, 41, 0, H - kBottomBandHeight);
         g.DrawLine(&sideLine, W - 1, 41, W - 1, H - kBottomBandHeight);

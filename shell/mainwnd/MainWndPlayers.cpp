@@ -3,11 +3,11 @@
 // that ends without reporting gives back the selection its launch cleared.
 
 #include "shell/mainwnd/MainWnd.h"
+#include "portal/routing/NewWindowRoute.h"
 #include "shell/common/CopyData.h"
 
 namespace {
 
-const wchar_t kPlayerLoadingTitle[] = L"\u6b63\u5728\u52a0\u8f7d...";  // "正在加载..."
 // Where a tab's text stands in the main window, from top to bottom.
 constexpr int kTabTextTop = 22;
 constexpr int kTabTextBottom = 50;
@@ -29,7 +29,7 @@ void CMainWnd::OnPlayerCreated(const CString& text) {
     }
     CString tabKey;
     if (!m_players.Claim(window, parts.right, tabKey)) return;
-    AddTab(tabKey, window, kPlayerLoadingTitle, kTabPlayer, 1, 0);
+    AddTab(tabKey, window, kLoadingTitle, kTabPlayer, 1, 0);
 }
 
 void CMainWnd::OnPlayerTitle(const CString& text) {

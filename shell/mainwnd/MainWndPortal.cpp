@@ -14,23 +14,16 @@
 #include "portal/update/UpdaterStart.h"
 #include "portal/web/WebDlg.h"
 #include "shell/common/CopyData.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 
 namespace {
 
-const wchar_t kPlayerProgram[] = L"Velstage.exe";
 const wchar_t kPlayerMissingText[] =
     L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c";  // "程序数据损坏，是否下载最新版本"
 const wchar_t kPlayerStartFailedText[] = L"\u5f00\u542f\u5931\u8d25\uff0c\u8bf7\u91cd\u542f\u7a0b\u5e8f";  // "开启失败，请重启程序"
 const wchar_t kPlayerBoxCaption[] = L"\u63d0\u793a";  // "提示"
 const wchar_t kPlayerWebTabTitle[] = L"nusk\u6e38\u620f";  // "nusk游戏"
-const wchar_t kGameLoadingTitle[] = L"\u6b63\u5728\u52a0\u8f7d\u4e2d";  // "正在加载中"
-
-// The games panel's place: below the toolbar, left of the tab area.
-constexpr int kPanelLeft = 1;
-constexpr int kPanelTop = 86;
-constexpr int kPanelWidth = 230;
-constexpr int kPanelBottomMargin = 113;
 
 }  // namespace
 
@@ -53,8 +46,7 @@ void CMainWnd::StartSession(const CString& gameId, const CString& serverId, BOOL
 }
 
 void CMainWnd::OpenGamesPanel(const CString& userBarUrl) {
-    const RECT panelRect = {kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth,
-                            m_nHeight - kPanelBottomMargin + kPanelTop};
+    const RECT panelRect = GamesPanelRect(m_nHeight);
     // A panel that could not be made is no panel: the session goes on without it.
     m_pGamesPanel = CMyGame::Open(*this, panelRect);
     if (m_pGamesPanel) m_pGamesPanel->Navigate(userBarUrl);
@@ -131,7 +123,8 @@ void CMainWnd::SetUserBaseInfo() {
 
 void CMainWnd::MoveGamesPanel(int cy) {
     if (!m_pGamesPanel) return;
-    m_pGamesPanel->MoveWindow(kPanelLeft, kPanelTop, kPanelWidth, cy - kPanelBottomMargin, TRUE);
+    const RECT rect = GamesPanelRect(cy);
+    m_pGamesPanel->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
 void CMainWnd::CloseGamesPanel() {

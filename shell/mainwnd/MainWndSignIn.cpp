@@ -21,7 +21,7 @@ void CMainWnd::ShowActivationDialog() {
     m_seams.showPortalDialog(*this, PortalDialog::kActivation,
                              ActivationAddress(PortalHosts::FromSettings()));
     if (!m_state.AccountBound()) return;
-    CIniFile(m_state.IniPath()).WriteString(L"username", m_state.UserName());
+    CIniFile(m_state.IniPath()).WriteString(kUserNameKey, m_state.UserName());
     CallGamesPanelRefresh();
     // The activation button goes with the next paint.
     InvalidateRect(RECT{0, kSignInBandTop, m_nWidth, kSignInBandBottom}, TRUE);

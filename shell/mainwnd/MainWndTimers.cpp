@@ -21,6 +21,8 @@ namespace {
 constexpr UINT kPartnerProgressMs = 500;
 constexpr UINT kFullBarSlideOutMs = 80;
 const wchar_t kAdListPath[] = L"/box/ads/boxAccess.aspx";
+// The settings key of the last advertisement shown.
+const wchar_t kAdNumberKey[] = L"Number";
 
 }  // namespace
 
@@ -108,10 +110,10 @@ void CMainWnd::OnAdsTimer() {
 BOOL CMainWnd::IsNewAd(const CString& url) {
     const CString identity = AdIdentity(url);
     CIniFile settings(m_state.IniPath());
-    // "Number" holds the identity as the profile functions keep it (blanks
+    // kAdNumberKey holds the identity as the profile functions keep it (blanks
     // and quotes around it gone), so that is what the new one is held to.
-    if (CIniFile::StoredForm(identity) == settings.ReadString(L"Number", L"")) return FALSE;
-    settings.WriteString(L"Number", identity);
+    if (CIniFile::StoredForm(identity) == settings.ReadString(kAdNumberKey, L"")) return FALSE;
+    settings.WriteString(kAdNumberKey, identity);
     return TRUE;
 }
 

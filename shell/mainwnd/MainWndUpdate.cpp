@@ -7,12 +7,9 @@
 #include "shell/common/FileUtils.h"
 #include "shell/common/IniFile.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
-
-namespace {
-const wchar_t kUpdaterProgram[] = L"Velpatch.exe";
-}  // namespace
 
 void CMainWnd::StartUpdateThread() {
     if (m_bUpdateCheckStarted || !m_hWnd) return;
@@ -37,7 +34,7 @@ void CMainWnd::OnUpdateCheckReport(LPARAM ticket) {
     // Only a usable name arrives; the auto-start setting uses it from now on.
     if (!report.runValueName.IsEmpty()) {
         m_state.SetRunKeyName(report.runValueName);
-        CIniFile(m_state.IniPath()).WriteString(L"key", report.runValueName);
+        CIniFile(m_state.IniPath()).WriteString(kRunKeyNameKey, report.runValueName);
     }
 }
 
@@ -46,7 +43,7 @@ void CMainWnd::LaunchPendingUpdate() {
     // right (and installs the release again) before anything else runs.
     UpdaterStart start = DecideUpdaterStartFor(m_state.AppDir(), m_state.IniPath());
     if (start.launch) {
-        m_seams.launchProcess(m_state.AppDir() + L"Velpatch.exe", start.argument, m_state.AppDir());
+        m_seams.launchProcess(m_state.AppDir() + kUpdaterProgram, start.argument, m_state.AppDir());
         return;
     }
     const PendingUpdate pending = ReadPendingUpdate(m_state.IniPath());

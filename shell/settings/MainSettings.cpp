@@ -26,17 +26,17 @@ bool SplitChannelForStoring(CString& suid, CString& uid) {
 
 MainSettings LoadMainSettings(const CIniFile& ini) {
     MainSettings s;
-    s.closeType = ini.ReadInt(L"CloseType", 0);
-    s.num = ini.ReadInt(L"num", 0);
+    s.closeType = ini.ReadInt(kCloseTypeKey, 0);
+    s.num = ini.ReadInt(kLaunchCountKey, 0);
     s.tipPc = ini.ReadInt(L"tippc", 1);
     s.tipFlash = ini.ReadInt(L"tipflash", 1);
-    s.runKeyName = ini.ReadString(L"key", kDefaultRunKeyName);
-    s.userName = ini.ReadString(L"username", L"");
-    s.suid = ini.ReadString(L"filename", L"nochannel");
-    s.uid = ini.ReadString(L"uid", L"");
+    s.runKeyName = ini.ReadString(kRunKeyNameKey, kDefaultRunKeyName);
+    s.userName = ini.ReadString(kUserNameKey, L"");
+    s.suid = ini.ReadString(kChannelKey, L"nochannel");
+    s.uid = ini.ReadString(kUidKey, L"");
     if (!s.uid.IsEmpty()) return s;
     if (!SplitChannelForStoring(s.suid, s.uid)) return s;
-    ini.WriteString(L"filename", s.suid);
-    ini.WriteString(L"uid", s.uid);
+    ini.WriteString(kChannelKey, s.suid);
+    ini.WriteString(kUidKey, s.uid);
     return s;
 }

@@ -4,15 +4,6 @@
 
 #include "shell/host/MainWndLayout.h"
 
-namespace {
-
-constexpr int kContentTop = 86;
-constexpr int kContentBottomMargin = 27;
-constexpr int kFullScreenMargin = 2;
-constexpr int kGamesPanelRight = 231;
-
-}  // namespace
-
 TabStripLayout ComputeTabStripLayout(int tabCount, int windowWidth, int previousOtherWidth) {
     TabStripLayout layout;
     layout.otherTabWidth = previousOtherWidth;
@@ -25,18 +16,6 @@ TabStripLayout ComputeTabStripLayout(int tabCount, int windowWidth, int previous
     layout.otherTabWidth = std::clamp(layout.otherTabWidth, kMinTabWidth, kFirstTabWidth);
     layout.stripRight = right;
     return layout;
-}
-
-RECT TabContentRect(int clientWidth, int clientHeight, bool fullScreen) {
-    if (fullScreen) {
-        return RECT{1, kFullScreenMargin, clientWidth - kFullScreenMargin, clientHeight - kFullScreenMargin};
-    }
-    return RECT{1, kContentTop, clientWidth - 2, clientHeight - kContentBottomMargin};
-}
-
-RECT WebTabRect(const RECT& content, int windowWidth, bool leftPanel) {
-    const int left = leftPanel ? kGamesPanelRight : 1;
-    return RECT{left, content.top, windowWidth - 1, content.bottom};
 }
 
 void CTabStrip::SetTabs(std::vector<stTabItem> tabs) {

@@ -28,13 +28,6 @@ struct TabStripLayout {
 };
 TabStripLayout ComputeTabStripLayout(int tabCount, int windowWidth, int previousOtherWidth);
 
-// Where the tab windows stand in a client area: (1, 86)-(width - 2,
-// height - 27), or (1, 2)-(width - 2, height - 2) in full screen.
-RECT TabContentRect(int clientWidth, int clientHeight, bool fullScreen);
-// A web tab's window inside the content rectangle: from x 1, or from x 231
-// when the games panel stands beside it, to 1 pixel before the window's edge.
-RECT WebTabRect(const RECT& content, int windowWidth, bool leftPanel);
-
 struct TabHit {
     int index = -1;           // the first tab holding the point, -1 for none
     bool onCloseBox = false;  // the point is on that tab's close box as well

@@ -4,6 +4,7 @@
 #include "framework/WinApp.h"
 #include "shell/tray/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/host/resource.h"
 
 namespace {
@@ -26,7 +27,8 @@ bool CTrayIcon::Notify(DWORD message, bool fill, HWND owner, HICON icon) {
         ::GetSystemDirectoryW(systemDir, MAX_PATH);
         CString shell32 = CString(systemDir) + L"\\Shell32.dll";
         m_nid = {};
-        m_nid.cbSize = NotifyIconRecordSize(VersionToUInt64(GetFileVersionString(shell32, L"FileVersion")));
+        m_nid.cbSize =
+            NotifyIconRecordSize(VersionToUInt64(GetFileVersionString(shell32, kFileVersionValue)));
         m_nid.hWnd = owner;
         m_nid.uID = IDI_TRAY;
         m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "player/PlayerPage.h"
+#include "shell/common/PortalUrl.h"
 
 TEST(PlayerPage, FieldsFromTheSpanText) {
     struct Case {

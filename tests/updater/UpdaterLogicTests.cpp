@@ -5,13 +5,14 @@
 
 #include <climits>
 
+#include "shell/common/InputRules.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ReleaseManifest.h"
 #include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
 #include "tests/support/TestFolder.h"
 #include "updater/CommandLine.h"
 #include "updater/ProgressFill.h"
-#include "shell/common/ReleaseManifest.h"
 
 TEST(UpdaterCommandLine, ModesFromTheTrimmedWholeText) {
     struct Case {
@@ -154,7 +155,8 @@ TEST(PendingUpdate, TheSystemsOwnNamesInBinAreNeverAnArchive) {
         EXPECT_EQ(IsSystemBinName(c.name), c.system) << c.name;
         EXPECT_EQ(PendingArchivePath(L"C:\\Vel\\", c.name).IsEmpty(), c.system) << c.name;
         CString link = CString(L"http://127.0.0.1/rel/") + c.name;
-        if (IsPlainFileName(c.name) && link == CString(link).Trim()) {
+        // A name with a blank makes no web address: such a link names no archive at all.
+        if (IsPlainFileName(c.name) && IsWebUrl(link)) {
             EXPECT_EQ(ArchiveNameFromLink(link).IsEmpty(), c.system) << c.name;
         }
     }
@@ -212,6 +214,9 @@ TEST(ReleaseManifest, SectionUpdateAndTheArchiveName) {
         {L"file:///C:/Windows/win.ini", L""},
         {L"ftp://h/rel.zip", L""},
         {L"rel.zip", L""},
+        // The link passes the web-address rule: no blank, no empty host.
+        {L"http://h/rel 2.zip", L""},
+        {L"http:///rel.zip", L""},
         // The download would go to the device.
         {L"http://h/rel/CON", L""},
         {L"http://h/rel/nul.zip", L""},

@@ -177,10 +177,10 @@ TEST(ApiReplies, RandomTextsNeverCrash) {
 }
 
 TEST(SessionDecisions, WhatOpensAtStart) {
-    // The plan's two fields the session acts on: whether the game centre tab
-    // is selected, and whether the game window opens. (The start page, the
-    // deferred work and the launch count it does itself; SessionStart's
-    // tests follow them through the host.)
+    // The plan: whether the game centre tab is selected, and whether the
+    // game window opens. (The start page, the deferred work and the launch
+    // count the session handles as it acts; SessionStart's tests follow them
+    // through the host, online and offline.)
     struct Case {
         const char* what;
         SessionStartInput input;
@@ -188,15 +188,13 @@ TEST(SessionDecisions, WhatOpensAtStart) {
         bool gameWindow;
     };
     const std::vector<Case> cases = {
-        {"first run", {0, L"http:\\/\\/a\\/s", L"", L"", true, false}, false, false},
-        {"first run without start page", {0, L"", L"", L"", true, false}, false, false},
-        {"ss. ids and a start page", {5, L"http://a/s", L"ss.g", L"ss.s", true, false}, true, false},
-        {"ss. ids without a start page", {5, L"", L"ss.g", L"ss.s", true, false}, true, true},
-        {"a game id alone", {5, L"", L"ss.g", L"", true, false}, true, false},
-        {"a server id alone", {5, L"", L"", L"ss.s", true, false}, true, false},
-        {"offline", {5, L"", L"", L"", false, false}, true, false},
-        {"offline with ids", {5, L"", L"ss.g", L"ss.s", false, false}, true, true},
-        {"deferred work already started", {5, L"", L"", L"", true, true}, true, false},
+        {"first run", {0, L"http:\\/\\/a\\/s", L"", L""}, false, false},
+        {"first run without start page", {0, L"", L"", L""}, false, false},
+        {"ss. ids and a start page", {5, L"http://a/s", L"ss.g", L"ss.s"}, true, false},
+        {"ss. ids without a start page", {5, L"", L"ss.g", L"ss.s"}, true, true},
+        {"a game id alone", {5, L"", L"ss.g", L""}, true, false},
+        {"a server id alone", {5, L"", L"", L"ss.s"}, true, false},
+        {"no ids", {5, L"", L"", L""}, true, false},
     };
     for (const Case& c : cases) {
         SessionStartPlan plan = PlanSessionStart(c.input);

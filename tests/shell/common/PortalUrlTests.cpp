@@ -74,4 +74,8 @@ TEST(PortalUrl, HostNameIsTheBaseWithoutScheme) {
     EXPECT_EQ(HostNameOfBase(L"ftp://pay.velgame.cn"), L"");
     EXPECT_EQ(HostNameOfBase(L"http://pay.velgame.cn/pay"), L"");
     EXPECT_EQ(HostNameOfBase(L""), L"");
+    // A base is a web address first, by the one rule: the scheme in any case, a host.
+    EXPECT_EQ(HostNameOfBase(L"HTTP://pay.velgame.cn"), L"pay.velgame.cn");
+    EXPECT_EQ(HostNameOfBase(L"http://"), L"");
+    EXPECT_EQ(HostNameOfBase(L"http://:80"), L"");
 }

@@ -105,6 +105,30 @@ TEST(MainWndLayout, TabAndItsCloseBox) {
     EXPECT_TRUE(SameRect(TabCloseBoxRect(219, 109), {308, 32, 321, 45}));
 }
 
+TEST(MainWndLayout, ContentAreaOfTabWindowsPanelAndBackground) {
+    // A new window size places the tab windows from the side line or past
+    // the games panel; in full screen they reach the window's bottom.
+    const struct {
+        int width, height;
+        bool fullScreen, leftPanel;
+        RECT tabWindow;
+    } cases[] = {
+        {1030, 720, false, false, {1, 86, 1028, 693}},  {1030, 720, false, true, {231, 86, 1028, 693}},
+        {1100, 760, false, true, {231, 86, 1098, 733}}, {1280, 800, true, false, {1, 2, 1278, 800}},
+        {1280, 800, true, true, {231, 2, 1278, 800}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(SameRect(SizedTabWindowRect(c.width, c.height, c.fullScreen, c.leftPanel), c.tabWindow))
+            << c.width << " x " << c.height << (c.fullScreen ? " full screen" : "")
+            << (c.leftPanel ? " beside the panel" : "");
+    }
+    // The panel is 230 pixels wide and as high as the tab windows beside it.
+    EXPECT_TRUE(SameRect(GamesPanelRect(720), {1, 86, 231, 693}));
+    EXPECT_TRUE(SameRect(GamesPanelRect(1040), {1, 86, 231, 1013}));
+    // The white background runs one pixel further right than the tab windows.
+    EXPECT_TRUE(SameRect(ContentBackgroundRect(1030, 720), {1, 86, 1029, 693}));
+}
+
 TEST(MainWndLayout, BorderZonesHitCornersFirst) {
     BorderZones zones = LayoutBorderZoneRects(1030, 720);
     const struct {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/host/MainWndLayout.h"
 #include "shell/tabs/TabStrip.h"
 
 namespace {
