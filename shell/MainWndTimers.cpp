@@ -202,10 +202,6 @@ void CMainWnd::CloseScreenCapture() {
     delete capture;
 }
 
-void SignalCaptureEnd() {
-    if (g_pMainWnd) g_pMainWnd->ArmTimer(IDT_CAPTURE_END, kCaptureEndMs);
-}
-
 void CMainWnd::OnProgressTimerMessage(WPARAM timerId, LPARAM arm) {
     // Any program may post to this window: only the two progress timers.
     if (timerId != IDT_MARLO_PROGRESS && timerId != IDT_KIMBO_PROGRESS) return;

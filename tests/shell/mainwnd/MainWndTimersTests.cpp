@@ -91,12 +91,12 @@ protected:
     HookedMain& CreateHooked() {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [this] { return m_online; };
-        seams.createWebTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
+        m_windows.webTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);
         };
         seams.startPlayer = [](const CString&, const CString&) -> HANDLE { return nullptr; };
-        auto main = std::make_unique<HookedMain>(std::move(seams));
+        auto main = std::make_unique<HookedMain>(m_windows, std::move(seams));
         HookedMain* hooked = main.get();
         m_main = std::move(main);
         EXPECT_TRUE(m_main->Create());

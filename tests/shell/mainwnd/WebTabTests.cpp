@@ -95,7 +95,7 @@ protected:
     CMainWnd& CreateWebMain() {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [this] { return m_online; };
-        seams.showPortalDialog = [this](IClientHost&, PortalDialog dialog, const CString& url) {
+        m_windows.portalDialog = [this](IClientHost&, PortalDialog dialog, const CString& url) {
             m_dialogs.push_back({dialog, url.str()});
         };
         seams.pageScript = [this](IWebBrowser2*) { return m_script; };
