@@ -3,9 +3,10 @@
 // network-alive check, the shell and its tray, starting programs, modal
 // message boxes and dialogs, the clock, the machine's identity, the Run
 // values and page documents. The application object wires the real ones
-// (Real()) where it makes the main window; tests put in recorders. No seam
-// makes a window: the windows the main window has made for it come from the
-// application object (IClientWindows, shell/ClientHost.h).
+// (Real()) where it makes the main window; tests put in recorders. The
+// windows the main window has made for it (web tabs, the portal's dialogs)
+// are no seams: they come from the application object (IClientWindows,
+// shell/ClientHost.h).
 //
 // Every seam is called on the UI thread; the few that worker threads also
 // call (copied into the worker's job when it starts) say so.

@@ -179,19 +179,18 @@ public:
     void LaunchPendingUpdate();
 
     // What the timer handler asks of windows that have code of their own.
-    // Virtual so that a test can stand in for a window it cannot make.
     // The advertising window (MainWndAds.cpp): made hidden with the list's
     // "url", "img" and "pos" texts (it shows itself once its page has
     // loaded); closed and deleted. A link clicked in it is followed after
     // the link's event, and then the advertisement ends.
-    virtual bool IsAdvertWindowOpen() const;
-    virtual void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
-    virtual void CloseAdvertWindow();
+    bool IsAdvertWindowOpen() const;
+    void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
+    void CloseAdvertWindow();
     // The full-screen bar's window (MainWndAds.cpp): whether there is one;
     // shown when hidden and moved to a rectangle on screen; hidden.
-    virtual bool HasFullScreenBar() const;
-    virtual void PlaceFullScreenBar(const RECT& screenRect);
-    virtual void HideFullScreenBar();
+    bool HasFullScreenBar() const;
+    void PlaceFullScreenBar(const RECT& screenRect);
+    void HideFullScreenBar();
 
     // Whether an advertisement's address names one not shown before on this
     // installation; a new one is remembered as "Number".

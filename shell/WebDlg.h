@@ -16,7 +16,6 @@
 #include "portal/browser/BrowserHostEvents.h"
 #include "portal/browser/WebBrowser.h"
 #include "shell/ClientHost.h"
-#include "shell/ClientSeams.h"
 
 class ClientState;
 
