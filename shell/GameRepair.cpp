@@ -7,7 +7,6 @@
 #include "shell/ClientHost.h"
 #include "shell/MainWndLayout.h"
 #include "shell/common/Settings.h"
-#include "shell/common/ShellOpen.h"
 
 namespace {
 
