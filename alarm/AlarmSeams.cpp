@@ -27,5 +27,6 @@ AlarmSeams AlarmSeams::Real() {
         if (length == 0 || length > MAX_PATH) return CString();
         return CString(buffer);
     };
+    seams.shellOpen = &ShellOpen;
     return seams;
 }

@@ -8,7 +8,6 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinFrame.h"
 #include "shell/common/FileUtils.h"
-#include "shell/common/ShellOpen.h"
 
 namespace {
 enum { kCloseButton = 1, kLobbyButton = 2 };
@@ -81,7 +80,7 @@ void CTipMsg::OnLobby() {
     DWORD attributes = ::GetFileAttributesW(client);
     // A folder of that name is no program to start.
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        ShellOpen(client, nullptr, folder, SW_SHOW);
+        if (m_pMainDlg) m_pMainDlg->Seams().shellOpen(client, CString(), folder, SW_SHOW);
     PostMessage(WM_CLOSE);
 }
 

@@ -45,6 +45,7 @@ public:
     ~CVelalarmDlg() override;
 
     const AlarmSkinImages& Skin() const { return m_skin; }
+    const AlarmSeams& Seams() const { return m_seams; }
     const CClockBook& Clocks() const { return m_clocks; }
     const std::vector<CTipMsg*>& Tips() const { return m_tips; }
     CClockList& List() { return m_list; }

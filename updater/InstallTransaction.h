@@ -29,6 +29,8 @@ bool UnpackArchive(const CString& archive, const CString& folder, const UnpackPr
 int CountArchiveFiles(const CString& archive);
 
 // What installing touches that differs in a test; made with the real ones.
+// Called on the thread that installs or recovers: the install thread, or
+// the UI thread for the recovery at start.
 struct InstallSeams {
     // Every rename of the replacement and of its undo (MoveFileExW).
     std::function<bool(const wchar_t* from, const wchar_t* to, DWORD flags)> moveFile =

@@ -1,7 +1,8 @@
 #include "updater/UpdaterSeams.h"
 
-#include <shellapi.h>
 #include <wininet.h>
+
+#include "shell/common/ShellOpen.h"
 
 const wchar_t kUpdateErrorText[] = L"更新出错";
 const wchar_t kCloseClientQuestion[] = L"检测到您的主程序正在使用中，是否关闭主程序进行更新";
@@ -24,9 +25,7 @@ UpdaterSeams UpdaterSeams::Real() {
     seams.confirmCloseClient = [] {
         return ::MessageBoxW(nullptr, kCloseClientQuestion, kCloseClientCaption, MB_OKCANCEL) == IDOK;
     };
-    seams.startClient = [](const CString& program) {
-        ::ShellExecuteW(nullptr, L"open", program, nullptr, nullptr, SW_HIDE);
-    };
+    seams.startClient = [](const CString& program) { ShellOpen(program, CString(), CString(), SW_HIDE); };
     seams.install = InstallSeams::Real();
     return seams;
 }

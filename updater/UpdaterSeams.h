@@ -1,8 +1,8 @@
 #pragma once
 // What differs between a user's machine and a test: the network-alive check,
 // the message boxes, starting the client and the file moves of an
-// installation. The application object wires
-// the real ones (Real()); tests put in their own.
+// installation. The application object wires the real ones (Real()); tests
+// put in their own. All but the installation's are called on the UI thread.
 
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "updater/InstallTransaction.h"
 
 struct UpdaterSeams {
+    // Whether the machine is online, asked when the check mode starts.
     std::function<bool()> isOnline;
     // "更新出错" with an OK button.
     std::function<void(HWND owner)> showUpdateError;
@@ -19,7 +20,8 @@ struct UpdaterSeams {
     std::function<bool()> confirmCloseClient;
     // Starts the client program without arguments, hidden.
     std::function<void(const CString& program)> startClient;
-    // The renames and the journal of an installation.
+    // The renames and the journal of an installation: on the install
+    // thread, and on the UI thread for the recovery at start.
     InstallSeams install;
 
     static UpdaterSeams Real();

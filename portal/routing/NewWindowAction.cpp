@@ -5,10 +5,6 @@
 
 namespace {
 
-void RunDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
-    host.Seams().showPortalDialog(host, dialog, url);
-}
-
 // A game's player may not start (a box says so), and the shell may show its
 // own error box: in their loops the asking tab or panel may be closed and
 // deleted, so these are done once the asker's event has returned.
@@ -39,13 +35,13 @@ void ActOnNewWindow(IClientHost& host, const NewWindowRoute& route, const LoadIn
             if (loadInAsker) loadInAsker(route.url);
             break;
         case NewWindowAction::kLoginDialog:
-            RunDialog(host, PortalDialog::kLogin, route.url);
+            host.ShowPortalDialog(PortalDialog::kLogin, route.url);
             break;
         case NewWindowAction::kRegisterDialog:
-            RunDialog(host, PortalDialog::kRegister, route.url);
+            host.ShowPortalDialog(PortalDialog::kRegister, route.url);
             break;
         case NewWindowAction::kCheckInDialog:
-            RunDialog(host, PortalDialog::kCheckIn, route.url);
+            host.ShowPortalDialog(PortalDialog::kCheckIn, route.url);
             break;
     }
     if (route.refreshPanelAfter) host.CallGamesPanelRefresh();

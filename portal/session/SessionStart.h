@@ -35,6 +35,7 @@ public:
     virtual void ApiReplyRead(const ApiReplyOutcome& outcome) = 0;
 };
 
+// Taken from the client's seams; called on the UI thread, where the session runs.
 struct SessionSeams {
     MachineIdentity identity;
     std::function<CString()> appDataFolder;

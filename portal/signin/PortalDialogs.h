@@ -1,10 +1,9 @@
 #pragma once
-// The real dialog seam: runs the portal's modal dialogs (login,
-// registration, check-in, activation) over the host's window.
+// Runs the portal's modal dialogs (login, registration, check-in,
+// activation) over the host's window: the application object's maker of
+// them (IClientWindows::ShowPortalDialog).
 
 #include "framework/CString.h"
-#include "shell/host/ClientSeams.h"
-
-class IClientHost;
+#include "shell/host/ClientHost.h"
 
 void RunPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url);

@@ -44,6 +44,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_flag;
 };
 
+// Copied from the client's seams when the check starts; called on the
+// update-check thread.
 struct UpdateCheckSeams {
     std::function<bool()> isNetworkAlive;
     std::function<CString()> macAddress;

@@ -16,7 +16,6 @@
 #include "portal/browser/BrowserHostEvents.h"
 #include "portal/browser/WebBrowser.h"
 #include "shell/host/ClientHost.h"
-#include "shell/host/ClientSeams.h"
 
 class ClientState;
 

@@ -6,7 +6,9 @@
 #include "framework/Guard.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/mainwnd/MainWnd.h"
+#include "portal/signin/PortalDialogs.h"
 #include "shell/app/SingleInstance.h"
+#include "portal/web/WebDlg.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
 
@@ -55,7 +57,7 @@ BOOL CGameClient::InitInstance() {
 
 CMainWnd* CGameClient::CreateMainWindow() {
     // The one place where the client meets the real machine.
-    auto mainWnd = std::make_unique<CMainWnd>(ClientSeams::Real());
+    auto mainWnd = std::make_unique<CMainWnd>(*this, ClientSeams::Real());
     if (!mainWnd->Create()) return nullptr;
     return mainWnd.release();
 }
@@ -68,6 +70,14 @@ void CGameClient::DispatchCommandLine(const CString& trimmedLine) {
     mainWnd->StartSession(request.gameId, request.serverId, request.autoLogin);
     mainWnd->ShowWindow(request.show ? SW_SHOW : SW_HIDE);
     mainWnd->UpdateWindow();
+}
+
+HWND CGameClient::CreateWebTab(IClientHost& host, const WebTabRequest& request) {
+    return CWebDlg::Open(host, request);
+}
+
+void CGameClient::ShowPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
+    RunPortalDialog(host, dialog, url);
 }
 
 BOOL CGameClient::CheckSingleInstance() {

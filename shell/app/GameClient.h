@@ -1,6 +1,7 @@
 #pragma once
 // The box client's application object: crash policy, log, single instance,
-// the main window and the command-line dispatch.
+// the main window, the windows the main window has it make (web tabs and the
+// portal's dialogs) and the command-line dispatch.
 
 #include <windows.h>
 
@@ -10,12 +11,13 @@
 #include "framework/OleSession.h"
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlusSession.h"
+#include "shell/host/ClientHost.h"
 #include "shell/app/CommandLine.h"
 #include "shell/common/CrashPolicy.h"
 
 class CMainWnd;
 
-class CGameClient : public CWinApp {
+class CGameClient : public CWinApp, public IClientWindows {
 public:
     CGameClient();
 
@@ -27,6 +29,10 @@ public:
     BOOL CheckSingleInstance();
     // Sends the game part of this process's command line to the running client.
     void ForwardCommandLine(HWND target);
+
+    // IClientWindows: the real web tab and portal dialogs.
+    HWND CreateWebTab(IClientHost& host, const WebTabRequest& request) override;
+    void ShowPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) override;
 
 protected:
     // Makes the main window with the real seams; null when its window could not be created.

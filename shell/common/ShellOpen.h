@@ -1,17 +1,20 @@
 #pragma once
 // Opening a web address or starting another program through the shell
-// ("open"). It is the one place where the programs hand something to the
-// shell, so a test can put a recorder in its place instead of starting a
-// browser or a program.
+// ("open"): the real shell open behind each program's seam struct. Code
+// that opens something calls its program's seam, never this, so that a
+// test can stand in for the shell.
 
 #include <windows.h>
 
-// file: a program, document or URL; parameters and directory may be null.
-// True when the shell accepted it.
-bool ShellOpen(const wchar_t* file, const wchar_t* parameters = nullptr, const wchar_t* directory = nullptr,
-               int show = SW_SHOW);
+#include <functional>
 
-using ShellOpenHandler = bool (*)(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory,
-                                  int show);
-// Replaces the handler (null restores ShellExecuteW); returns the previous one.
-ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
+#include "framework/CString.h"
+
+// file: a program, document or URL; empty parameters and directory stand
+// for none. True when the shell accepted it; an empty file is refused
+// without asking.
+bool ShellOpen(const CString& file, const CString& parameters, const CString& directory, int show);
+
+// The form of the shell-open seam.
+using ShellOpenFn =
+    std::function<bool(const CString& file, const CString& parameters, const CString& directory, int show)>;

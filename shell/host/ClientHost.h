@@ -1,7 +1,9 @@
 #pragma once
-// What the client's other windows (the message box now; web tabs, pop-ups
-// and dialogs later) may ask of the main window. They get it, with the
-// ClientState, when they are made, instead of reaching for the main window.
+// What the client's other windows (web tabs, pop-ups, dialogs) may ask of
+// the main window (IClientHost): they get it, with the ClientState, when
+// they are made, instead of reaching for the main window. And what the main
+// window asks of the application object: the windows it makes
+// (IClientWindows).
 
 #include <windows.h>
 
@@ -12,6 +14,23 @@
 #include "shell/host/ClientSeams.h"
 
 class ClientState;
+
+// A web tab to make: its page, where it stands in the host's window, and
+// whether its pages' script errors stay silent.
+struct WebTabRequest {
+    CString url;
+    RECT rect = {};
+    bool silent = false;
+};
+
+// The portal's modal dialogs that pages open through the new-window rules.
+enum class PortalDialog {
+    kLogin,
+    kRegister,
+    kCheckIn,
+    // The account activation (the login dialog's activation mode).
+    kActivation,
+};
 
 class IClientHost {
 public:
@@ -39,6 +58,9 @@ public:
     // The modal account activation; afterwards a bound account is kept
     // (user name, toolbar, games panel).
     virtual void ShowActivationDialog() = 0;
+    // Runs one of the portal's dialogs modally on a page over the main
+    // window; returns once it has closed.
+    virtual void ShowPortalDialog(PortalDialog dialog, const CString& url) = 0;
     // Does work on the main window once the message being handled now (a
     // browser's event) has returned: for an event handler whose work may
     // open a box, in whose loop the handler's own window can be closed and
@@ -47,4 +69,20 @@ public:
 
 protected:
     ~IClientHost() = default;
+};
+
+// The windows the main window has the application object make for it (the
+// application object implements this; a test hands in its own). Called on
+// the UI thread only.
+class IClientWindows {
+public:
+    // Makes a web tab's window as a child of host's window, navigating to the
+    // request's page; null when it could not be made (the tab is then not added).
+    virtual HWND CreateWebTab(IClientHost& host, const WebTabRequest& request) = 0;
+    // Runs one of the portal's dialogs modally on a page, over the host's
+    // window; returns once it has closed.
+    virtual void ShowPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) = 0;
+
+protected:
+    ~IClientWindows() = default;
 };

@@ -8,8 +8,6 @@
 #include "portal/web/BrowserPage.h"
 #include "shell/capture/CaptureFile.h"
 #include "shell/message/Message.h"
-#include "portal/signin/PortalDialogs.h"
-#include "portal/web/WebDlg.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
 #include "shell/net/OnlineState.h"
@@ -56,10 +54,7 @@ HANDLE StartPlayer(const CString& commandLine, const CString& directory) {
 ClientSeams ClientSeams::Real() {
     ClientSeams seams;
     seams.isNetworkAlive = &IsSystemNetworkAlive;
-    seams.shellOpen = [](const CString& file, const CString& parameters, const CString& directory, int show) {
-        return ShellOpen(file, parameters.IsEmpty() ? nullptr : parameters.GetString(),
-                         directory.IsEmpty() ? nullptr : directory.GetString(), show);
-    };
+    seams.shellOpen = &ShellOpen;
     seams.launchProcess = &LaunchProcess;
     seams.startPlayer = &StartPlayer;
     seams.messageBox = [](HWND owner, const CString& text, const CString& caption, UINT type) {
@@ -76,8 +71,6 @@ ClientSeams ClientSeams::Real() {
         return ::Shell_NotifyIconW(message, &record) != FALSE;
     };
     seams.removeRunValues = [](const CString& exePath) { return RemoveRunValues(exePath); };
-    seams.createWebTab = &CWebDlg::Open;
-    seams.showPortalDialog = &RunPortalDialog;
     seams.pageScript = &GetPageScript;
     seams.macAddress = &GetMacAddress;
     seams.boardSerial = &GetBoardSerial;
@@ -102,8 +95,6 @@ void ClientSeams::FillGapsWithReal() {
     if (!macAddress) macAddress = real.macAddress;
     if (!notifyIcon) notifyIcon = real.notifyIcon;
     if (!removeRunValues) removeRunValues = real.removeRunValues;
-    if (!createWebTab) createWebTab = real.createWebTab;
-    if (!showPortalDialog) showPortalDialog = real.showPortalDialog;
     if (!pageScript) pageScript = real.pageScript;
     if (!boardSerial) boardSerial = real.boardSerial;
     if (!diskSerial) diskSerial = real.diskSerial;

@@ -2,8 +2,14 @@
 // What differs between a user's machine and a test, for the client: the
 // network-alive check, the shell and its tray, starting programs, modal
 // message boxes and dialogs, the clock, the machine's identity, the Run
-// values, web tabs and page documents. The application object wires the real
-// ones (Real()) where it makes the main window; tests put in recorders.
+// values and page documents. The application object wires the real ones
+// (Real()) where it makes the main window; tests put in recorders. The
+// windows the main window has made for it (web tabs, the portal's dialogs)
+// are no seams: they come from the application object (IClientWindows,
+// shell/host/ClientHost.h).
+//
+// Every seam is called on the UI thread; the few that worker threads also
+// call (copied into the worker's job when it starts) say so.
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -18,32 +24,17 @@
 #include "portal/identity/MachineIdentity.h"
 #include "shell/settings/AutoStart.h"
 #include "shell/capture/CaptureLogic.h"
+#include "shell/common/ShellOpen.h"
 
 class IClientHost;
 
-// A web tab to make: its page, where it stands in the host's window, and
-// whether its pages' script errors stay silent.
-struct WebTabRequest {
-    CString url;
-    RECT rect = {};
-    bool silent = false;
-};
-
-// The portal's modal dialogs that pages open through the new-window rules.
-enum class PortalDialog {
-    kLogin,
-    kRegister,
-    kCheckIn,
-    // The account activation (the login dialog's activation mode).
-    kActivation,
-};
-
 struct ClientSeams {
-    // Whether the system says the network is up (Wine always says so).
+    // Whether the system says the network is up (Wine always says so). Also
+    // on the update-check thread.
     std::function<bool()> isNetworkAlive;
     // Opens a web address, document or program through the shell ("open").
-    std::function<bool(const CString& file, const CString& parameters, const CString& directory, int show)>
-        shellOpen;
+    // Also on the partner-download threads, which start the unpacked box.
+    ShellOpenFn shellOpen;
     // Starts a program with a command line in a working folder; true when it started.
     std::function<bool(const CString& program, const CString& commandLine, const CString& directory)>
         launchProcess;
@@ -51,6 +42,7 @@ struct ClientSeams {
     // process handle, which the caller closes, or null when it did not start.
     std::function<HANDLE(const CString& commandLine, const CString& directory)> startPlayer;
     // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
+    // Also on the repair thread, ownerless.
     std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)> messageBox;
     // The client's own skinned message box over the host's window: the
     // text, and below it a link line opened in the system browser when
@@ -61,23 +53,18 @@ struct ClientSeams {
     std::function<ULONGLONG()> tickCount;
     // The machine's identity: the MAC address text ("%02X" groups joined by
     // "-", possibly empty) and the board and disk serials (FALSE: the output
-    // is a fallback GUID text).
+    // is a fallback GUID text). The MAC address also on the update-check
+    // thread.
     std::function<CString()> macAddress;
+    std::function<BOOL(CString&)> boardSerial;
+    std::function<BOOL(CString&)> diskSerial;
     // Passes a tray icon record to the shell (NIM_ADD, NIM_MODIFY, NIM_DELETE); true when it took it.
     std::function<bool(DWORD message, NOTIFYICONDATAW& record)> notifyIcon;
     // Removes the Run values that start the program, saying which stayed.
     std::function<RunValueRemoval(const CString& exePath)> removeRunValues;
-    // Makes a web tab's window as a child of host's window, navigating to the
-    // request's page; null when it could not be made (the tab is then not added).
-    std::function<HWND(IClientHost& host, const WebTabRequest& request)> createWebTab;
-    std::function<BOOL(CString&)> boardSerial;
-    std::function<BOOL(CString&)> diskSerial;
     // The user's application-data folder, home of the per-user base-info
     // file; empty when the system has none.
     std::function<CString()> appDataFolder;
-    // Runs one of the portal's dialogs modally on a page, over the host's
-    // window; returns once it has closed.
-    std::function<void(IClientHost& host, PortalDialog dialog, const CString& url)> showPortalDialog;
     // The script engine of the page a browser shows now; null while it has
     // none (Wine's browser never completes a page).
     std::function<ComPtr<IDispatch>(IWebBrowser2* browser)> pageScript;

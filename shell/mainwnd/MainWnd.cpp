@@ -13,8 +13,6 @@
 #include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 
-CMainWnd* g_pMainWnd = nullptr;
-
 namespace {
 
 // How long the closed players get to end before they are ended.
@@ -27,14 +25,13 @@ ClientSeams Completed(ClientSeams seams) {
 
 }  // namespace
 
-CMainWnd::CMainWnd(ClientSeams seams)
-    : m_seams(Completed(std::move(seams))),
+CMainWnd::CMainWnd(IClientWindows& windows, ClientSeams seams)
+    : m_windows(windows),
+      m_seams(Completed(std::move(seams))),
       m_state(m_seams.isNetworkAlive, m_seams.removeRunValues),
       m_tray(m_seams.notifyIcon) {}
 
-CMainWnd::~CMainWnd() {
-    if (g_pMainWnd == this) g_pMainWnd = nullptr;
-}
+CMainWnd::~CMainWnd() = default;
 
 bool CMainWnd::Create() {
     CString cls = RegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
@@ -174,7 +171,6 @@ int CMainWnd::OnCreate() {
     SetWindowPos(nullptr, (screenWidth - m_nWidth) / 2, (screenHeight - m_nHeight) / 2, m_nWidth, m_nHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
-    g_pMainWnd = this;
     m_state.CheckNetwork();
     SetTrayIcon(NIM_ADD, 1);
     m_state.SetAutoStart(DetectAutoStart() != FALSE);

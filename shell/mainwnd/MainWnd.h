@@ -52,7 +52,9 @@ constexpr int kMainHeight = 720;
 
 class CMainWnd : public CWnd, public IClientHost {
 public:
-    explicit CMainWnd(ClientSeams seams = ClientSeams::Real());
+    // windows: the application object's maker of web tabs and portal
+    // dialogs; it outlives the window.
+    explicit CMainWnd(IClientWindows& windows, ClientSeams seams = ClientSeams::Real());
     ~CMainWnd() override;
     // Creates the window, hidden. False when it could not be created.
     bool Create();
@@ -150,6 +152,7 @@ public:
     void ShowGameRepair();
     void ShowSignInDialog();
     void ShowActivationDialog() override;
+    void ShowPortalDialog(PortalDialog dialog, const CString& url) override;
     void EnterFullScreen();
     void LeaveFullScreen() override;
     void StartMarloBox();
@@ -163,24 +166,18 @@ public:
     void LaunchPendingUpdate();
 
     // What the timer handler asks of windows that have code of their own.
-    // Virtual so that a test can stand in for a window it cannot make.
     // The advertising window (MainWndAds.cpp): made hidden with the list's
     // "url", "img" and "pos" texts (it shows itself once its page has
     // loaded); closed and deleted. A link clicked in it is followed after
     // the link's event, and then the advertisement ends.
-    virtual bool IsAdvertWindowOpen() const;
-    virtual void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
-    virtual void CloseAdvertWindow();
+    bool IsAdvertWindowOpen() const;
+    void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos);
+    void CloseAdvertWindow();
     // The full-screen bar's window (MainWndAds.cpp): whether there is one;
     // shown when hidden and moved to a rectangle on screen; hidden.
-    virtual bool HasFullScreenBar() const;
-    virtual void PlaceFullScreenBar(const RECT& screenRect);
-    virtual void HideFullScreenBar();
-    // The activity pop-up (MainWndSignIn.cpp): whether one is open.
-    virtual bool IsActivityPopupOpen() const;
-    // A partner-box download's progress (MainWndPartners.cpp): one repaint of
-    // its promotion button, for IDT_MARLO_PROGRESS or IDT_KIMBO_PROGRESS.
-    virtual void RepaintPartnerProgress(UINT_PTR timerId);
+    bool HasFullScreenBar() const;
+    void PlaceFullScreenBar(const RECT& screenRect);
+    void HideFullScreenBar();
 
     // Whether an advertisement's address names one not shown before on this
     // installation; a new one is remembered as "Number".
@@ -281,8 +278,13 @@ protected:
     // The games panel beside the tab area.
     void MoveGamesPanel(int cy);
     void CloseGamesPanel();
-    // The activity pop-up follows the main window.
+    // The activity pop-up follows the main window; whether one is open.
     void MoveActivityPopup();
+    bool IsActivityPopupOpen() const;
+    // Arms the activity pop-up's close (IDT_ACTIVITY_CLOSE) when one is open.
+    void SignalActivityClose();
+    // Closes the activity pop-up now, when one is open.
+    void ClosePopups();
     // The page title a web tab's dialog holds; empty until its page has one.
     CString GetWebTabPageTitle(HWND child) const;
     // Reloads a web tab's page.
@@ -293,6 +295,9 @@ protected:
     void ReloadGamesPanel();
     // Closes the activity pop-up, when one is open.
     void CloseActivityPopup();
+    // A partner-box download's progress (MainWndPartners.cpp): one repaint of
+    // its promotion button, for IDT_MARLO_PROGRESS or IDT_KIMBO_PROGRESS.
+    void RepaintPartnerProgress(UINT_PTR timerId);
     // Closes and deletes the screen capture, when one is open.
     void CloseScreenCapture();
     // The full-screen bar at the top of the screen: shown on entering full
@@ -301,9 +306,7 @@ protected:
     void CloseFullScreenBar();
 
 private:
-    friend void SignalActivityClose();
-    friend void ClosePopups();
-
+    IClientWindows& m_windows;
     ClientSeams m_seams;
     ClientState m_state;
     CMainSkin m_skin;
@@ -348,21 +351,6 @@ private:
     // Works of event handlers, due once their events have returned.
     std::deque<std::function<void()>> m_afterEvent;
 };
-
-// The one main window, for the code that has no other way to it (free
-// functions the pop-ups call); set in OnCreate, cleared before the window
-// object goes.
-extern CMainWnd* g_pMainWnd;
-
-// Ends the open screen capture shortly (IDT_CAPTURE_END).
-void SignalCaptureEnd();
-
-// Activity pop-up signals.
-void SignalActivityClose();
-void ClosePopups();
-
-// Asks the games panel page to reload its data.
-void RefreshGamesPanel();
 
 // Runs the settings box over the host's window.
 void ShowSettingsDialog(IClientHost& host);

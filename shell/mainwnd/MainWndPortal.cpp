@@ -181,7 +181,3 @@ void CMainWnd::OpenGameWindow(const CString& gameId, const CString& serverId, in
     OpenTab(GameWindowUrl(GetHostBase(HostRole::kPortal), gameId, serverId), kTabPlayer, kGameLoadingTitle,
             1);
 }
-
-void RefreshGamesPanel() {
-    if (g_pMainWnd) g_pMainWnd->CallGamesPanelRefresh();
-}

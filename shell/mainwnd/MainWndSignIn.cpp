@@ -1,6 +1,7 @@
 // The main window's sign-in windows: the login and activation dialog,
-// the daily check-in and the activity pop-up. The dialogs run through the
-// dialog seam; what they leave in the client state decides what follows.
+// the daily check-in and the activity pop-up. The dialogs are the
+// application object's to make; what they leave in the client state decides
+// what follows.
 
 #include <memory>
 
@@ -12,14 +13,17 @@
 #include "shell/common/IniFile.h"
 
 void CMainWnd::ShowSignInDialog() {
-    m_seams.showPortalDialog(*this, PortalDialog::kCheckIn, PortalHosts::FromSettings().CheckInAddress());
+    ShowPortalDialog(PortalDialog::kCheckIn, PortalHosts::FromSettings().CheckInAddress());
     if (m_state.SignInDone()) CallGamesPanelRefresh();
+}
+
+void CMainWnd::ShowPortalDialog(PortalDialog dialog, const CString& url) {
+    m_windows.ShowPortalDialog(*this, dialog, url);
 }
 
 void CMainWnd::ShowActivationDialog() {
     m_bActivityShown = 1;
-    m_seams.showPortalDialog(*this, PortalDialog::kActivation,
-                             ActivationAddress(PortalHosts::FromSettings()));
+    ShowPortalDialog(PortalDialog::kActivation, ActivationAddress(PortalHosts::FromSettings()));
     if (!m_state.AccountBound()) return;
     CIniFile(m_state.IniPath()).WriteString(kUserNameKey, m_state.UserName());
     CallGamesPanelRefresh();
@@ -67,12 +71,12 @@ void CMainWnd::MoveActivityPopup() {
                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ClosePopups() {
-    if (g_pMainWnd) g_pMainWnd->CloseActivityPopup();
+void CMainWnd::ClosePopups() {
+    CloseActivityPopup();
 }
 
-void SignalActivityClose() {
-    if (g_pMainWnd && g_pMainWnd->m_pActivity) g_pMainWnd->SetTimer(IDT_ACTIVITY_CLOSE, kActivityCloseMs);
+void CMainWnd::SignalActivityClose() {
+    if (m_pActivity) SetTimer(IDT_ACTIVITY_CLOSE, kActivityCloseMs);
 }
 
 bool CMainWnd::IsActivityPopupOpen() const {

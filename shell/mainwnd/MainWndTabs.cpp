@@ -65,7 +65,7 @@ int CMainWnd::OpenTab(const CString& url, int kind, const CString& title, int se
     request.rect = WebTabRect(m_rcContent, m_nWidth, leftPanel);
     // The chat page's scripts raise error boxes the user cannot act on.
     request.silent = url == hosts.ServiceChatAddress();
-    HWND child = m_seams.createWebTab(*this, request);
+    HWND child = m_windows.CreateWebTab(*this, request);
     // A web tab that could not be made is no tab: nothing to select or keep.
     if (!child || !::IsWindow(child)) return 1;
     const RECT& rect = request.rect;

@@ -1,8 +1,9 @@
 // The main window's timer handler: the network poll and its deferred start,
 // the advertisement fetch, the signals of pop-ups that want to be closed,
 // the full-screen bar's slide, the partner downloads' progress and the
-// sign-in button's blink. The windows other code makes (advertising window,
-// full-screen bar, activity pop-up) are reached through the frame's hooks.
+// sign-in button's blink. The windows with code of their own (advertising
+// window, full-screen bar, activity pop-up) are reached through the frame's
+// methods for them.
 //
 // A signal timer runs at 100 ms or less: none stays armed at that pace while
 // its handler only waits; it is killed or set back to its long period.
@@ -202,10 +203,6 @@ void CMainWnd::CloseScreenCapture() {
     if (capture->IsWindow()) capture->SendMessage(WM_CLOSE);
     capture->DestroyWindow();
     delete capture;
-}
-
-void SignalCaptureEnd() {
-    if (g_pMainWnd) g_pMainWnd->ArmTimer(IDT_CAPTURE_END, kCaptureEndMs);
 }
 
 void CMainWnd::OnProgressTimerMessage(WPARAM timerId, LPARAM arm) {

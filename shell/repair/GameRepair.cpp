@@ -5,7 +5,6 @@
 #include "shell/host/ClientHost.h"
 #include "shell/host/MainWndLayout.h"
 #include "shell/common/Settings.h"
-#include "shell/common/ShellOpen.h"
 
 namespace {
 

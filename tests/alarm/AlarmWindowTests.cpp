@@ -58,6 +58,8 @@ protected:
         };
         seams.sendMci = [this](const CString& command) { mci.push_back(command); };
         seams.tempFolder = [this] { return folder.Dir(); };
+        // A pop-up's button starts no program from a window test.
+        seams.shellOpen = [](const CString&, const CString&, const CString&, int) { return false; };
         return seams;
     }
 

@@ -44,12 +44,12 @@ class ActivityPopupTest : public MainWndTest {
 protected:
     CMainWnd& CreatePopupMain() {
         ClientSeams seams = RecordingSeams();
-        seams.showPortalDialog = [this](IClientHost&, PortalDialog dialog, const CString&) {
+        m_windows.portalDialog = [this](IClientHost&, PortalDialog dialog, const CString&) {
             m_dialogs.push_back(dialog);
             m_popupsAtDialog.push_back(CountPopups());
         };
         // Web tabs are plain child windows here: no page is loaded from anywhere.
-        seams.createWebTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
+        m_windows.webTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, request.rect.left, request.rect.top,
                                      10, 10, host.HostWindow(), nullptr, nullptr, nullptr);
         };

@@ -199,7 +199,7 @@ protected:
         seams.unixTime = [] { return kNow; };
         seams.pageLocation = [this](IWebBrowser2*) { return m_location; };
         seams.pageScript = [this](IWebBrowser2*) { return m_script; };
-        seams.showPortalDialog = [this](IClientHost& host, PortalDialog dialog, const CString& url) {
+        m_windows.portalDialog = [this](IClientHost& host, PortalDialog dialog, const CString& url) {
             m_dialogs.push_back({dialog, url.str()});
             RunPortalDialog(host, dialog, url);
         };

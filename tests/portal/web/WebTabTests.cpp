@@ -95,7 +95,7 @@ protected:
     CMainWnd& CreateWebMain() {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [this] { return m_online; };
-        seams.showPortalDialog = [this](IClientHost&, PortalDialog dialog, const CString& url) {
+        m_windows.portalDialog = [this](IClientHost&, PortalDialog dialog, const CString& url) {
             m_dialogs.push_back({dialog, url.str()});
         };
         seams.pageScript = [this](IWebBrowser2*) { return m_script; };
@@ -232,7 +232,7 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     EXPECT_EQ(FireNewWindow(tab->Browser(), inQuery), VARIANT_TRUE);
     EXPECT_EQ(tab->CurrentUrl(), inQuery);
 
-    // Rules 4, 5 and 7: the dialog seam, then the panel's page (none here).
+    // Rules 4, 5 and 7: the portal's dialog, then the panel's page (none here).
     const CString login = portal + L"/client/login/?a=1";
     const CString checkIn = PortalHosts::FromSettings().CheckInAddress();
     for (const CString& url : {login, portal + L"/client/register/", checkIn}) {

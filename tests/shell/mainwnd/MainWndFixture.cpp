@@ -3,7 +3,8 @@
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlusSession.h"
 #include "shell/common/FileUtils.h"
-#include "shell/common/ShellOpen.h"
+#include "portal/signin/PortalDialogs.h"
+#include "portal/web/WebDlg.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
@@ -11,14 +12,16 @@ using namespace harness;
 std::vector<ShellOpenCall> g_shellOpens;
 std::vector<CString> g_messageBoxes;
 
-namespace {
-
-bool RecordShellOpen(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory, int show) {
-    g_shellOpens.push_back({file, parameters ? parameters : L"", directory ? directory : L"", show});
-    return true;
+HWND TestClientWindows::CreateWebTab(IClientHost& host, const WebTabRequest& request) {
+    return webTab ? webTab(host, request) : CWebDlg::Open(host, request);
 }
 
-}  // namespace
+void TestClientWindows::ShowPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) {
+    if (portalDialog)
+        portalDialog(host, dialog, url);
+    else
+        RunPortalDialog(host, dialog, url);
+}
 
 void MainWndTest::SetUp() {
     ::CreateDirectoryW(ProgramDir() + L"bin", nullptr);
@@ -27,13 +30,11 @@ void MainWndTest::SetUp() {
     WriteSetting(L"num", L"1");
     g_shellOpens.clear();
     g_messageBoxes.clear();
-    SetShellOpenHandler(&RecordShellOpen);
     ParkPointer();
 }
 
 void MainWndTest::TearDown() {
     DestroyMain();
-    SetShellOpenHandler(nullptr);
     ::DeleteFileW(ConfigIni());
 }
 
@@ -97,7 +98,7 @@ CMainWnd& MainWndTest::CreateMain() {
 }
 
 CMainWnd& MainWndTest::CreateMain(ClientSeams seams) {
-    m_main = std::make_unique<CMainWnd>(std::move(seams));
+    m_main = std::make_unique<CMainWnd>(m_windows, std::move(seams));
     EXPECT_TRUE(m_main->Create());
     TestApp().m_pMainWnd = m_main.get();
     return *m_main;
@@ -121,8 +122,6 @@ void MainWndTest::DestroyMain() {
     if (m_main && m_main->IsWindow()) m_main->DestroyWindow();
     m_main.reset();
     TestApp().m_pMainWnd = nullptr;
-    // The window object clears the global when it goes.
-    EXPECT_EQ(g_pMainWnd, nullptr);
     DrainQuitMessages();
 }
 

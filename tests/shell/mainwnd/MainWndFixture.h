@@ -18,7 +18,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/XInput.h"
 
-// Everything handed to the shell (by the main window's seam or by ShellOpen) while the fixture runs.
+// Everything handed to the shell by the main window's seam while the fixture runs.
 struct ShellOpenCall {
     CString file, parameters, directory;
     int show;
@@ -26,6 +26,17 @@ struct ShellOpenCall {
 extern std::vector<ShellOpenCall> g_shellOpens;
 // The texts of the modal boxes the main window asked for while the fixture runs.
 extern std::vector<CString> g_messageBoxes;
+
+// The windows the application object makes for the main window: the real
+// web tab and portal dialogs, unless a test puts in its own maker.
+class TestClientWindows : public IClientWindows {
+public:
+    std::function<HWND(IClientHost& host, const WebTabRequest& request)> webTab;
+    std::function<void(IClientHost& host, PortalDialog dialog, const CString& url)> portalDialog;
+
+    HWND CreateWebTab(IClientHost& host, const WebTabRequest& request) override;
+    void ShowPortalDialog(IClientHost& host, PortalDialog dialog, const CString& url) override;
+};
 
 class MainWndTest : public ::testing::Test {
 protected:
@@ -45,7 +56,8 @@ protected:
     // never wait for a hand on a real box), and the machine identity and
     // application-data folder (ProgramDir() + "appdata").
     static ClientSeams RecordingSeams();
-    // Makes and creates the main window, with RecordingSeams() unless given others.
+    // Makes and creates the main window, with RecordingSeams() unless given
+    // others, and m_windows.
     CMainWnd& CreateMain();
     CMainWnd& CreateMain(ClientSeams seams);
     // Shows the window, gives it the keyboard and waits until its skin is on screen.
@@ -74,6 +86,8 @@ protected:
     // Saves the screen under the tests' folder for a person to look at.
     static void SaveScreen(const wchar_t* name);
 
+    // Declared first: the window uses it until it goes.
+    TestClientWindows m_windows;
     std::unique_ptr<CMainWnd> m_main;
 };
 

@@ -42,7 +42,7 @@ protected:
 
     CMainWnd& CreateMainWithSeams() {
         ClientSeams seams = RecordingSeams();
-        seams.createWebTab = [this](IClientHost& host, const WebTabRequest& request) -> HWND {
+        m_windows.webTab = [this](IClientHost& host, const WebTabRequest& request) -> HWND {
             m_webTabs.push_back(request.url);
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);

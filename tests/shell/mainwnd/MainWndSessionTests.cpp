@@ -64,7 +64,7 @@ protected:
         ClientSeams seams = RecordingSeams();
         seams.macAddress = [this] { return m_mac; };
         seams.isNetworkAlive = [this] { return m_online; };
-        seams.createWebTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
+        m_windows.webTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);
         };

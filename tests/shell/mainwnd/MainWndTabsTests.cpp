@@ -69,13 +69,13 @@ protected:
     // at all while m_failWebTabs is set.
     CMainWnd& CreateMainWithWebTabs() {
         ClientSeams seams = RecordingSeams();
-        seams.createWebTab = [this](IClientHost& host, const WebTabRequest& request) -> HWND {
+        m_windows.webTab = [this](IClientHost& host, const WebTabRequest& request) -> HWND {
             m_requests.push_back(request);
             if (m_failWebTabs) return nullptr;
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, request.rect.left, request.rect.top,
                                      10, 10, host.HostWindow(), nullptr, nullptr, nullptr);
         };
-        m_main = std::make_unique<CMainWnd>(seams);
+        m_main = std::make_unique<CMainWnd>(m_windows, seams);
         EXPECT_TRUE(m_main->Create());
         TestApp().m_pMainWnd = m_main.get();
         return *m_main;

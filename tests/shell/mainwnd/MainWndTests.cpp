@@ -35,7 +35,6 @@ TEST_F(MainWndTest, CreatedHiddenCaptionlessCentredWithItsMarks) {
     CMainWnd& main = CreateMain();
     ASSERT_TRUE(main.IsWindow());
     EXPECT_FALSE(main.IsWindowVisible());
-    EXPECT_EQ(g_pMainWnd, &main);
 
     RECT rect = WindowRect();
     EXPECT_EQ(rect.right - rect.left, 1030);
@@ -317,14 +316,13 @@ TEST_F(MainWndTest, EnterIsConsumedAndMinimiseGoesThroughTheWindow) {
     EXPECT_TRUE(main.IsIconic());
 }
 
-TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheGlobalGoesWithTheWindow) {
+TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheHostGivesItsOwnState) {
     // Wine always says the network is up: the seam says otherwise.
     bool alive = false;
     ClientSeams seams = RecordingSeams();
     seams.isNetworkAlive = [&] { return alive; };
-    auto main = std::make_unique<CMainWnd>(seams);
+    auto main = std::make_unique<CMainWnd>(m_windows, seams);
     ASSERT_TRUE(main->Create());
-    EXPECT_EQ(g_pMainWnd, main.get());
     EXPECT_FALSE(main->State().IsOnline());
     alive = true;
     EXPECT_TRUE(main->State().CheckNetwork());
@@ -338,7 +336,6 @@ TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheGlobalGoesWithTheWindow
 
     main->DestroyWindow();
     main.reset();
-    EXPECT_EQ(g_pMainWnd, nullptr);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

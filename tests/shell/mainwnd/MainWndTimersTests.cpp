@@ -2,49 +2,26 @@
 // the network poll's deferred start (against the loopback portal, stats and
 // update hosts), the advertisement fetch (against the loopback ads host),
 // the full-screen bar's slide and the sign-in blink; and the pending
-// update's hand-over to the updater at creation. The windows that other
-// code makes (advertising window, full-screen bar) are stood in for by
-// overriding the main window's hooks.
+// update's hand-over to the updater at creation. The advertising window and
+// the full-screen bar are the real ones: the advertisement's page and close
+// picture are addresses of the loopback ads host.
 
 #include <string>
 #include <vector>
 
 #include "framework/WinApp.h"
+#include "shell/ads/AdvWnd.h"
+#include "shell/fullscreen/FullDlg.h"
 #include "shell/common/PendingUpdate.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
 
 namespace {
-
-// The main window with its hooks recorded.
-class HookedMain : public CMainWnd {
-public:
-    using CMainWnd::CMainWnd;
-
-    bool IsAdvertWindowOpen() const override { return advertOpen; }
-    void OpenAdvertWindow(const CString& url, const CString& img, const CString& pos) override {
-        opened.push_back(url + L"|" + img + L"|" + pos);
-        advertOpen = true;
-    }
-    void CloseAdvertWindow() override {
-        ++closes;
-        advertOpen = false;
-    }
-    bool HasFullScreenBar() const override { return bar; }
-    void PlaceFullScreenBar(const RECT& rect) override { placed.push_back(rect.top); }
-    void HideFullScreenBar() override { ++hides; }
-
-    bool advertOpen = false;
-    std::vector<CString> opened;
-    int closes = 0;
-    bool bar = false;
-    std::vector<int> placed;
-    int hides = 0;
-};
 
 const char kAdListPath[] = "/box/ads/boxAccess.aspx";
 
@@ -88,21 +65,18 @@ protected:
         return m_portal.RequestsFor(path, host.port).size();
     }
 
-    HookedMain& CreateHooked() {
+    CMainWnd& CreateTimersMain() {
         ClientSeams seams = RecordingSeams();
         seams.isNetworkAlive = [this] { return m_online; };
-        seams.createWebTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
+        m_windows.webTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);
         };
         seams.startPlayer = [](const CString&, const CString&) -> HANDLE { return nullptr; };
-        auto main = std::make_unique<HookedMain>(std::move(seams));
-        HookedMain* hooked = main.get();
-        m_main = std::move(main);
-        EXPECT_TRUE(m_main->Create());
-        TestApp().m_pMainWnd = m_main.get();
-        return *hooked;
+        return CreateMain(std::move(seams));
     }
+    // An address of the ads host.
+    std::string AdsUrl(const std::string& path) const { return Narrow(Ads().base) + path; }
     bool TimerArmed(UINT_PTR id) const {
         // Killing tells whether it was armed; it is armed again for the test's next step.
         return ::KillTimer(Main(), id) != FALSE;
@@ -132,7 +106,7 @@ TEST_F(MainWndTimersTest, AnOfflineStartRunsItsDeferredStartAtTheFirstOnlinePoll
         SCOPED_TRACE(c.name);
         WriteSetting(L"key", L"");
         m_online = false;
-        HookedMain& main = CreateHooked();
+        CMainWnd& main = CreateTimersMain();
         main.StartSession(CString(), CString(), c.autoLogin);
         const size_t api = Count(Portal(), "/");
         const size_t stats = Count(Stats(), "/do");
@@ -164,11 +138,11 @@ TEST_F(MainWndTimersTest, AnOfflineStartRunsItsDeferredStartAtTheFirstOnlinePoll
 
 TEST_F(MainWndTimersTest, AdvertisementFetchShowsEachIdentityOnce) {
     WriteSetting(L"Number", L"");
+    const std::string page = AdsUrl("/show?id=7&g=2");
     Route(Ads(), kAdListPath,
-          "[url]\r\nurl=http://ads.example.test/show?id=7&g=2\r\nimg=http://x/c.png\r\npos=300,200\r\n",
-          L"i14_adlist");
+          "[url]\r\nurl=" + page + "\r\nimg=" + AdsUrl("/c.png") + "\r\npos=300,200\r\n", L"i14_adlist");
     m_online = false;
-    HookedMain& main = CreateHooked();
+    CMainWnd& main = CreateTimersMain();
     main.State().CheckNetwork();
 
     // Offline: nothing asked, the timer stays.
@@ -181,8 +155,12 @@ TEST_F(MainWndTimersTest, AdvertisementFetchShowsEachIdentityOnce) {
     main.State().CheckNetwork();
     Tick(IDT_ADS);
     EXPECT_EQ(Count(Ads(), kAdListPath), 1u);
-    ASSERT_EQ(main.opened.size(), 1u);
-    EXPECT_EQ(main.opened[0], L"http://ads.example.test/show?id=7&g=2|http://x/c.png|300,200");
+    CAdvWnd* advert = main.AdvertWindow();
+    ASSERT_NE(advert, nullptr);
+    EXPECT_EQ(advert->PageUrl(), CString(Widen(page)));
+    EXPECT_EQ(advert->Size().cx, 300);
+    EXPECT_EQ(advert->Size().cy, 200);
+    EXPECT_EQ(Count(Ads(), "/c.png"), 1u) << "the list's close picture";
     EXPECT_EQ(ReadSetting(L"Number"), L"7&g=2");
     EXPECT_FALSE(TimerArmed(IDT_ADS)) << "no fetch while the window is open";
 
@@ -190,7 +168,7 @@ TEST_F(MainWndTimersTest, AdvertisementFetchShowsEachIdentityOnce) {
     m_online = false;
     main.State().CheckNetwork();
     Tick(IDT_ADS);
-    EXPECT_EQ(main.closes, 1) << "closed even offline";
+    EXPECT_EQ(main.AdvertWindow(), nullptr) << "closed even offline";
     EXPECT_TRUE(TimerArmed(IDT_ADS));
     EXPECT_EQ(Count(Ads(), kAdListPath), 1u);
 
@@ -199,79 +177,93 @@ TEST_F(MainWndTimersTest, AdvertisementFetchShowsEachIdentityOnce) {
     main.State().CheckNetwork();
     Tick(IDT_ADS);
     EXPECT_EQ(Count(Ads(), kAdListPath), 2u);
-    EXPECT_EQ(main.opened.size(), 1u);
+    EXPECT_EQ(main.AdvertWindow(), nullptr);
+    EXPECT_EQ(Count(Ads(), "/c.png"), 1u);
     EXPECT_FALSE(TimerArmed(IDT_ADS));
 
     // Not after a restart either.
     DestroyMain();
-    HookedMain& again = CreateHooked();
+    CMainWnd& again = CreateTimersMain();
     again.State().CheckNetwork();
     Tick(IDT_ADS);
     EXPECT_EQ(Count(Ads(), kAdListPath), 3u);
-    EXPECT_TRUE(again.opened.empty());
+    EXPECT_EQ(again.AdvertWindow(), nullptr);
 }
 
 TEST_F(MainWndTimersTest, AdvertisementIdentitiesAndEmptyLists) {
     struct Case {
         const char* url;
+        bool onAdsHost;  // url is a path of the ads host
         bool shown;
-        const wchar_t* number;  // "Number" afterwards
+        const wchar_t* number;  // "Number" afterwards; null: the whole address
         bool timerArmed;
     };
     const Case cases[] = {
-        {"http://ads.example.test/a?id=7&g=2", true, L"7&g=2", false},
-        {"http://ads.example.test/plain", true, L"http://ads.example.test/plain", false},
-        {"", false, L"earlier", true},
-        {"javascript:alert(1)", false, L"earlier", true},
+        {"/a?id=7&g=2", true, true, L"7&g=2", false},
+        {"/plain", true, true, nullptr, false},
+        {"", false, false, L"earlier", true},
+        {"javascript:alert(1)", false, false, L"earlier", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
+        const std::string url = c.onAdsHost ? AdsUrl(c.url) : std::string(c.url);
         WriteSetting(L"Number", L"earlier");
-        Route(Ads(), kAdListPath, std::string("[url]\r\nurl=") + c.url + "\r\n", L"i14_adlist");
-        HookedMain& main = CreateHooked();
+        Route(Ads(), kAdListPath, "[url]\r\nurl=" + url + "\r\n", L"i14_adlist");
+        CMainWnd& main = CreateTimersMain();
         main.State().CheckNetwork();
         Tick(IDT_ADS);
-        EXPECT_EQ(main.opened.size(), c.shown ? 1u : 0u);
-        EXPECT_EQ(ReadSetting(L"Number"), c.number);
+        EXPECT_EQ(main.AdvertWindow() != nullptr, c.shown);
+        EXPECT_EQ(ReadSetting(L"Number"), c.number ? CString(c.number) : CString(Widen(url)));
         EXPECT_EQ(TimerArmed(IDT_ADS), c.timerArmed);
         DestroyMain();
     }
 }
 
 TEST_F(MainWndTimersTest, FullScreenBarSlidesOutAndBackIn) {
-    HookedMain& main = CreateHooked();
+    CMainWnd& main = CreateTimersMain();
     main.EnterFullScreen();
-    main.bar = true;
+    ASSERT_NE(main.FullScreen().Bar(), nullptr);
+    const HWND bar = main.FullScreen().Bar()->GetSafeHwnd();
+    // The bar's top on screen after each of a number of ticks.
+    auto topsAfterTicks = [&](UINT_PTR id, int ticks) {
+        std::vector<int> tops;
+        for (int i = 0; i < ticks; ++i) {
+            Tick(id);
+            RECT rect = {};
+            ::GetWindowRect(bar, &rect);
+            tops.push_back(rect.top);
+        }
+        return tops;
+    };
 
     // Five seconds after full screen began, the bar slides out unless hovered.
     Tick(IDT_FULLBAR_HIDE);
     EXPECT_FALSE(TimerArmed(IDT_FULLBAR_HIDE));
     EXPECT_TRUE(TimerArmed(IDT_FULLBAR_SLIDE_OUT));
-    for (int i = 0; i < 6; ++i) Tick(IDT_FULLBAR_SLIDE_OUT);
-    EXPECT_EQ(main.placed, (std::vector<int>{-10, -20, -30, -40, -50})) << "the window's top is the screen's";
-    EXPECT_EQ(main.hides, 1);
+    EXPECT_EQ(topsAfterTicks(IDT_FULLBAR_SLIDE_OUT, 6), (std::vector<int>{-10, -20, -30, -40, -50, -50}))
+        << "the window's top is the screen's";
+    EXPECT_FALSE(::IsWindowVisible(bar)) << "hidden at the last tick";
     EXPECT_FALSE(TimerArmed(IDT_FULLBAR_SLIDE_OUT));
 
     // The mouse at the top edge brings it back in six steps, then the hide timer.
-    main.placed.clear();
-    for (int i = 0; i < 7; ++i) Tick(IDT_FULLBAR_SLIDE_IN);
-    EXPECT_EQ(main.placed, (std::vector<int>{-50, -40, -30, -20, -10, 0}));
+    EXPECT_EQ(topsAfterTicks(IDT_FULLBAR_SLIDE_IN, 7), (std::vector<int>{-50, -40, -30, -20, -10, 0, 0}));
+    EXPECT_TRUE(::IsWindowVisible(bar));
     EXPECT_FALSE(TimerArmed(IDT_FULLBAR_SLIDE_IN));
     EXPECT_TRUE(TimerArmed(IDT_FULLBAR_HIDE));
 
     // Without a bar the slide timers do not keep ticking.
-    main.bar = false;
+    main.LeaveFullScreen();
+    ASSERT_EQ(main.FullScreen().Bar(), nullptr);
     main.SetTimer(IDT_FULLBAR_SLIDE_IN, 80);
     main.SetTimer(IDT_FULLBAR_SLIDE_OUT, 80);
     Tick(IDT_FULLBAR_SLIDE_IN);
     Tick(IDT_FULLBAR_SLIDE_OUT);
     EXPECT_FALSE(TimerArmed(IDT_FULLBAR_SLIDE_IN));
     EXPECT_FALSE(TimerArmed(IDT_FULLBAR_SLIDE_OUT));
-    main.LeaveFullScreen();
 }
 
 TEST_F(MainWndTimersTest, SignInBlinkPausesAfterTenRepaintsAndStopsWithoutItsButton) {
-    HookedMain& main = CreateHooked();
+    CMainWnd& main = CreateTimersMain();
     main.LayoutToolbar(0);
     const RECT signIn = main.Buttons().Rect(MainButton::kSignIn);
     ASSERT_FALSE(::IsRectEmpty(&signIn)) << "not checked in today: the button is shown";
@@ -293,7 +285,7 @@ TEST_F(MainWndTimersTest, SignInBlinkPausesAfterTenRepaintsAndStopsWithoutItsBut
 }
 
 TEST_F(MainWndTimersTest, PartnerDownloadsArmAndKillTheirProgressTimersByMessage) {
-    CreateHooked();
+    CreateTimersMain();
     ::SendMessageW(Main(), WM_PROGRESS_TIMER, IDT_MARLO_PROGRESS, 1);
     EXPECT_TRUE(TimerArmed(IDT_MARLO_PROGRESS));
     ::SendMessageW(Main(), WM_PROGRESS_TIMER, IDT_KIMBO_PROGRESS, 1);
@@ -329,7 +321,7 @@ TEST_F(MainWndTimersTest, PendingUpdateStartsTheUpdaterOnlyForANewerRecordedArch
         if (c.archive) WriteBytes(archive, "archive");
         if (c.updater) WriteBytes(updater, "updater");
         RecordPendingUpdate(ConfigIni(), c.uname, c.ver);
-        HookedMain& main = CreateHooked();
+        CMainWnd& main = CreateTimersMain();
         main.State().SetFileVersion(L"1.0.0.20");
         g_shellOpens.clear();
         main.LaunchPendingUpdate();
@@ -349,7 +341,7 @@ TEST_F(MainWndTimersTest, PendingUpdateStartsTheUpdaterOnlyForANewerRecordedArch
 }
 
 TEST_F(MainWndTimersTest, ActivityWaitsAtItsLongPeriodWhileAWebPageOrFullScreenIsInFront) {
-    HookedMain& main = CreateHooked();
+    CMainWnd& main = CreateTimersMain();
     main.OpenTab(L"http://127.0.0.1:1/centre", kTabWebPage, L"centre", 1);
     ASSERT_FALSE(main.TabStrip().Tabs().empty());
     // The pop-up's 100 ms signal while a web page is in front: it waits, not at 100 ms.
