@@ -1,4 +1,4 @@
-#include "portal/web/BrowserPage.h"
+#include "portal/browser/BrowserPage.h"
 
 #include <mshtml.h>
 

@@ -1,7 +1,7 @@
 #include "portal/signin/LoginDlg.h"
 
 #include "framework/skin/SkinFrame.h"
-#include "portal/web/BrowserPage.h"
+#include "portal/browser/BrowserPage.h"
 #include "shell/host/ClientState.h"
 #include "portal/signin/SignInRules.h"
 #include "shell/host/resource.h"

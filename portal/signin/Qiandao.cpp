@@ -3,7 +3,7 @@
 #include <wininet.h>
 
 #include "framework/skin/SkinFrame.h"
-#include "portal/web/BrowserPage.h"
+#include "portal/browser/BrowserPage.h"
 #include "shell/host/ClientState.h"
 #include "portal/signin/SignInRules.h"
 #include "shell/common/FileUtils.h"

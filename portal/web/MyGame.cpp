@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "portal/web/BrowserPage.h"
+#include "portal/browser/BrowserPage.h"
 #include "portal/routing/NewWindowAction.h"
 #include "shell/host/resource.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/skin/GdiPlus.h"
 #include "framework/skin/SkinWindow.h"
-#include "portal/web/BrowserPage.h"
+#include "portal/browser/BrowserPage.h"
 #include "shell/host/ClientState.h"
 #include "portal/routing/NewWindowAction.h"
 #include "portal/servers/PortalHosts.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <vector>
 
-#include "portal/web/BrowserPage.h"
+#include "portal/browser/BrowserPage.h"
 #include "shell/capture/CaptureFile.h"
 #include "shell/message/Message.h"
 #include "shell/common/FileUtils.h"
