@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Fails when an include points against the dependency arrows
-# (programs -> portal -> shared helpers -> framework -> Win32):
-#   - nothing under framework/ includes a file of the programs (shell/,
-#     portal/, player/, updater/, alarm/);
-#   - the shared helpers (shell/common, shell/net, shell/zip) include no
-#     client window (a file directly in shell/, or under portal/) and nothing
-#     of the other programs.
+# Fails when an include points against the dependency arrows that STYLE.md
+# draws (programs -> their folders -> shared helpers -> framework -> Win32):
+#   1. framework/ includes no program (shell/, portal/, player/, updater/,
+#      alarm/);
+#   2. the shared helpers (shell/common, shell/net, shell/zip) include no
+#      window of a program: nothing of the programs but each other;
+#   3. the browser host (portal/browser) knows no client window: of the
+#      programs it includes only the shared helpers;
+#   4. the player, the updater and the alarm clock include another
+#      program's folders only for what they share: the shared helpers and
+#      the browser host;
+#   5. the client's shell/ and portal/ reach each other's windows only
+#      through what the frame owns: a portal/ folder includes of shell/ only
+#      the helpers and shell/host; a shell/ folder other than the frame
+#      (shell/mainwnd) and the application object (shell/app) includes of
+#      portal/ only the browser host and the machine identity. The client
+#      includes nothing of the other programs.
 # Usage: scripts/check-layering.sh [source root]
 set -euo pipefail
 shopt -s extglob
@@ -57,15 +67,60 @@ check() {
     -o -name '*.cpp' -o -name '*.rc' \) | sort)
 }
 
-check framework \
-  "framework/ is below every program: it must not include shell/, portal/, player/, updater/ or alarm/." \
+# Folders under a root that hold sources, by name (none when the root is
+# missing).
+subfolders() {
+  local parent="$1" dir
+  [ -d "$parent" ] || return 0
+  for dir in "$parent"/*/; do
+    [ -d "$dir" ] && basename "$dir"
+  done
+}
+
+# Includes a shared helper may not make: any program file but the helpers.
+not_helpers=('shell/+([!/])' 'shell/!(common|net|zip)/*' 'portal/*' 'player/*' 'updater/*' 'alarm/*')
+
+[ -d framework ] && check framework \
+  "1. framework/ is below every program: it must not include shell/, portal/, player/, updater/ or alarm/." \
   'shell/*' 'portal/*' 'player/*' 'updater/*' 'alarm/*'
 
-helpers_rule="the shared helpers (shell/common, shell/net, shell/zip) must not include a client window"
-helpers_rule+=" (a file directly in shell/, or under portal/) nor another program's files:"
-helpers_rule+=" pass what they need as a parameter or a small interface."
 for helpers in shell/common shell/net shell/zip; do
-  check "$helpers" "$helpers_rule" 'shell/+([!/])' 'portal/*' 'player/*' 'updater/*' 'alarm/*'
+  [ -d "$helpers" ] && check "$helpers" \
+    "2. the shared helpers (shell/common, shell/net, shell/zip) include no window of a program: pass what they need as a parameter or a small interface." \
+    "${not_helpers[@]}"
+done
+
+[ -d portal/browser ] && check portal/browser \
+  "3. the browser host (portal/browser) knows no client window: of the programs it includes only the shared helpers; its owner hears from it through IBrowserHostEvents." \
+  'shell/+([!/])' 'shell/!(common|net|zip)/*' 'portal/!(browser)/*' 'player/*' 'updater/*' 'alarm/*'
+
+for program in player updater alarm; do
+  others=()
+  for other in player updater alarm; do
+    [ "$other" = "$program" ] || others+=("$other/*")
+  done
+  [ -d "$program" ] && check "$program" \
+    "4. $program/ includes of the other programs only what they share: the shared helpers (shell/common, shell/net, shell/zip) and the browser host (portal/browser)." \
+    'shell/+([!/])' 'shell/!(common|net|zip)/*' 'portal/+([!/])' 'portal/!(browser)/*' "${others[@]}"
+done
+
+for folder in $(subfolders portal); do
+  [ "$folder" = browser ] && continue
+  check "portal/$folder" \
+    "5. portal/ reaches the shell's windows only through what the frame owns: of shell/ it includes only the shared helpers and shell/host." \
+    'shell/+([!/])' 'shell/!(common|net|zip|host)/*' 'player/*' 'updater/*' 'alarm/*'
+done
+for folder in $(subfolders shell); do
+  case "$folder" in common | net | zip) continue ;; esac
+  if [ "$folder" = mainwnd ] || [ "$folder" = app ]; then
+    check "shell/$folder" \
+      "5. the client includes nothing of the other programs (player/, updater/, alarm/): it speaks to them by command line and copy-data." \
+      'player/*' 'updater/*' 'alarm/*'
+  else
+    check "shell/$folder" \
+      "5. shell/ reaches the portal's windows only through the frame (shell/mainwnd) and the application object (shell/app): of portal/ it includes only the browser host and the machine identity." \
+      'portal/+([!/])' 'portal/!(browser|identity)/*' 'player/*' 'updater/*' 'alarm/*'
+  fi
 done
 
 if [ "$offences" -gt 0 ]; then
