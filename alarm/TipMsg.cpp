@@ -8,6 +8,7 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinFrame.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/ProgramFolder.h"
 
 namespace {
 enum { kCloseButton = 1, kLobbyButton = 2 };
@@ -76,7 +77,7 @@ void CTipMsg::OnButtonAction(int id) {
 void CTipMsg::OnLobby() {
     if (m_pMainDlg) m_pMainDlg->ShowWindow(SW_HIDE);
     CString folder = GetModuleDir();
-    CString client = folder + L"Velbox.exe";
+    CString client = folder + kClientProgram;
     DWORD attributes = ::GetFileAttributesW(client);
     // A folder of that name is no program to start.
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -100,7 +101,7 @@ void CTipMsg::PaintPopup(Gdiplus::Graphics& graphics) {
     Gdiplus::SolidBrush body{Gdiplus::Color(0xFFFAFAFA)};
     graphics.FillRectangle(&body, 2, 32, kTipWidth - 4, kTipHeight - 34);
     DrawImageScaled(graphics, skin.icon.get(), 14, 10, 16, 16);
-    DrawSkinText(graphics, L"nusk闹钟", m_font, 30, 10, 0xFFE0FFFF);
+    DrawSkinText(graphics, kVelalarmTitle, m_font, 30, 10, 0xFFE0FFFF);
     m_buttons.Draw(graphics, kCloseButton, skin.close.get(), 16);
     m_buttons.Draw(graphics, kLobbyButton, skin.button.get(), 26);
     DrawImagePart(graphics, skin.clock.get(), 70, 40, 58, 54, 0, 108, 58, 54);

@@ -7,6 +7,7 @@
 #include "framework/skin/SkinFrame.h"
 #include "player/resource.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 #include "shell/net/WebDownload.h"
 
@@ -129,7 +130,7 @@ void CMessage::RequestCard() {
 
 BOOL CMessage::OnInitDialog() {
     CSkinPopup::OnInitDialog();
-    const CString skinDir = GetModuleDir() + L"skins\\web\\";
+    const CString skinDir = GetModuleDir() + kSkinFolderPath;
     m_imgFrame = LoadImageFile(skinDir + kFrameImage);
     m_imgClose = LoadImageFile(skinDir + kCloseImage);
     m_imgTitle = LoadImageFile(skinDir + kTitleImage);

@@ -4,6 +4,7 @@
 #include "framework/skin/SkinFrame.h"
 #include "shell/host/ClientHost.h"
 #include "shell/host/MainWndLayout.h"
+#include "shell/common/InputRules.h"
 #include "shell/common/Settings.h"
 
 namespace {
@@ -273,7 +274,7 @@ void CGameRepair::OnSpotButtonUp(POINT point) {
     }
     if (PointInRect(m_rcLink, point)) {
         const CString page = FlashDownloadPage();
-        if (page.Find(L"http://") == 0 || page.Find(L"https://") == 0) {
+        if (IsWebUrl(page)) {
             m_host.Seams().shellOpen(page, CString(), CString(), SW_SHOW);
         }
     }
