@@ -144,6 +144,11 @@ TEST(ClientSeams, IdentitySeamsFillWithTheMachinesAndReachThePortalAsSet) {
     EXPECT_FALSE(seams.appDataFolder().IsEmpty());
     MachineIdentity identity = seams.Identity();
     EXPECT_EQ(identity.macAddress(), L"00-1A-2B-3C-4D-5E");
-    CString disk;
-    EXPECT_TRUE(identity.diskSerial(disk));
+    // The serials are the machine's own readers (which RealIdentity runs for
+    // real); reading them here would only query WMI a second time.
+    using SerialReader = BOOL (*)(CString&);
+    ASSERT_NE(identity.boardSerial.target<SerialReader>(), nullptr);
+    ASSERT_NE(identity.diskSerial.target<SerialReader>(), nullptr);
+    EXPECT_EQ(*identity.boardSerial.target<SerialReader>(), &GetBoardSerial);
+    EXPECT_EQ(*identity.diskSerial.target<SerialReader>(), &GetDiskSerial);
 }
