@@ -65,7 +65,9 @@ protected:
 
     void Start(const std::vector<stTimeItem>& items) {
         ::CreateDirectoryW(folder / L"bin", nullptr);
-        if (!items.empty()) ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", WriteClockBytes(items)));
+        if (!items.empty()) {
+            ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", WriteClockBytes(items)));
+        }
         dialog = std::make_unique<CVelalarmDlg>(Seams(), folder.Dir());
         ASSERT_TRUE(dialog->Create(IDD_VELALARM_DIALOG));
         ASSERT_TRUE(WaitUntil([&] { return dialog->IsWindowVisible() != FALSE; }));

@@ -129,7 +129,9 @@ TEST(LoginNewWindows, WebPagesGoOutAndOnlyThePortalsActivationResultStays) {
         EXPECT_EQ(choice.action, c.action) << c.url.str();
         EXPECT_EQ(choice.hasName, c.hasName) << c.url.str();
         EXPECT_EQ(choice.userName, c.name) << c.url.str();
-        if (c.action != A::kDrop) EXPECT_EQ(choice.url, c.url);
+        if (c.action != A::kDrop) {
+            EXPECT_EQ(choice.url, c.url);
+        }
     }
 }
 

@@ -133,7 +133,9 @@ TEST(SingleInstance, SecondStartAgainstAHungClientEndsAndLogsTheFailedHandOver) 
     const std::string failed = "the running client did not take the game over";
     const size_t at = log.find(failed);
     EXPECT_NE(at, std::string::npos) << log;
-    if (at != std::string::npos) EXPECT_EQ(log.find(failed, at + 1), std::string::npos) << log;
+    if (at != std::string::npos) {
+        EXPECT_EQ(log.find(failed, at + 1), std::string::npos) << log;
+    }
     // Nothing reached the hung client.
     EXPECT_TRUE(hung.Record().received.empty());
 }

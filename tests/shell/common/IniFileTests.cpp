@@ -97,7 +97,9 @@ TEST(IniFile, StoredFormIsWhatComesBackAfterAWrite) {
     for (const auto& c : cases) {
         ini.WriteString(L"Number", c.value);
         EXPECT_EQ(ini.ReadString(L"Number", L"-"), CIniFile::StoredForm(c.value)) << c.what;
-        if (c.stored) EXPECT_EQ(CIniFile::StoredForm(c.value), c.stored) << c.what;
+        if (c.stored) {
+            EXPECT_EQ(CIniFile::StoredForm(c.value), c.stored) << c.what;
+        }
     }
     EXPECT_EQ(CIniFile::StoredForm(many), many.Left(259));
 }

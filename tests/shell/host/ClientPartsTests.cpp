@@ -128,7 +128,9 @@ TEST(TrayIcon, RefusedAddsAreRetriedUpToTheLimit) {
         EXPECT_EQ(adds, 1 + c.retriesDone) << c.refusals;
         // Once shown or given up, a further tick adds nothing.
         EXPECT_TRUE(tray.RetryAdd() || !c.shown);
-        if (c.shown) EXPECT_EQ(adds, 1 + c.retriesDone);
+        if (c.shown) {
+            EXPECT_EQ(adds, 1 + c.retriesDone);
+        }
 
         // Removed, the icon is no longer shown; a new series starts from zero.
         tray.Remove();
