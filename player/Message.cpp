@@ -57,15 +57,6 @@ constexpr int kTitleX = 5, kTitleY = 7, kTitleSourceY = 72, kTitleWidth = 90, kT
 
 constexpr RECT kHidden = {-1, -1, -1, -1};
 
-Gdiplus::RectF Box(int x, int y, int width, int height) {
-    return Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                          static_cast<float>(height));
-}
-
-Gdiplus::PointF At(int x, int y) {
-    return Gdiplus::PointF(static_cast<float>(x), static_cast<float>(y));
-}
-
 }  // namespace
 
 MessageLayout LayoutMessage(int style, CardOutcome outcome) {
@@ -195,7 +186,7 @@ void CMessage::PaintCentred(Gdiplus::Graphics& g, const wchar_t* text, int y, in
     Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsDirectionRightToLeft);
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     Gdiplus::SolidBrush brush{Color(kTextColor)};
-    g.DrawString(text, -1, m_font.font.get(), Box(0, y, m_layout.width, height), &format, &brush);
+    g.DrawString(text, -1, m_font.font.get(), BoxF(0, y, m_layout.width, height), &format, &brush);
 }
 
 void CMessage::PaintTip(Gdiplus::Graphics& g) {
@@ -204,7 +195,7 @@ void CMessage::PaintTip(Gdiplus::Graphics& g) {
     PaintCentred(g, m_strText, 60, 20);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush brush{Color(kTextColor)};
-    g.DrawString(kCloseLabel, -1, m_font.font.get(), At(button.left + 20, button.top + 4), &format, &brush);
+    g.DrawString(kCloseLabel, -1, m_font.font.get(), PointAt(button.left + 20, button.top + 4), &format, &brush);
 }
 
 void CMessage::PaintCard(Gdiplus::Graphics& g) {
@@ -219,17 +210,17 @@ void CMessage::PaintCard(Gdiplus::Graphics& g) {
     } else {
         Gdiplus::SolidBrush box{Color(kCardBoxColor)};
         g.FillRectangle(&box, 30, 75, 260, 30);
-        g.DrawString(kCardHeading, -1, m_cardFont.font.get(), Box(24, 50, 80, 20), &format, &textBrush);
+        g.DrawString(kCardHeading, -1, m_cardFont.font.get(), BoxF(24, 50, 80, 20), &format, &textBrush);
         const bool linkLit = m_buttons.Row(kLinkButton) == kRowHover;
         Gdiplus::SolidBrush linkBrush{Color(linkLit ? kLinkHoverColor : kLinkColor)};
-        g.DrawString(kCardLinkText, -1, m_font.font.get(), Box(80, 52, 100, 20), &format, &linkBrush);
-        g.DrawString(m_strCardResult, -1, m_cardFont.font.get(), Box(34, 80, 260, 20), &format, &textBrush);
+        g.DrawString(kCardLinkText, -1, m_font.font.get(), BoxF(80, 52, 100, 20), &format, &linkBrush);
+        g.DrawString(m_strCardResult, -1, m_cardFont.font.get(), BoxF(34, 80, 260, 20), &format, &textBrush);
         const RECT& copy = m_layout.copy;
         m_buttons.Draw(g, kCopyButton, m_imgCopy.get(), kCopyRowHeight);
         Gdiplus::SolidBrush white{Color(kCopyLabelColor)};
-        g.DrawString(kCopyLabel, -1, m_font.font.get(), At(copy.left + 15, copy.top + 4), &format, &white);
+        g.DrawString(kCopyLabel, -1, m_font.font.get(), PointAt(copy.left + 15, copy.top + 4), &format, &white);
     }
-    g.DrawString(kCloseLabel, -1, m_font.font.get(), At(button.left + 20, button.top + 4), &format,
+    g.DrawString(kCloseLabel, -1, m_font.font.get(), PointAt(button.left + 20, button.top + 4), &format,
                  &textBrush);
 }
 
@@ -239,10 +230,10 @@ void CMessage::PaintQuestion(Gdiplus::Graphics& g) {
     m_buttons.Draw(g, kButton2, m_imgButton.get(), kButtonRowHeight);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush brush{Color(kQuestionLabelColor)};
-    g.DrawString(kOkLabel, -1, m_font.font.get(), At(m_layout.button1.left + 18, m_layout.button1.top + 5),
+    g.DrawString(kOkLabel, -1, m_font.font.get(), PointAt(m_layout.button1.left + 18, m_layout.button1.top + 5),
                  &format, &brush);
     g.DrawString(kCancelLabel, -1, m_font.font.get(),
-                 At(m_layout.button2.left + 18, m_layout.button1.top + 5), &format, &brush);
+                 PointAt(m_layout.button2.left + 18, m_layout.button1.top + 5), &format, &brush);
 }
 
 void CMessage::OnButtonAction(int id) {

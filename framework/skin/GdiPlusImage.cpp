@@ -106,6 +106,15 @@ Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom) {
                           static_cast<Gdiplus::REAL>(right - left), static_cast<Gdiplus::REAL>(bottom - top));
 }
 
+Gdiplus::RectF BoxF(int x, int y, int width, int height) {
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                          static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
+}
+
+Gdiplus::PointF PointAt(int x, int y) {
+    return Gdiplus::PointF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
+}
+
 int ImageWidth(Gdiplus::Image* image) {
     return IsUsable(image) ? static_cast<int>(image->GetWidth()) : 0;
 }

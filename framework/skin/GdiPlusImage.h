@@ -19,6 +19,10 @@ bool LoadPngResource(UINT resourceId, ImagePtr& image, HMODULE module = nullptr)
 
 // (left, top, right - left, bottom - top) as floats.
 Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom);
+// (x, y, width, height) as floats: a text box in pixel figures.
+Gdiplus::RectF BoxF(int x, int y, int width, int height);
+// (x, y) as floats: where a text starts.
+Gdiplus::PointF PointAt(int x, int y);
 
 // Size of a loaded picture; 0 for none.
 int ImageWidth(Gdiplus::Image* image);

@@ -29,11 +29,6 @@ constexpr int kHeaderHeight = 108;
 // The activation label in titlebar.png.
 constexpr int kActivationLabelY = 36;
 
-Gdiplus::RectF Box(int x, int y, int width, int height) {
-    return Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                          static_cast<float>(height));
-}
-
 }  // namespace
 
 CLoginDlg::CLoginDlg(IClientHost& host)
@@ -121,14 +116,14 @@ void CLoginDlg::PaintPopup(Gdiplus::Graphics& g) {
         g.FillRectangle(&body, GetSkinFrameBody(width, height));
     }
     if (m_nMode == kLoginModeActivate) {
-        if (font) g.DrawString(kSignInLoadingText, -1, font, Box(330, 240, 200, 20), &format, &loading);
+        if (font) g.DrawString(kSignInLoadingText, -1, font, BoxF(330, 240, 200, 20), &format, &loading);
         DrawImagePart(g, m_host.DialogTitleLabels(), 5, 7, 90, 18, 0, kActivationLabelY, 90, 18);
     } else {
         if (m_bQq && font) {
             Gdiplus::SolidBrush title{Color(kTitleColor)};
-            g.DrawString(kTitleText, -1, font, Box(12, 8, 100, 80), &format, &title);
+            g.DrawString(kTitleText, -1, font, BoxF(12, 8, 100, 80), &format, &title);
         }
-        if (font) g.DrawString(kSignInLoadingText, -1, font, Box(200, 240, 200, 20), &format, &loading);
+        if (font) g.DrawString(kSignInLoadingText, -1, font, BoxF(200, 240, 200, 20), &format, &loading);
     }
     PaintClose(g, m_imgClose.get());
 }

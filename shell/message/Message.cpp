@@ -38,11 +38,6 @@ bool IsChecked(int state) {
     return state == kChecked || state == kCheckedHover;
 }
 
-Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
-    return Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                          static_cast<float>(height));
-}
-
 }  // namespace
 
 INT_PTR RunClientMessage(IClientHost& host, const CString& text, const CString& link) {
@@ -145,7 +140,7 @@ void CMessage::PaintSettings(Gdiplus::Graphics& g) {
     Gdiplus::SolidBrush brush{Color(kTextColor)};
     Gdiplus::StringFormat format;
     for (const auto& item : texts) {
-        g.DrawString(item.text, -1, m_font.font.get(), LayoutBox(item.x, item.y, 200, 20), &format, &brush);
+        g.DrawString(item.text, -1, m_font.font.get(), BoxF(item.x, item.y, 200, 20), &format, &brush);
     }
     Gdiplus::Pen separator(Color(kSeparatorColor), 1.0f);
     g.DrawLine(&separator, 10, 108, Width() - 10, 108);
@@ -155,13 +150,13 @@ void CMessage::PaintMessage(Gdiplus::Graphics& g) {
     Gdiplus::SolidBrush brush{Color(kTextColor)};
     Gdiplus::StringFormat format;
     if (m_nStyle == kMessageStyleWithLink) {
-        g.DrawString(m_strText, -1, m_font.font.get(), LayoutBox(40, 50, 190, 40), &format, &brush);
+        g.DrawString(m_strText, -1, m_font.font.get(), BoxF(40, 50, 190, 40), &format, &brush);
         if (!m_strLink.IsEmpty()) {
             Gdiplus::SolidBrush linkBrush{Color(kLinkColor)};
-            g.DrawString(m_strLink, -1, m_font.font.get(), LayoutBox(40, 70, 260, 100), &format, &linkBrush);
+            g.DrawString(m_strLink, -1, m_font.font.get(), BoxF(40, 70, 260, 100), &format, &linkBrush);
         }
     } else {
-        g.DrawString(m_strText, -1, m_font.font.get(), LayoutBox(40, 40, 190, 60), &format, &brush);
+        g.DrawString(m_strText, -1, m_font.font.get(), BoxF(40, 40, 190, 60), &format, &brush);
     }
 }
 
@@ -175,9 +170,7 @@ void CMessage::PaintButtons(Gdiplus::Graphics& g) {
     for (const auto& face : faces) {
         m_buttons.Draw(g, face.id, m_imgButton.get(), kButtonRowHeight);
         const RECT& rect = m_buttons.Rect(face.id);
-        g.DrawString(face.text, -1, m_font.font.get(),
-                     Gdiplus::PointF(static_cast<float>(rect.left + 18), static_cast<float>(rect.top + 5)),
-                     &format, &brush);
+        g.DrawString(face.text, -1, m_font.font.get(), PointAt(rect.left + 18, rect.top + 5), &format, &brush);
     }
 }
 

@@ -52,15 +52,6 @@ const wchar_t kTextPartlyFailed[] = L"\u90e8\u5206\u4fee\u590d\u5931\u8d25";  //
 
 const wchar_t kFlashPagePath[] = L"/cn/flashplayer/?fpchrome";
 
-Gdiplus::RectF LayoutBox(int x, int y, int width, int height) {
-    return Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                          static_cast<float>(height));
-}
-
-Gdiplus::PointF At(int x, int y) {
-    return Gdiplus::PointF(static_cast<float>(x), static_cast<float>(y));
-}
-
 }  // namespace
 
 CString FlashDownloadPage() {
@@ -162,17 +153,17 @@ void CGameRepair::PaintIdle(Gdiplus::Graphics& g) {
     Gdiplus::StringFormat format;
     for (const auto& item : texts) {
         Gdiplus::SolidBrush brush{Color(item.color)};
-        g.DrawString(item.text, -1, m_font.font.get(), LayoutBox(item.x, item.y, item.width, 20), &format,
+        g.DrawString(item.text, -1, m_font.font.get(), BoxF(item.x, item.y, item.width, 20), &format,
                      &brush);
     }
     m_buttons.Draw(g, kRepairButton, m_imgRepair.get(), m_nRepairRowHeight);
     const RECT& repair = m_buttons.Rect(kRepairButton);
     Gdiplus::SolidBrush white{Color(kWhite)};
-    g.DrawString(kTextRepair, -1, m_font.font.get(), At(repair.left + 18, repair.top + 4), &format, &white);
+    g.DrawString(kTextRepair, -1, m_font.font.get(), PointAt(repair.left + 18, repair.top + 4), &format, &white);
     m_buttons.Draw(g, kLaterButton, m_imgLater.get(), kLaterRowHeight);
     const RECT& later = m_buttons.Rect(kLaterButton);
     Gdiplus::SolidBrush dark{Color(kTextColor)};
-    g.DrawString(kTextLater, -1, m_font.font.get(), At(later.left + 20, later.top + 4), &format, &dark);
+    g.DrawString(kTextLater, -1, m_font.font.get(), PointAt(later.left + 20, later.top + 4), &format, &dark);
 }
 
 void CGameRepair::PaintRunning(Gdiplus::Graphics& g) {
@@ -196,7 +187,7 @@ void CGameRepair::PaintDone(Gdiplus::Graphics& g) {
     // The longer failure text starts further left to stay on the button.
     const bool failed = FlashFailed();
     g.DrawString(failed ? kTextPartlyFailed : kTextDone, -1, m_font.font.get(),
-                 At(done.left + (failed ? 8 : 20), done.top + 4), &format, &white);
+                 PointAt(done.left + (failed ? 8 : 20), done.top + 4), &format, &white);
 }
 
 void CGameRepair::ApplyDoneLayout() {
