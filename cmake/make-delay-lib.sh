@@ -23,14 +23,19 @@ esac
 } >"$dir/$name.def"
 "$triple-dlltool" $kill --input-def "$dir/$name.def" --output-delaylib "$dir/lib$name.a"
 # What the import library holds besides imports (GUIDs and other constants,
-# small functions of its own) goes into the new one as it is.
+# small functions of its own) goes into the new one as it is. One nm over the
+# whole archive names the import members, and one ar call adds the rest:
+# a call per member (and an index rebuilt each time) takes minutes on a
+# library of thousands of members.
 work="$dir/$name.members"
 rm -rf "$work"
 mkdir -p "$work"
 (cd "$work" && "$triple-ar" x "$implib")
-for member in "$work"/*; do
-  if ! "$triple-nm" "$member" 2>/dev/null | grep -q ' I \|_head_\|_iname'; then
-    "$triple-ar" rs "$dir/lib$name.a" "$member"
-  fi
-done
-rm -rf "$work"
+"$triple-nm" -A "$implib" 2>/dev/null | grep ' I \|_head_\|_iname' |
+  sed 's/^[^:]*:\([^:]*\):.*/\1/' | sort -u >"$work.imports"
+"$triple-ar" t "$implib" | awk '!seen[$0]++' | grep -vxF -f "$work.imports" >"$work.keep" || true
+if [ -s "$work.keep" ]; then
+  (cd "$work" && xargs "$triple-ar" qS "$dir/lib$name.a" <"$work.keep")
+  "$triple-ar" s "$dir/lib$name.a"
+fi
+rm -rf "$work" "$work.imports" "$work.keep"
