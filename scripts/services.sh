@@ -34,6 +34,25 @@ start_wineserver() {
   /usr/lib/wine/wineserver -p
   # Wine's own services start once, before the first test.
   /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+  start_desktop
+}
+
+# Brings up Wine's desktop and holds it until the wineserver stops. The
+# desktop's process keeps the standard error of the program that started it
+# open for as long as the desktop lives, and ctest waits for a test's output
+# to close: no test may be that program (tests/support/DesktopHolder.cpp).
+start_desktop() {
+  local holder="$VEL_BUILD/x86_64/tests/desktop_holder.exe" ready="$VEL_BUILD/desktop-ready" pid
+  [ -f "$holder" ] && [ -n "${DISPLAY:-}" ] || return 0
+  rm -f "$ready"
+  /usr/lib/wine/wine64 "$holder" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1200); do
+    [ -f "$ready" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "services: Wine's desktop did not come up; a test may start it and be held open" >&2
 }
 
 stop_wineserver() {
