@@ -23,11 +23,6 @@ start_wineserver
 start_loopback
 
 cd "$VEL_BUILD/x86_64"
-# The first program that shows a window brings up Wine's desktop; when that
-# happens under the load of the parallel test start, that program can take
-# over a minute to end. One window shown beforehand takes that cost alone.
-"$VEL_ROOT/cmake/wine-run.sh" tests/framework_window_tests.exe \
-  --gtest_filter=Window.CenterWindowCentresOverOwner >/dev/null 2>&1 || true
 status=0
 bash "$here/run-ctest.sh" "$@" || status=1
 

@@ -1,6 +1,18 @@
 # Services around a test or demo run: a virtual display, a persistent
 # wineserver and the loopback portal. Sourced; every start has its stop.
 
+# Waits, 0.05 s a look and at most $3 looks, for path $1 to appear while
+# process $2 lives; true when it is there.
+wait_for_path() {
+  local _
+  for _ in $(seq 1 "$3"); do
+    [ -e "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -e "$1" ]
+}
+
 # Starts Xvfb on the first free display number from 90 up; sets DISPLAY.
 start_display() {
   local n
@@ -8,11 +20,7 @@ start_display() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     VEL_XVFB_PID=$!
-    for _ in $(seq 1 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$VEL_XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
+    wait_for_path "/tmp/.X11-unix/X$n" "$VEL_XVFB_PID" 100 || true
     if kill -0 "$VEL_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
       export DISPLAY=":$n"
       return 0
@@ -34,6 +42,20 @@ start_wineserver() {
   /usr/lib/wine/wineserver -p
   # Wine's own services start once, before the first test.
   /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+  start_desktop
+}
+
+# Brings up Wine's desktop and holds it until the wineserver stops. The
+# desktop's process keeps the standard error of the program that started it
+# open for as long as the desktop lives, and ctest waits for a test's output
+# to close: no test may be that program (tests/support/DesktopHolder.cpp).
+start_desktop() {
+  local holder="$VEL_BUILD/x86_64/tests/desktop_holder.exe" ready="$VEL_BUILD/desktop-ready"
+  [ -f "$holder" ] && [ -n "${DISPLAY:-}" ] || return 0
+  rm -f "$ready"
+  /usr/lib/wine/wine64 "$holder" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  wait_for_path "$ready" "$!" 1200 && return 0
+  echo "services: Wine's desktop did not come up; a test may start it and be held open" >&2
 }
 
 stop_wineserver() {
@@ -49,11 +71,7 @@ start_loopback() {
   /usr/bin/python3 "$VEL_ROOT/tests/tools/loopback_server.py" --state-dir "$VEL_LOOPBACK_DIR" \
     ${VEL_LOOPBACK_ARGS:-} >"$VEL_LOOPBACK_DIR/server.log" 2>&1 &
   VEL_LOOPBACK_PID=$!
-  for _ in $(seq 1 200); do
-    [ -f "$VEL_LOOPBACK_DIR/hosts.ini" ] && return 0
-    kill -0 "$VEL_LOOPBACK_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for_path "$VEL_LOOPBACK_DIR/hosts.ini" "$VEL_LOOPBACK_PID" 200 && return 0
   echo "services: loopback server did not start" >&2
   cat "$VEL_LOOPBACK_DIR/server.log" >&2
   return 1
