@@ -24,8 +24,9 @@ constexpr Gdiplus::ARGB kDarkText = 0xFF303030;
 }  // namespace
 
 CAddClock::CAddClock(CWnd* owner) : CDialog(IDD_ADD_CLOCK, owner) {
-    m_buttons.Add(kCloseButton, SkinButtonKind::kPromotion, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
-    m_buttons.Add(kOkButton, SkinButtonKind::kPress, RECT{114, 157, 203, 183});
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
+    m_buttons.SetRect(kOkButton, RECT{114, 157, 203, 183});
 }
 
 CAddClock::~CAddClock() {

@@ -44,6 +44,11 @@ protected:
 
 private:
     enum { kCloseButton = 1, kOkButton = 2 };
+    // Each lights on its own.
+    static constexpr SkinButton kButtons[] = {
+        {kCloseButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitAlone}},
+        {kOkButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitAlone}},
+    };
 
     void DoDataExchange();
     void InitLayout();

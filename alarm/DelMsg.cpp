@@ -24,11 +24,10 @@ constexpr RECT kCancelRect = {159, 127, 227, 153};
 }  // namespace
 
 CDelMsg::CDelMsg(CWnd* owner) : CSkinPopup(IDD_DEL_MSG, owner) {
-    // The close button hovers on its own: moving between "确定" and "取消"
-    // swaps their looks and leaves it alone.
-    m_buttons.Add(kCloseButton, SkinButtonKind::kPromotion, kCloseRect);
-    m_buttons.Add(kOkButton, SkinButtonKind::kPress, kOkRect);
-    m_buttons.Add(kCancelButton, SkinButtonKind::kPress, kCancelRect);
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, kCloseRect);
+    m_buttons.SetRect(kOkButton, kOkRect);
+    m_buttons.SetRect(kCancelButton, kCancelRect);
 }
 
 void CDelMsg::InitLayout() {

@@ -25,6 +25,14 @@ protected:
     void OnButtonAction(int id) override;
 
 private:
+    // "确定" and "取消" light in turn; the close button lights on its own,
+    // left alone by a move between them.
+    static constexpr SkinButton kButtons[] = {
+        {kCloseButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitAlone}},
+        {kOkButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}},
+        {kCancelButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}},
+    };
+
     void InitLayout();
 
     RECT m_rcParent = {};

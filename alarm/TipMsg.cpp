@@ -12,6 +12,11 @@
 
 namespace {
 enum { kCloseButton = 1, kLobbyButton = 2 };
+// The two light in turn.
+constexpr SkinButton kButtons[] = {
+    {kCloseButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}},
+    {kLobbyButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}},
+};
 int g_nTipTimerId = 10;
 
 SkinFont SimSun(float points, int style = Gdiplus::FontStyleRegular) {
@@ -29,8 +34,9 @@ CTipMsg::CTipMsg(const CString& task, CVelalarmDlg* mainDlg, int slot, std::uniq
       m_nSlot(slot),
       m_sound(std::move(sound)),
       m_strTask(CutTipTask(task)) {
-    m_buttons.Add(kCloseButton, SkinButtonKind::kPress, RECT{kTipWidth - 24, 10, kTipWidth - 8, 26});
-    m_buttons.Add(kLobbyButton, SkinButtonKind::kPress, RECT{200, 136, 289, 162});
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, RECT{kTipWidth - 24, 10, kTipWidth - 8, 26});
+    m_buttons.SetRect(kLobbyButton, RECT{200, 136, 289, 162});
 }
 
 BOOL CTipMsg::OnInitDialog() {

@@ -19,6 +19,11 @@ CVelalarmDlg* g_pMainDlg = nullptr;
 
 namespace {
 enum { kCloseButton = 1, kAddButton = 2 };
+// The two light in turn.
+constexpr SkinButton kButtons[] = {
+    {kCloseButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}},
+    {kAddButton, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}},
+};
 }  // namespace
 
 void AlarmSkinImages::Load() {
@@ -37,8 +42,9 @@ CVelalarmDlg::CVelalarmDlg(AlarmSeams seams, const CString& appDir)
       m_strAppDir(appDir),
       m_file(BinFilePath(appDir, kClockIniName)) {
     m_hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VELALARM));
-    m_buttons.Add(kCloseButton, SkinButtonKind::kPress, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
-    m_buttons.Add(kAddButton, SkinButtonKind::kPress, RECT{109, 343, 198, 369});
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, RECT{m_nWidth - 24, 10, m_nWidth - 8, 26});
+    m_buttons.SetRect(kAddButton, RECT{109, 343, 198, 369});
 }
 
 CVelalarmDlg::~CVelalarmDlg() {

@@ -93,7 +93,8 @@ MessageLayout LayoutMessage(int style, CardOutcome outcome) {
     return layout;
 }
 
-CMessage::CMessage(IPopupOwner& owner, CWnd* parent) : CSkinPopup(IDD_PLAYER_MESSAGE, parent), m_owner(owner) {}
+CMessage::CMessage(IPopupOwner& owner, CWnd* parent)
+    : CSkinPopup(IDD_PLAYER_MESSAGE, parent), m_owner(owner) {}
 
 CMessage::~CMessage() {
     if (::IsWindow(m_hWnd)) DestroyWindow();
@@ -130,14 +131,12 @@ BOOL CMessage::OnInitDialog() {
     m_imgButton = LoadImageFile(skinDir + m_layout.buttonImage);
     if (!IsHiddenRect(m_layout.copy)) m_imgCopy = LoadImageFile(skinDir + kYesButtonImage);
 
-    // One face lit at a time: the one under the mouse. The close box and the
-    // link act only on a release after the mouse came over them.
-    m_buttons = CSkinButtonSet();
-    m_buttons.Add(kCloseButton, SkinButtonKind::kActWhileSoleHovered, m_layout.close);
-    m_buttons.Add(kButton1, SkinButtonKind::kActOnReleaseSoleHovered, m_layout.button1);
-    m_buttons.Add(kButton2, SkinButtonKind::kActOnReleaseSoleHovered, m_layout.button2);
-    m_buttons.Add(kCopyButton, SkinButtonKind::kActOnReleaseSoleHovered, m_layout.copy);
-    m_buttons.Add(kLinkButton, SkinButtonKind::kActWhileSoleHovered, m_layout.link);
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, m_layout.close);
+    m_buttons.SetRect(kButton1, m_layout.button1);
+    m_buttons.SetRect(kButton2, m_layout.button2);
+    m_buttons.SetRect(kCopyButton, m_layout.copy);
+    m_buttons.SetRect(kLinkButton, m_layout.link);
     // Dragged from anywhere off the buttons.
     SetDragArea({0, 0, m_layout.width, m_layout.height});
 
@@ -195,7 +194,8 @@ void CMessage::PaintTip(Gdiplus::Graphics& g) {
     PaintCentred(g, m_strText, 60, 20);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush brush{Color(kTextColor)};
-    g.DrawString(kCloseLabel, -1, m_font.font.get(), PointAt(button.left + 20, button.top + 4), &format, &brush);
+    g.DrawString(kCloseLabel, -1, m_font.font.get(), PointAt(button.left + 20, button.top + 4), &format,
+                 &brush);
 }
 
 void CMessage::PaintCard(Gdiplus::Graphics& g) {
@@ -218,7 +218,8 @@ void CMessage::PaintCard(Gdiplus::Graphics& g) {
         const RECT& copy = m_layout.copy;
         m_buttons.Draw(g, kCopyButton, m_imgCopy.get(), kCopyRowHeight);
         Gdiplus::SolidBrush white{Color(kCopyLabelColor)};
-        g.DrawString(kCopyLabel, -1, m_font.font.get(), PointAt(copy.left + 15, copy.top + 4), &format, &white);
+        g.DrawString(kCopyLabel, -1, m_font.font.get(), PointAt(copy.left + 15, copy.top + 4), &format,
+                     &white);
     }
     g.DrawString(kCloseLabel, -1, m_font.font.get(), PointAt(button.left + 20, button.top + 4), &format,
                  &textBrush);
@@ -230,8 +231,8 @@ void CMessage::PaintQuestion(Gdiplus::Graphics& g) {
     m_buttons.Draw(g, kButton2, m_imgButton.get(), kButtonRowHeight);
     Gdiplus::StringFormat format;
     Gdiplus::SolidBrush brush{Color(kQuestionLabelColor)};
-    g.DrawString(kOkLabel, -1, m_font.font.get(), PointAt(m_layout.button1.left + 18, m_layout.button1.top + 5),
-                 &format, &brush);
+    g.DrawString(kOkLabel, -1, m_font.font.get(),
+                 PointAt(m_layout.button1.left + 18, m_layout.button1.top + 5), &format, &brush);
     g.DrawString(kCancelLabel, -1, m_font.font.get(),
                  PointAt(m_layout.button2.left + 18, m_layout.button1.top + 5), &format, &brush);
 }

@@ -72,8 +72,17 @@ protected:
     void OnDestroy();
 
 private:
-    // The painted buttons; the card's link is one too, lit in turn with them.
+    // The painted buttons; the card's link is one too. One face lit at a
+    // time: the one under the mouse. The close box and the link act only on
+    // a release after the mouse came over them.
     enum ButtonId { kCloseButton = 1, kButton1, kButton2, kCopyButton, kLinkButton };
+    static constexpr SkinButton kButtons[] = {
+        {kCloseButton, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn}},
+        {kButton1, {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitInTurn}},
+        {kButton2, {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitInTurn}},
+        {kCopyButton, {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitInTurn}},
+        {kLinkButton, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn}},
+    };
 
     void RequestCard();
     void PaintTip(Gdiplus::Graphics& g);

@@ -6,30 +6,17 @@ namespace {
 
 const RECT kNoRect = {-1, -1, -1, -1};
 
-bool TakesPress(SkinButtonKind kind) {
-    return kind == SkinButtonKind::kPress || kind == SkinButtonKind::kPromotion ||
-           kind == SkinButtonKind::kPressActOnRelease;
-}
-
-// Buttons of one group light in turn: hovering one returns the others of
-// its group to normal. 0: a kind that lights beside any other.
-int HoverGroup(SkinButtonKind kind) {
-    switch (kind) {
-        case SkinButtonKind::kPress:
-            return 1;
-        case SkinButtonKind::kPromotion:
-            return 2;
-        case SkinButtonKind::kActWhileSoleHovered:
-        case SkinButtonKind::kActOnReleaseSoleHovered:
-            return 3;
-        default:
-            return 0;
-    }
+bool IsLit(int row) {
+    return row != kRowNormal;
 }
 
 }  // namespace
 
-void CSkinButtonSet::Add(int id, SkinButtonKind kind, const RECT& rect, int row) {
+CSkinButtonSet::CSkinButtonSet(const SkinButton* table, size_t count) {
+    for (size_t i = 0; i < count; ++i) Add(table[i].id, table[i].kind, kNoRect);
+}
+
+void CSkinButtonSet::Add(int id, const SkinButtonKind& kind, const RECT& rect, int row) {
     m_buttons.push_back(Button{id, kind, rect, row});
 }
 
@@ -47,9 +34,16 @@ int CSkinButtonSet::Row(int id) const {
     return button ? button->row : kRowNormal;
 }
 
+int CSkinButtonSet::HoverId(int group) const {
+    for (const auto& lastLit : m_lastLit) {
+        if (lastLit.first == group) return lastLit.second;
+    }
+    return 0;
+}
+
 int CSkinButtonSet::HitTest(POINT point) const {
     for (const Button& button : m_buttons) {
-        if (button.kind == SkinButtonKind::kFixedRow || IsHiddenRect(button.rect)) continue;
+        if (button.kind.acts == SkinActs::kNever || IsHiddenRect(button.rect)) continue;
         if (::PtInRect(&button.rect, point)) return button.id;
     }
     return 0;
@@ -59,10 +53,9 @@ SkinButtonOutcome CSkinButtonSet::MouseMove(POINT point) {
     Button* hit = Hit(point);
     if (!hit) return MoveOffAll();
     SkinButtonOutcome outcome;
-    // A button already hovered or pressed keeps its state.
-    if (hit->row != kRowNormal) return outcome;
+    // A button already lit or pressed keeps its state.
+    if (IsLit(hit->row)) return outcome;
     SetRow(*hit, kRowHover, outcome);
-    if (hit->kind == SkinButtonKind::kPress) m_hoverId = hit->id;
     ResetGroup(*hit, outcome);
     return outcome;
 }
@@ -70,8 +63,9 @@ SkinButtonOutcome CSkinButtonSet::MouseMove(POINT point) {
 SkinButtonOutcome CSkinButtonSet::ButtonDown(POINT point) {
     SkinButtonOutcome outcome;
     Button* hit = Hit(point);
-    // Only a hovered button can be pressed.
-    if (hit && TakesPress(hit->kind) && hit->row == kRowHover) SetRow(*hit, kRowPressed, outcome);
+    // Only a lit button can be pressed.
+    if (hit && hit->kind.press == SkinPress::kShown && hit->row == kRowHover)
+        SetRow(*hit, kRowPressed, outcome);
     return outcome;
 }
 
@@ -79,30 +73,24 @@ SkinButtonOutcome CSkinButtonSet::ButtonUp(POINT point) {
     SkinButtonOutcome outcome;
     Button* hit = Hit(point);
     if (!hit) return outcome;
-    switch (hit->kind) {
-        case SkinButtonKind::kPress:
-        case SkinButtonKind::kPromotion:
-            // Only a button pressed here acts.
-            if (hit->row == kRowPressed) {
-                SetRow(*hit, kRowNormal, outcome);
-                outcome.action = hit->id;
-            }
+    const int row = hit->row;
+    bool acts = false;
+    switch (hit->kind.acts) {
+        case SkinActs::kOnAnyRelease:
+            acts = true;
             break;
-        case SkinButtonKind::kActOnRelease:
-        case SkinButtonKind::kActOnReleaseSoleHovered:
-            outcome.action = hit->id;
+        case SkinActs::kWhileLit:
+            acts = IsLit(row);
             break;
-        case SkinButtonKind::kPressActOnRelease:
-            if (hit->row == kRowPressed) SetRow(*hit, kRowNormal, outcome);
-            outcome.action = hit->id;
+        case SkinActs::kAfterPress:
+            acts = row == kRowPressed;
             break;
-        case SkinButtonKind::kActWhileHovered:
-        case SkinButtonKind::kActWhileSoleHovered:
-            if (hit->row == kRowHover) outcome.action = hit->id;
-            break;
-        case SkinButtonKind::kFixedRow:
+        case SkinActs::kNever:
             break;
     }
+    // The release ends a press, whether or not the button acts on it.
+    if (row == kRowPressed) SetRow(*hit, kRowNormal, outcome);
+    if (acts) outcome.action = hit->id;
     return outcome;
 }
 
@@ -113,8 +101,10 @@ SkinButtonOutcome CSkinButtonSet::MouseLeave() {
 SkinButtonOutcome CSkinButtonSet::ToNormal(int id) {
     SkinButtonOutcome outcome;
     Button* button = Find(id);
-    if (!button || button->kind == SkinButtonKind::kFixedRow) return outcome;
-    if (m_hoverId == id) m_hoverId = 0;
+    if (!button || button->kind.acts == SkinActs::kNever) return outcome;
+    for (auto& lastLit : m_lastLit) {
+        if (lastLit.second == id) lastLit.second = 0;
+    }
     SetRow(*button, kRowNormal, outcome);
     return outcome;
 }
@@ -145,19 +135,26 @@ void CSkinButtonSet::SetRow(Button& button, int row, SkinButtonOutcome& outcome)
     if (!IsHiddenRect(button.rect)) outcome.repaint.push_back(button.rect);
 }
 
-void CSkinButtonSet::ResetGroup(const Button& keep, SkinButtonOutcome& outcome) {
-    const int group = HoverGroup(keep.kind);
-    if (group == 0) return;
+void CSkinButtonSet::ResetGroup(const Button& lit, SkinButtonOutcome& outcome) {
+    const int group = lit.kind.group;
+    if (group == kLitAlone) return;
     for (Button& button : m_buttons) {
-        if (&button != &keep && HoverGroup(button.kind) == group) SetRow(button, kRowNormal, outcome);
+        if (&button != &lit && button.kind.group == group) SetRow(button, kRowNormal, outcome);
     }
+    for (auto& lastLit : m_lastLit) {
+        if (lastLit.first == group) {
+            lastLit.second = lit.id;
+            return;
+        }
+    }
+    m_lastLit.emplace_back(group, lit.id);
 }
 
 SkinButtonOutcome CSkinButtonSet::MoveOffAll() {
     SkinButtonOutcome outcome;
-    m_hoverId = 0;
+    m_lastLit.clear();
     for (Button& button : m_buttons) {
-        if (button.kind != SkinButtonKind::kFixedRow) SetRow(button, kRowNormal, outcome);
+        if (button.kind.acts != SkinActs::kNever) SetRow(button, kRowNormal, outcome);
     }
     return outcome;
 }

@@ -5,9 +5,21 @@
 // returns what changed, and the window applies it (repaints the rectangles,
 // runs the action). So the rules are tested without a window, and every
 // window that paints buttons follows the same ones.
+//
+// A button is described by three properties that do not depend on each
+// other (SkinButtonKind): when a release over it makes it act, whether a
+// press shows, and which buttons light one at a time with it. A window
+// lists its buttons in one table of these (SkinButton), next to their ids.
+//
+// What holds for every kind: the mouse over a button lights it (the hover
+// row) unless it is already lit or pressed; the mouse off every button, or
+// leaving the window, returns every button to normal. A release outside
+// every button does nothing.
 
 #include <windows.h>
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "framework/skin/GdiPlus.h"
@@ -19,34 +31,48 @@ enum SkinButtonRow {
     kRowPressed = 2,
 };
 
-// How a button reacts. The first two are the main window's convention, the
-// next two the message box's, then the capture toolbar's, the player's
-// pop-up's and the repair box's main button.
-enum class SkinButtonKind {
-    // Hover, press, and an action only on release over the pressed button.
-    // Hovering one takes the hover id and returns every other press button to
-    // normal; moving off a pressed button cancels it.
-    kPress,
-    // Like kPress, but takes no hover id and leaves the press buttons alone:
-    // the promotion buttons hover in turn, each switching the others off.
-    kPromotion,
-    // A picture drawn at a fixed row: never hit, never changed.
-    kFixedRow,
-    // Hover only; acts on any release inside it, hovered or not.
-    kActOnRelease,
-    // Hover only; acts on a release inside it only while it is hovered (a
-    // click before the mouse moved over it does nothing).
-    kActWhileHovered,
-    // Like kActWhileHovered, but hovering one returns the others of its kind
-    // to normal: one face lit at a time, even when the mouse jumps from one
-    // button to the next without a move between them.
-    kActWhileSoleHovered,
-    // Like kActOnRelease, but lit one at a time with the other buttons of
-    // this kind and of kActWhileSoleHovered, as those are.
-    kActOnReleaseSoleHovered,
-    // Like kActOnRelease, but a press while it is hovered shows the pressed
-    // row, which the release returns to normal.
-    kPressActOnRelease,
+// When a release over the button makes it act.
+enum class SkinActs {
+    // On any release inside it, lit or not.
+    kOnAnyRelease,
+    // Only while it is lit: a release before the mouse came over it, or
+    // after another button took its light, does nothing.
+    kWhileLit,
+    // Only on the release of a press on it, which it shows
+    // (SkinPress::kShown). The press needs the button lit and ends with it:
+    // the mouse off every button, or another of its group lit, cancels it.
+    kAfterPress,
+    // Never: a picture drawn at a fixed row, never hit and never lit.
+    kNever,
+};
+
+// Whether a press on the lit button shows its pressed row. The release
+// returns it to normal.
+enum class SkinPress {
+    kNotShown,
+    kShown,
+};
+
+// Which buttons light together: buttons that share a group number light one
+// at a time (lighting one returns the others of its group to normal, even
+// when the mouse jumps from one to the next without a move between them);
+// kLitAlone lights beside every other button. Numbers are the set's own.
+constexpr int kLitAlone = 0;
+constexpr int kLitInTurn = 1;
+
+struct SkinButtonKind {
+    SkinActs acts;
+    SkinPress press;
+    int group;  // kLitAlone, or the group it lights in turn with
+};
+
+// A picture in the set drawn at the row it was added with.
+constexpr SkinButtonKind kFixedRowPicture = {SkinActs::kNever, SkinPress::kNotShown, kLitAlone};
+
+// One row of a window's button table.
+struct SkinButton {
+    int id;
+    SkinButtonKind kind;
 };
 
 // What a mouse event changed: the rectangles to repaint (without erasing)
@@ -58,19 +84,28 @@ struct SkinButtonOutcome {
 
 class CSkinButtonSet {
 public:
+    CSkinButtonSet() = default;
+    // The buttons of a table, in its order, each hidden until SetRect
+    // places it.
+    template <size_t N>
+    explicit CSkinButtonSet(const SkinButton (&table)[N]) : CSkinButtonSet(table, N) {}
+
     // Appends a button (ids are the caller's, not 0, unique in the set);
     // buttons are hit in the order they were added. A hidden rectangle
     // (-1, -1, -1, -1), or any empty one, is never hit nor drawn.
-    void Add(int id, SkinButtonKind kind, const RECT& rect, int row = kRowNormal);
+    void Add(int id, const SkinButtonKind& kind, const RECT& rect, int row = kRowNormal);
     // Moves a button, as a layout does; its state stays.
     void SetRect(int id, const RECT& rect);
 
     const RECT& Rect(int id) const;
     // The state row to draw the button with; kRowNormal for an unknown id.
     int Row(int id) const;
-    // The press button that last took the hover, 0 after the mouse moved off.
-    int HoverId() const { return m_hoverId; }
-    // The first shown button (not a fixed row) that holds the point; 0: none.
+    // The button of a group (kLitInTurn unless named) that last took the
+    // light; it stays after its release, and is 0 once the mouse moved off
+    // every button or the button was returned to normal by ToNormal.
+    int HoverId(int group = kLitInTurn) const;
+    // The first shown button (not a fixed-row picture) that holds the point;
+    // 0: none.
     int HitTest(POINT point) const;
 
     SkinButtonOutcome MouseMove(POINT point);
@@ -94,15 +129,18 @@ private:
         int row;
     };
 
+    CSkinButtonSet(const SkinButton* table, size_t count);
+
     Button* Find(int id);
     const Button* Find(int id) const;
     Button* Hit(POINT point);
     // Sets the row and notes the rectangle when the row changes.
     static void SetRow(Button& button, int row, SkinButtonOutcome& outcome);
-    // Every button that lights in turn with `keep` back to normal, but `keep`.
-    void ResetGroup(const Button& keep, SkinButtonOutcome& outcome);
+    // Every other button of `lit`'s group back to normal.
+    void ResetGroup(const Button& lit, SkinButtonOutcome& outcome);
     SkinButtonOutcome MoveOffAll();
 
     std::vector<Button> m_buttons;
-    int m_hoverId = 0;
+    // The button of each group that last took the light: group, id.
+    std::vector<std::pair<int, int>> m_lastLit;
 };

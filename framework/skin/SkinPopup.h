@@ -82,8 +82,9 @@ protected:
     // A button acted (its kind says on which release).
     virtual void OnButtonAction(int /*id*/) {}
     // The pop-up's own spots, asked only for points off every button:
-    // a move: true when a spot holds the point; otherwise the spots lose
-    // their hover, as the buttons then do;
+    // a move: true when a spot holds the point, where the buttons keep what
+    // they show; false off every spot, where the spots lose their hover and
+    // the buttons theirs;
     virtual bool OnSpotMouseMove(POINT /*point*/) { return false; }
     // a press: true when a spot holds the point (no drag starts there);
     virtual bool HoldsSpot(POINT /*point*/) const { return false; }

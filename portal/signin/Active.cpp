@@ -27,8 +27,8 @@ BOOL CActive::OnInitDialog() {
     const CString& skinDir = m_host.SkinFolder();
     m_imgClose = LoadImageFile(skinDir + L"closet.png");
     m_imgPicture = LoadImageFile(skinDir + L"activite.png");
-    // The close box counts only after the mouse came over it.
-    m_buttons.Add(kCloseButton, SkinButtonKind::kActWhileHovered, RECT{kWidth - 24, 10, kWidth - 11, 23});
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, RECT{kWidth - 24, 10, kWidth - 11, 23});
     m_rcAction = RECT{81, 92, 188, 120};
     SetShape(kWidth, kHeight, 0);
     SizeToShape();
@@ -43,7 +43,8 @@ void CActive::PaintPopup(Gdiplus::Graphics& g) {
         const RECT* spots[] = {&m_rcAction, &CloseRect()};
         for (const RECT* spot : spots) {
             g.FillRectangle(&unseen, static_cast<INT>(spot->left), static_cast<INT>(spot->top),
-                            static_cast<INT>(spot->right - spot->left), static_cast<INT>(spot->bottom - spot->top));
+                            static_cast<INT>(spot->right - spot->left),
+                            static_cast<INT>(spot->bottom - spot->top));
         }
     }
     DrawImageScaled(g, m_imgPicture.get(), 0, 0, kWidth, kHeight);

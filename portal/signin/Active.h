@@ -47,6 +47,10 @@ protected:
 
 private:
     enum { kCloseButton = 1 };
+    // The close box counts only after the mouse came over it.
+    static constexpr SkinButton kButtons[] = {
+        {kCloseButton, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone}},
+    };
 
     IClientHost& m_host;
     ImagePtr m_imgPicture;

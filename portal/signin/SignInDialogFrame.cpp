@@ -38,7 +38,7 @@ CWnd* SignInDialogOwner(HWND host) {
 }
 
 CSignInDialogFrame::CSignInDialogFrame(UINT templateId, CWnd* owner) : CSkinPopup(templateId, owner) {
-    m_buttons.Add(kCloseButton, SkinButtonKind::kActOnRelease, HiddenRect());
+    m_buttons = CSkinButtonSet(kButtons);
     TrackMouseLeave();
 }
 

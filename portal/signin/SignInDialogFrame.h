@@ -29,6 +29,10 @@ protected:
 
 private:
     enum { kCloseButton = 1 };
+    // The close box, placed by Layout.
+    static constexpr SkinButton kButtons[] = {
+        {kCloseButton, {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitAlone}},
+    };
 };
 
 // What a sign-in dialog is modal over: the topmost modal dialog already open

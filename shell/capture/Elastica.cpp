@@ -55,13 +55,12 @@ BOOL CElastica::OnInitDialog() {
     m_imgIcons = LoadImageFile(skinDir + L"shot.png");
     m_imgHover = LoadImageFile(skinDir + L"shotbut.png");
     m_imgSeparator = LoadImageFile(skinDir + L"shotpl.png");
-    m_buttons = CSkinButtonSet();
-    // First hit wins in this order. Only the button under the mouse is lit:
-    // a quick move can skip the gap between two buttons.
-    m_buttons.Add(kFinish, SkinButtonKind::kActWhileSoleHovered, kFinishRect);
-    m_buttons.Add(kCancel, SkinButtonKind::kActWhileSoleHovered, kCancelRect);
-    m_buttons.Add(kSave, SkinButtonKind::kActWhileSoleHovered, kSaveRect);
-    m_buttons.Add(kPen, SkinButtonKind::kActWhileSoleHovered, kPenRect);
+    // First hit wins in the table's order.
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kFinish, kFinishRect);
+    m_buttons.SetRect(kCancel, kCancelRect);
+    m_buttons.SetRect(kSave, kSaveRect);
+    m_buttons.SetRect(kPen, kPenRect);
     return TRUE;
 }
 

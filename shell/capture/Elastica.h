@@ -15,6 +15,14 @@ class IClientHost;
 class CElastica : public CDialog {
 public:
     enum ButtonId { kFinish = 1, kCancel, kSave, kPen };
+    // Only the button under the mouse is lit: a quick move can skip the gap
+    // between two buttons.
+    static constexpr SkinButton kButtons[] = {
+        {kFinish, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn}},
+        {kCancel, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn}},
+        {kSave, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn}},
+        {kPen, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn}},
+    };
 
     CElastica(IClientHost& host, CWnd* parent);
     ~CElastica() override;

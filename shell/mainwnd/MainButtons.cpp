@@ -17,6 +17,13 @@ constexpr int kSetIds[kMainButtonCount] = {
     kButtonCapture, kButtonAlarm,   kButtonShortcut,   kMarloId,        kKimboId,
 };
 
+// Every button acts on the release of a press on it. The title and toolbar
+// buttons light in turn, the last lit naming the hover id; the promotion
+// pair lights in turn apart from them.
+constexpr int kPromotionGroup = kLitInTurn + 1;
+constexpr SkinButtonKind kTitleButton = {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn};
+constexpr SkinButtonKind kPromotionButton = {SkinActs::kAfterPress, SkinPress::kShown, kPromotionGroup};
+
 int SetId(MainButton button) {
     const int index = static_cast<int>(button);
     return index >= 0 && index < kMainButtonCount ? kSetIds[index] : 0;
@@ -40,9 +47,9 @@ CMainButtons::CMainButtons() {
     for (int index = 0; index < kMainButtonCount; ++index) {
         const auto button = static_cast<MainButton>(index);
         const bool promo = button == MainButton::kMarlo || button == MainButton::kKimbo;
-        m_set.Add(SetId(button), promo ? SkinButtonKind::kPromotion : SkinButtonKind::kPress, RECT{});
+        m_set.Add(SetId(button), promo ? kPromotionButton : kTitleButton, RECT{});
     }
-    m_set.Add(kPromoAreaId, SkinButtonKind::kFixedRow, RECT{}, kRowHover);
+    m_set.Add(kPromoAreaId, kFixedRowPicture, RECT{}, kRowHover);
 }
 
 void CMainButtons::SetTitleRects(const TitleButtonRects& r) {

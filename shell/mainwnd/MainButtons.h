@@ -81,7 +81,7 @@ public:
 
     const RECT& Rect(MainButton button) const;
     int State(MainButton button) const;
-    int HoverId() const { return m_set.HoverId(); }
+    int HoverId() const { return m_set.HoverId(kLitInTurn); }
     bool TrackingMouse() const { return m_bTrackingMouse != 0; }
     const RECT& PromoAreaRect() const;
     // Row of the promotion area picture: always its second row.

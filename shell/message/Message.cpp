@@ -1,10 +1,10 @@
 #include "shell/message/Message.h"
 
 #include "framework/skin/SkinFrame.h"
-#include "shell/settings/AutoStart.h"
 #include "shell/host/ClientHost.h"
 #include "shell/host/ClientState.h"
 #include "shell/host/MainWndLayout.h"
+#include "shell/settings/AutoStart.h"
 
 namespace {
 
@@ -83,12 +83,10 @@ BOOL CMessage::OnInitDialog() {
     } else {
         m_rcExitChoice = m_rcTrayChoice = m_rcAutoStart = RECT{};
     }
-    // OK takes any release inside it; close and Cancel only one after the
-    // mouse came over them.
-    m_buttons = CSkinButtonSet();
-    m_buttons.Add(kBoxClose, SkinButtonKind::kActWhileHovered, {width - 31, 1, width - 1, 31});
-    m_buttons.Add(kBoxOK, SkinButtonKind::kActOnRelease, {width - 200, height - 35, width - 111, height - 9});
-    m_buttons.Add(kBoxCancel, SkinButtonKind::kActWhileHovered, {width - 101, height - 35, width - 12, height - 9});
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kBoxClose, {width - 31, 1, width - 1, 31});
+    m_buttons.SetRect(kBoxOK, {width - 200, height - 35, width - 111, height - 9});
+    m_buttons.SetRect(kBoxCancel, {width - 101, height - 35, width - 12, height - 9});
     SetDragArea({0, 0, width, 30});
 
     SetShape(width, height, 4);
@@ -170,7 +168,8 @@ void CMessage::PaintButtons(Gdiplus::Graphics& g) {
     for (const auto& face : faces) {
         m_buttons.Draw(g, face.id, m_imgButton.get(), kButtonRowHeight);
         const RECT& rect = m_buttons.Rect(face.id);
-        g.DrawString(face.text, -1, m_font.font.get(), PointAt(rect.left + 18, rect.top + 5), &format, &brush);
+        g.DrawString(face.text, -1, m_font.font.get(), PointAt(rect.left + 18, rect.top + 5), &format,
+                     &brush);
     }
 }
 

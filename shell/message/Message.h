@@ -8,8 +8,8 @@
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinPopup.h"
-#include "shell/settings/AutoStart.h"
 #include "shell/host/resource.h"
+#include "shell/settings/AutoStart.h"
 
 class ClientState;
 class IClientHost;
@@ -72,8 +72,15 @@ protected:
     // Clicks on one member of the exit / tray pair.
     void ClickPairMember(int& clicked, int& other);
 
-    // The painted buttons: close, OK and Cancel.
+    // The painted buttons: close, OK and Cancel, each lit on its own. OK
+    // takes any release inside it; close and Cancel only one after the mouse
+    // came over them.
     enum ButtonId { kBoxClose = 1, kBoxOK, kBoxCancel };
+    static constexpr SkinButton kButtons[] = {
+        {kBoxClose, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone}},
+        {kBoxOK, {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitAlone}},
+        {kBoxCancel, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone}},
+    };
     RECT m_rcExitChoice = {};
     RECT m_rcTrayChoice = {};
     RECT m_rcAutoStart = {};

@@ -2,10 +2,10 @@
 
 #include "framework/Guard.h"
 #include "framework/skin/SkinFrame.h"
-#include "shell/host/ClientHost.h"
-#include "shell/host/MainWndLayout.h"
 #include "shell/common/InputRules.h"
 #include "shell/common/Settings.h"
+#include "shell/host/ClientHost.h"
+#include "shell/host/MainWndLayout.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ CString FlashDownloadPage() {
     return GetHostUrl(HostRole::kFlashDownload, kFlashPagePath);
 }
 
-CGameRepair::CGameRepair(IClientHost& host, CWnd* parent) : CSkinPopup(IDD_GAME_REPAIR, parent), m_host(host) {}
+CGameRepair::CGameRepair(IClientHost& host, CWnd* parent)
+    : CSkinPopup(IDD_GAME_REPAIR, parent), m_host(host) {}
 
 CGameRepair::~CGameRepair() = default;
 
@@ -76,12 +77,10 @@ BOOL CGameRepair::OnInitDialog() {
     const int w = m_imgRepair ? static_cast<int>(m_imgRepair->GetWidth()) : 0;
     const int h = m_imgRepair ? static_cast<int>(m_imgRepair->GetHeight()) : 0;
     m_nRepairRowHeight = h / 3;
-    // Close and the repair button act on any release inside them, "later"
-    // only on one after the mouse came over it.
-    m_buttons = CSkinButtonSet();
-    m_buttons.Add(kCloseButton, SkinButtonKind::kActOnRelease, {309, 1, 339, 31});
-    m_buttons.Add(kRepairButton, SkinButtonKind::kPressActOnRelease, {68, 157, 68 + w, 157 + m_nRepairRowHeight});
-    m_buttons.Add(kLaterButton, SkinButtonKind::kActWhileHovered, {68 + w + 20, 157, 68 + 2 * w + 20, 183});
+    m_buttons = CSkinButtonSet(kButtons);
+    m_buttons.SetRect(kCloseButton, {309, 1, 339, 31});
+    m_buttons.SetRect(kRepairButton, {68, 157, 68 + w, 157 + m_nRepairRowHeight});
+    m_buttons.SetRect(kLaterButton, {68 + w + 20, 157, 68 + 2 * w + 20, 183});
     // The whole free surface drags the box.
     SetDragArea({0, 0, kBoxWidth, kBoxHeight});
 
@@ -153,13 +152,13 @@ void CGameRepair::PaintIdle(Gdiplus::Graphics& g) {
     Gdiplus::StringFormat format;
     for (const auto& item : texts) {
         Gdiplus::SolidBrush brush{Color(item.color)};
-        g.DrawString(item.text, -1, m_font.font.get(), BoxF(item.x, item.y, item.width, 20), &format,
-                     &brush);
+        g.DrawString(item.text, -1, m_font.font.get(), BoxF(item.x, item.y, item.width, 20), &format, &brush);
     }
     m_buttons.Draw(g, kRepairButton, m_imgRepair.get(), m_nRepairRowHeight);
     const RECT& repair = m_buttons.Rect(kRepairButton);
     Gdiplus::SolidBrush white{Color(kWhite)};
-    g.DrawString(kTextRepair, -1, m_font.font.get(), PointAt(repair.left + 18, repair.top + 4), &format, &white);
+    g.DrawString(kTextRepair, -1, m_font.font.get(), PointAt(repair.left + 18, repair.top + 4), &format,
+                 &white);
     m_buttons.Draw(g, kLaterButton, m_imgLater.get(), kLaterRowHeight);
     const RECT& later = m_buttons.Rect(kLaterButton);
     Gdiplus::SolidBrush dark{Color(kTextColor)};

@@ -14,8 +14,8 @@
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinPopup.h"
-#include "shell/repair/GameRepairSteps.h"
 #include "shell/host/resource.h"
+#include "shell/repair/GameRepairSteps.h"
 
 class IClientHost;
 
@@ -97,7 +97,15 @@ protected:
     void StartRepair();
 
 private:
+    // Each lit on its own. Close and the repair button act on any release
+    // inside them, "later" only on one after the mouse came over it; the
+    // repair button shows its press.
     enum ButtonId { kCloseButton = 1, kRepairButton, kLaterButton };
+    static constexpr SkinButton kButtons[] = {
+        {kCloseButton, {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitAlone}},
+        {kRepairButton, {SkinActs::kOnAnyRelease, SkinPress::kShown, kLitAlone}},
+        {kLaterButton, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone}},
+    };
 
     void PaintIdle(Gdiplus::Graphics& graphics);
     void PaintRunning(Gdiplus::Graphics& graphics);

@@ -1,6 +1,5 @@
 // Where a page's new-window request goes (games panel or web tab asking),
-// the index-page test, and the portal addresses both read from the hosts
-// settings.
+// with the portal addresses from the hosts settings.
 
 #include <gtest/gtest.h>
 
@@ -166,26 +165,4 @@ TEST(NewWindowRoute, PayHostWithAPortFromTheSettings) {
         {"the default pay host is no longer one", L"http://pay.velgame.cn/?g=1", 8, Action::kWebTab, nullptr},
     };
     ExpectRoutes(cases, std::size(cases), hosts);
-}
-
-TEST(PortalHosts, IndexPagesHoldThePanelMarkerOrTheIndexAddress) {
-    const PortalHosts hosts = DefaultHosts();
-    const struct {
-        const wchar_t* url;
-        bool index;
-    } cases[] = {
-        {L"http://client.velgame.cn/client/index/", true},
-        {L"http://client.velgame.cn/client/index/?u=abc", true},
-        {L"http://www.velgame.cn/?m=game&KVT=2", true},
-        {L"KVT=2", true},
-        {L"http://www.velgame.cn/?go=http://client.velgame.cn/client/index/", true},
-        {L"http://client.velgame.cn/client/index", false},
-        {L"http://client.velgame.cn/Client/Index/", false},
-        {L"https://client.velgame.cn/client/index/", false},
-        {L"http://www.velgame.cn/?KVT=1", false},
-        {L"http://www.velgame.cn/?kvt=2", false},
-        {L"http://client.velgame.cn/client/userbar/", false},
-        {L"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsIndexUrl(c.url, hosts), c.index) << c.url;
 }

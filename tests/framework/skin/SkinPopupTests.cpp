@@ -48,8 +48,8 @@ class ProbePopup : public CSkinPopup {
 public:
     explicit ProbePopup(bool trackLeave, Surface surface = Surface::kBuffered)
         : CSkinPopup(IDD_TEST_POPUP, nullptr, surface), m_trackLeave(trackLeave) {
-        m_buttons.Add(kButtonA, SkinButtonKind::kActWhileHovered, kRectA);
-        m_buttons.Add(kButtonB, SkinButtonKind::kPress, kRectB);
+        m_buttons.Add(kButtonA, {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone}, kRectA);
+        m_buttons.Add(kButtonB, {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn}, kRectB);
     }
 
     int Row(int id) const { return m_buttons.Row(id); }

@@ -129,13 +129,13 @@ constexpr Event N = Event::kNormal;
 // fixed row that were hit would shadow them.
 Board MainWindowBoard() {
     Board board;
-    board.set.Add(Board::IdOf('Z'), SkinButtonKind::kFixedRow, RECT{0, 0, 200, 10}, kRowHover);
+    board.set.Add(Board::IdOf('Z'), kFixedRowPicture, RECT{0, 0, 200, 10}, kRowHover);
     board.names += 'Z';
-    board.Add('A', SkinButtonKind::kPress);
-    board.Add('B', SkinButtonKind::kPress);
-    board.Add('H', SkinButtonKind::kPress);
-    board.Add('P', SkinButtonKind::kPromotion);
-    board.Add('Q', SkinButtonKind::kPromotion);
+    board.Add('A', {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn});
+    board.Add('B', {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn});
+    board.Add('H', {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn});
+    board.Add('P', {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn + 1});
+    board.Add('Q', {SkinActs::kAfterPress, SkinPress::kShown, kLitInTurn + 1});
     return board;
 }
 
@@ -206,9 +206,9 @@ TEST(SkinButtonSet, MainWindowHoverIdFollowsPressButtonsOnly) {
 // release inside it.
 Board MessageBoxBoard() {
     Board board;
-    board.Add('X', SkinButtonKind::kActWhileHovered);
-    board.Add('O', SkinButtonKind::kActOnRelease);
-    board.Add('C', SkinButtonKind::kActWhileHovered);
+    board.Add('X', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone});
+    board.Add('O', {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitAlone});
+    board.Add('C', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone});
     return board;
 }
 
@@ -238,9 +238,9 @@ TEST(SkinButtonSet, MessageBoxConvention) {
 // one at a time; here three, F S and P.
 Board CaptureToolbarBoard() {
     Board board;
-    board.Add('F', SkinButtonKind::kActWhileSoleHovered);
-    board.Add('S', SkinButtonKind::kActWhileSoleHovered);
-    board.Add('P', SkinButtonKind::kActWhileSoleHovered);
+    board.Add('F', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn});
+    board.Add('S', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn});
+    board.Add('P', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn});
     return board;
 }
 
@@ -270,10 +270,10 @@ TEST(SkinButtonSet, CaptureToolbarConvention) {
 // and copy C on any release; all four light one at a time.
 Board PlayerPopupBoard() {
     Board board;
-    board.Add('X', SkinButtonKind::kActWhileSoleHovered);
-    board.Add('B', SkinButtonKind::kActOnReleaseSoleHovered);
-    board.Add('C', SkinButtonKind::kActOnReleaseSoleHovered);
-    board.Add('K', SkinButtonKind::kActWhileSoleHovered);
+    board.Add('X', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn});
+    board.Add('B', {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitInTurn});
+    board.Add('C', {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitInTurn});
+    board.Add('K', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitInTurn});
     return board;
 }
 
@@ -304,9 +304,9 @@ TEST(SkinButtonSet, PlayerPopupConvention) {
 // press and acts on any release, "later" L only while hovered.
 Board RepairBoxBoard() {
     Board board;
-    board.Add('X', SkinButtonKind::kActOnRelease);
-    board.Add('R', SkinButtonKind::kPressActOnRelease);
-    board.Add('L', SkinButtonKind::kActWhileHovered);
+    board.Add('X', {SkinActs::kOnAnyRelease, SkinPress::kNotShown, kLitAlone});
+    board.Add('R', {SkinActs::kOnAnyRelease, SkinPress::kShown, kLitAlone});
+    board.Add('L', {SkinActs::kWhileLit, SkinPress::kNotShown, kLitAlone});
     return board;
 }
 
