@@ -347,7 +347,7 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
 // bound checked is far from the limit, so that a loaded machine cannot break
 // it, and far below the trickle.
 TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter) {
-    ParkPointer();  // the refusal's button is probed in its normal face
+    // The refusal's button is probed in its normal face.
     CMainWnd& player = MakePlayer();
     ReadPage(L"7,Dragon,3,S3,icon,f,77,12");
     std::string lines;
@@ -358,6 +358,7 @@ TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter
     } stalls[] = {{"body", 1.0, 0}, {"headers", 0, 1.0}};
     for (const auto& stall : stalls) {
         SCOPED_TRACE(stall.what);
+        ParkPointer();  // away from where the case before clicked
         SetCardReply(lines + "ABC-123", 200, 0, stall.trickle, stall.trickleHeaders);
         const HWND window = player.GetSafeHwnd();
         const size_t before = CardRequests().size();
