@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "shell/common/FileUtils.h"
 #include "shell/net/HttpClient.h"
@@ -289,6 +290,28 @@ protected:
         ::QueryPerformanceCounter(&now);
         return now;
     }
+    // Each bounded helper's call on url, true when it failed as it should,
+    // with nothing kept (target is where the download would go).
+    struct BoundedCall {
+        const char* what;
+        std::function<bool()> call;
+    };
+    static std::vector<BoundedCall> BoundedCalls(const std::wstring& url, const std::wstring& target,
+                                                 const DownloadLimits& limits) {
+        return {
+            {"FetchToCacheWithin",
+             [=] {
+                 return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
+                        GetUrlCacheFile(url.c_str()).IsEmpty();
+             }},
+            {"HttpGetStringWithin", [=] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
+            {"DownloadToFileWithin",
+             [=] {
+                 return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
+                        !FileExists(target.c_str());
+             }},
+        };
+    }
     UrlCacheLock m_cacheLock;
 };
 
@@ -302,26 +325,8 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
     trickle.trickleSeconds = 1;
     Serve("trickle.ini", trickle);
     const DownloadLimits limits = {2000, 2000, 3000, 0};
-    const std::wstring url = UrlOf("trickle.ini");
-    const std::wstring target = FileInFolder(L"trickle.ini");
-    const struct {
-        const char* what;
-        std::function<bool()> call;  // true when the call failed as it should
-    } cases[] = {
-        {"FetchToCacheWithin",
-         [&] {
-             return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
-                    GetUrlCacheFile(url.c_str()).IsEmpty();
-         }},
-        {"HttpGetStringWithin", [&] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
-        {"DownloadToFileWithin",
-         [&] {
-             return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
-                    !FileExists(target.c_str());
-         }},
-    };
     size_t requests = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : BoundedCalls(UrlOf("trickle.ini"), FileInFolder(L"trickle.ini"), limits)) {
         SCOPED_TRACE(c.what);
         const LARGE_INTEGER start = Now();
         EXPECT_TRUE(c.call());
@@ -352,27 +357,11 @@ TEST_F(BoundedRequestTest, SlowHeadersAndEndlessRedirectsEndEachCallByItsDeadlin
         CHttpClient client;
         client.SetTimeouts(2000, 2000);
         client.SetBodyLimits(3000, 4096);
-        const struct {
-            const char* what;
-            std::function<bool()> call;  // true when the call failed as it should
-        } cases[] = {
-            {"FetchToCacheWithin",
-             [&] {
-                 return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
-                        GetUrlCacheFile(url.c_str()).IsEmpty();
-             }},
-            {"HttpGetStringWithin", [&] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
-            {"DownloadToFileWithin",
-             [&] {
-                 return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
-                        !FileExists(target.c_str());
-             }},
-            {"CHttpClient",
-             [&] {
-                 CString text = L"previous";
-                 return client.Get(url.c_str(), text) == CHttpClient::kTimeout && text.IsEmpty();
-             }},
-        };
+        std::vector<BoundedCall> cases = BoundedCalls(url, target, limits);
+        cases.push_back({"CHttpClient", [&] {
+                             CString text = L"previous";
+                             return client.Get(url.c_str(), text) == CHttpClient::kTimeout && text.IsEmpty();
+                         }});
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + " " + c.what);
             const size_t before = RequestCount(name);
