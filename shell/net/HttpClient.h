@@ -1,7 +1,8 @@
 #pragma once
 // The portal's GET client: the signed API request at session start and the
-// statistics report. One session for the object's life, one connection and
-// request per Get, fixed request headers, three result codes.
+// statistics report. One session for the object's life (a request with a
+// whole limit gets one of its own), one connection and request per Get,
+// fixed request headers, three result codes.
 
 #include <windows.h>
 
