@@ -18,6 +18,9 @@ DownloadLimits IconLimits() {
     limits.connectMs = 5000;
     limits.receiveMs = 10000;
     limits.totalMs = 30000;
+    // A game icon with every size up to 256 pixels is a few hundred KiB;
+    // anything far longer is no icon.
+    limits.maxBytes = 1024 * 1024;
     return limits;
 }
 

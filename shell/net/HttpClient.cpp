@@ -1,7 +1,9 @@
 #include "shell/net/HttpClient.h"
 
+#include <memory>
 #include <string>
 
+#include "shell/net/BoundedRequest.h"
 #include "shell/net/WebDownload.h"
 
 namespace {
@@ -42,9 +44,7 @@ void CHttpClient::SetBodyLimits(DWORD totalMs, ULONGLONG maxBytes) {
 
 int CHttpClient::Get(const wchar_t* url, CString& text) {
     text.Empty();
-    BodyLimits limits;
-    if (m_totalMs) limits.deadlineTick = ::GetTickCount64() + m_totalMs;
-    limits.maxBytes = m_maxBytes;
+    const ULONGLONG deadline = m_totalMs ? ::GetTickCount64() + m_totalMs : 0;
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid || !m_session) return kError;
 
@@ -55,13 +55,38 @@ int CHttpClient::Get(const wchar_t* url, CString& text) {
     options.timeouts = m_timeouts;
     options.headers = kRequestHeaders;
     options.headerCount = sizeof(kRequestHeaders) / sizeof(kRequestHeaders[0]);
+    BodyLimits limits;
+    limits.deadlineTick = deadline;
+    limits.maxBytes = m_maxBytes;
 
     std::string body;
-    bool received =
-        m_request.Send(m_session.Get(), parts, options) && m_request.ReadAll(body, kReadChunkSize, limits);
-    bool success = received && m_request.IsSuccessStatus();
-    DWORD error = m_request.Error();
-    Close();
+    bool received = false;
+    bool success = false;
+    DWORD error = 0;
+    if (deadline) {
+        // A request with a whole limit runs in a session of its own, which
+        // its worker may go on using after this call has given up on it.
+        BoundedGetRequest request;
+        request.agent = kAgent;
+        request.url = parts;
+        request.options = options;
+        auto read = std::make_shared<std::string>();
+        const BoundedGetOutcome outcome = GetBefore(deadline, request, [read, limits](HttpGetRequest& get) {
+            return get.ReadAll(*read, kReadChunkSize, limits);
+        });
+        // Past the deadline the server did not answer in time.
+        if (!outcome.inTime) return kTimeout;
+        received = outcome.sent && outcome.bodyTaken;
+        success = outcome.status >= 200 && outcome.status < 300;
+        error = outcome.error;
+        body = std::move(*read);
+    } else {
+        received =
+            m_request.Send(m_session.Get(), parts, options) && m_request.ReadAll(body, kReadChunkSize, limits);
+        success = received && m_request.IsSuccessStatus();
+        error = m_request.Error();
+        Close();
+    }
 
     if (!received) return error == ERROR_INTERNET_TIMEOUT ? kTimeout : kError;
     // An error page is not the portal's answer: the callers scan the text

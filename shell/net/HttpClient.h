@@ -1,7 +1,8 @@
 #pragma once
 // The portal's GET client: the signed API request at session start and the
-// statistics report. One session for the object's life, one connection and
-// request per Get, fixed request headers, three result codes.
+// statistics report. One session for the object's life (a request with a
+// whole limit gets one of its own), one connection and request per Get,
+// fixed request headers, three result codes.
 
 #include <windows.h>
 
@@ -33,10 +34,12 @@ public:
     // Time-outs for the following requests, in milliseconds; 0 keeps the
     // platform's default.
     void SetTimeouts(DWORD connectMs, DWORD receiveMs);
-    // Bounds on each following request's body: all of it within totalMs of
-    // the request's start, and no more than maxBytes (a longer body is an
-    // error). The time-outs above bound each wait, not a host that trickles;
-    // 0 leaves a bound open.
+    // Bounds on each following request: the whole of it (connect, headers,
+    // redirects, body) within totalMs of the call, kTimeout past it, and a
+    // body of no more than maxBytes (a longer body is an error). The
+    // time-outs above bound each wait, not a host that trickles; 0 leaves a
+    // bound open. A request with a whole limit runs in a session of its own
+    // (shell/net/BoundedRequest.h).
     void SetBodyLimits(DWORD totalMs, ULONGLONG maxBytes);
 
 private:

@@ -34,6 +34,21 @@ HttpUrlParts SplitHttpUrl(const wchar_t* url) {
     return parts;
 }
 
+HttpUrlParts RedirectTarget(const HttpUrlParts& from, const std::wstring& location) {
+    if (!from.valid || location.empty()) return HttpUrlParts();
+    const std::wstring base = std::wstring(from.secure ? L"https://" : L"http://") + from.host + L":" +
+                              std::to_wstring(from.port) + from.object;
+    DWORD length = 0;
+    ::InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
+    if (length == 0) return HttpUrlParts();
+    std::vector<wchar_t> combined(length + 1);
+    length = static_cast<DWORD>(combined.size());
+    if (!::InternetCombineUrlW(base.c_str(), location.c_str(), combined.data(), &length, ICU_NO_ENCODE)) {
+        return HttpUrlParts();
+    }
+    return SplitHttpUrl(combined.data());
+}
+
 void ApplyTimeouts(HINTERNET handle, const RequestTimeouts& timeouts) {
     if (timeouts.connectMs) {
         DWORD value = timeouts.connectMs;
@@ -126,6 +141,19 @@ DWORD HttpGetRequest::StatusCode() const {
         return 0;
     }
     return status;
+}
+
+std::wstring HttpGetRequest::Location() const {
+    if (!m_request) return std::wstring();
+    DWORD size = 0;
+    ::HttpQueryInfoW(m_request.Get(), HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+    if (size == 0) return std::wstring();
+    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!::HttpQueryInfoW(m_request.Get(), HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) {
+        return std::wstring();
+    }
+    return std::wstring(text.data(), size / sizeof(wchar_t));
 }
 
 bool HttpGetRequest::ContentLength(ULONGLONG& length) const {

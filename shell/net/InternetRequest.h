@@ -22,6 +22,9 @@ struct HttpUrlParts {
     std::wstring object;  // path and query, as given
 };
 HttpUrlParts SplitHttpUrl(const wchar_t* url);
+// The URL a redirect's Location names, read against the URL it came from
+// (a relative Location included); invalid when it is no http(s) URL.
+HttpUrlParts RedirectTarget(const HttpUrlParts& from, const std::wstring& location);
 
 // Time-outs in milliseconds; 0 leaves the platform's default.
 struct RequestTimeouts {
@@ -89,6 +92,8 @@ public:
                   const std::function<bool(const char* bytes, DWORD count)>& take);
     // The whole body as ReadBody reads it.
     bool ReadAll(std::string& body, DWORD chunkSize, const BodyLimits& limits = BodyLimits());
+    // The reply's Location header; empty when it has none.
+    std::wstring Location() const;
     // The body length the reply announced; false when it announced none.
     bool ContentLength(ULONGLONG& length) const;
 

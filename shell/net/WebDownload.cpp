@@ -1,7 +1,11 @@
 #include "shell/net/WebDownload.h"
 
+#include <functional>
+#include <memory>
+
 #include "framework/Handles.h"
 #include "shell/common/FileUtils.h"
+#include "shell/net/BoundedRequest.h"
 #include "shell/net/InternetRequest.h"
 
 namespace {
@@ -43,13 +47,11 @@ CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder,
     return temp;
 }
 
-// The body of a successful reply as the URL's new entry in the WinINet
-// cache. Returns the entry's file, empty on failure (and then nothing of
-// it is left). The body is stored by us rather than by WinINet on the
-// side: WinINet keeps no copy of a reply its headers mark "no-cache"
-// (Wine, for one), and the callers need the file all the same.
-CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const HttpUrlParts& parts,
-                            const BodyLimits& limits) {
+// The body of a successful reply written into a new entry file of the
+// WinINet cache, not yet committed. Returns the file, empty on failure (and
+// then nothing of it is left).
+CString WriteBodyToCacheFile(HttpGetRequest& request, const wchar_t* url, const HttpUrlParts& parts,
+                             const BodyLimits& limits) {
     std::wstring extension = UrlFileExtension(parts.object);
     wchar_t cachePath[MAX_PATH] = {};
     if (!::CreateUrlCacheEntryW(url, 0, extension.empty() ? nullptr : extension.c_str(), cachePath, 0)) {
@@ -62,33 +64,58 @@ CString StoreBodyInUrlCache(HttpGetRequest& request, const wchar_t* url, const H
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         written = file && WriteBodyToFile(request, file.Get(), kCacheChunkSize, limits);
     }
-    FILETIME unset = {};
-    if (!written || !::CommitUrlCacheEntryW(url, cacheFile, unset, unset, NORMAL_CACHE_ENTRY, nullptr, 0,
-                                            nullptr, nullptr)) {
+    if (!written) {
         ::DeleteFileW(cacheFile);
         return CString();
     }
     return cacheFile;
 }
 
-// The body limits of a request made now.
-BodyLimits BodyLimitsFrom(const DownloadLimits& limits) {
-    BodyLimits body;
-    body.deadlineTick = limits.totalMs ? ::GetTickCount64() + limits.totalMs : 0;
-    body.maxBytes = limits.maxBytes;
-    return body;
+// A file written as the URL's new entry in the WinINet cache. The body is
+// stored by us rather than by WinINet on the side: WinINet keeps no copy of
+// a reply its headers mark "no-cache" (Wine, for one), and the callers need
+// the file all the same. False when it could not be committed (and then the
+// file is gone).
+bool CommitCacheFile(const wchar_t* url, const CString& cacheFile) {
+    FILETIME unset = {};
+    if (!::CommitUrlCacheEntryW(url, cacheFile, unset, unset, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
+                                nullptr)) {
+        ::DeleteFileW(cacheFile);
+        return false;
+    }
+    return true;
 }
 
-// Connects and sends a GET that is always answered by the server, never
-// from or into the cache. False on failure or an error status.
-bool SendFreshGet(HINTERNET session, const HttpUrlParts& parts, const RequestTimeouts& timeouts,
-                  HttpGetRequest& request) {
-    HttpGetRequest::Options options;
-    options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
-    options.requestFlags =
+// The deadline of a request made now; 0 when it has no overall limit.
+ULONGLONG DeadlineFrom(const DownloadLimits& limits) {
+    return limits.totalMs ? ::GetTickCount64() + limits.totalMs : 0;
+}
+
+// A GET that is always answered by the server, never from or into the
+// cache, bounded as a whole by deadline. takeBody gets the request of a
+// success status on the worker, with the body's limits, and says whether it
+// took the body; drop removes what it left when the caller no longer waits.
+// True when the body was taken in time.
+bool FreshGetBefore(ULONGLONG deadline, const HttpUrlParts& parts, const DownloadLimits& limits,
+                    std::function<bool(HttpGetRequest&, const BodyLimits&)> takeBody,
+                    std::function<void()> drop) {
+    BoundedGetRequest request;
+    request.agent = ProgramAgentName().GetString();
+    request.url = parts;
+    request.options.connectFlags = INTERNET_FLAG_KEEP_CONNECTION;
+    request.options.requestFlags =
         INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-    options.timeouts = timeouts;
-    return request.Send(session, parts, options) && request.IsSuccessStatus();
+    request.options.timeouts = {limits.connectMs, limits.receiveMs};
+    BodyLimits bodyLimits;
+    bodyLimits.deadlineTick = deadline;
+    bodyLimits.maxBytes = limits.maxBytes;
+    const BoundedGetOutcome outcome = GetBefore(
+        deadline, request,
+        [takeBody = std::move(takeBody), bodyLimits](HttpGetRequest& get) {
+            return get.IsSuccessStatus() && takeBody(get, bodyLimits);
+        },
+        std::move(drop));
+    return outcome.inTime && outcome.bodyTaken;
 }
 
 }  // namespace
@@ -101,24 +128,26 @@ int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent) 
 
 int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits) {
     if (!path || !*path) return 0;
-    const BodyLimits bodyLimits = BodyLimitsFrom(limits);
+    const ULONGLONG deadline = DeadlineFrom(limits);
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return 0;
-
-    RequestTimeouts timeouts = {limits.connectMs, limits.receiveMs};
-    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), timeouts);
-    if (!session) return 0;
     EvictFromUrlCache(url);
 
-    HttpGetRequest request;
-    if (!SendFreshGet(session.Get(), parts, timeouts, request)) return 0;
-
     CString target(path);
-    CString temp = WriteBodyToTemporaryFile(request, FolderOf(target), bodyLimits);
-    request.Close();
-    if (temp.IsEmpty()) return 0;
-    if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileW(temp);
+    const CString folder = FolderOf(target);
+    auto temp = std::make_shared<CString>();
+    const bool taken = FreshGetBefore(
+        deadline, parts, limits,
+        [temp, folder](HttpGetRequest& request, const BodyLimits& bodyLimits) {
+            *temp = WriteBodyToTemporaryFile(request, folder, bodyLimits);
+            return !temp->IsEmpty();
+        },
+        [temp] {
+            if (!temp->IsEmpty()) ::DeleteFileW(*temp);
+        });
+    if (!taken) return 0;
+    if (!::MoveFileExW(*temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(*temp);
         return 0;
     }
     return 1;
@@ -129,22 +158,25 @@ CString FetchToCache(const wchar_t* url, IOnlineState* network) {
 }
 
 CString FetchToCacheWithin(const wchar_t* url, IOnlineState* network, const DownloadLimits& limits) {
-    const BodyLimits bodyLimits = BodyLimitsFrom(limits);
+    const ULONGLONG deadline = DeadlineFrom(limits);
     if (network && !network->CheckNetwork()) return CString();
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return CString();
     // From here on the old copy is gone, whatever happens next.
     EvictFromUrlCache(url);
 
-    RequestTimeouts timeouts = {limits.connectMs, limits.receiveMs};
-    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), timeouts);
-    if (!session) return CString();
-    HttpGetRequest request;
-    if (!SendFreshGet(session.Get(), parts, timeouts, request)) return CString();
-
-    CString stored = StoreBodyInUrlCache(request, url, parts, bodyLimits);
-    request.Close();
-    if (stored.IsEmpty()) return CString();
+    const std::wstring address(url);
+    auto cacheFile = std::make_shared<CString>();
+    const bool taken = FreshGetBefore(
+        deadline, parts, limits,
+        [cacheFile, address, parts](HttpGetRequest& request, const BodyLimits& bodyLimits) {
+            *cacheFile = WriteBodyToCacheFile(request, address.c_str(), parts, bodyLimits);
+            return !cacheFile->IsEmpty();
+        },
+        [cacheFile] {
+            if (!cacheFile->IsEmpty()) ::DeleteFileW(*cacheFile);
+        });
+    if (!taken || !CommitCacheFile(url, *cacheFile)) return CString();
     return GetUrlCacheFile(url);
 }
 
@@ -153,21 +185,21 @@ CString HttpGetString(const wchar_t* url, const IOnlineState* network) {
 }
 
 CString HttpGetStringWithin(const wchar_t* url, const IOnlineState* network, const DownloadLimits& limits) {
-    const BodyLimits bodyLimits = BodyLimitsFrom(limits);
+    const ULONGLONG deadline = DeadlineFrom(limits);
     if (network && !network->IsOnline()) return kFailedReply;
     HttpUrlParts parts = SplitHttpUrl(url);
     if (!parts.valid) return kFailedReply;
 
-    RequestTimeouts timeouts = {limits.connectMs, limits.receiveMs};
-    UniqueInternetHandle session = OpenInternetSession(ProgramAgentName(), timeouts);
-    if (!session) return kFailedReply;
-    HttpGetRequest request;
     // A short reply is an answer of the moment: always from the server.
-    if (!SendFreshGet(session.Get(), parts, timeouts, request)) return kFailedReply;
-
-    std::string body;
-    if (!request.ReadAll(body, kReplyChunkSize, bodyLimits)) return kFailedReply;
-    return Utf8ToCString(JoinReplyLines(body).c_str());
+    auto body = std::make_shared<std::string>();
+    const bool taken = FreshGetBefore(
+        deadline, parts, limits,
+        [body](HttpGetRequest& request, const BodyLimits& bodyLimits) {
+            return request.ReadAll(*body, kReplyChunkSize, bodyLimits);
+        },
+        nullptr);
+    if (!taken) return kFailedReply;
+    return Utf8ToCString(JoinReplyLines(*body).c_str());
 }
 
 CString Utf8ToCString(const char* text) {

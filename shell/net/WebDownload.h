@@ -34,7 +34,9 @@ struct DownloadLimits {
 constexpr DWORD kUiThreadRequestMs = 5000;
 
 // DownloadToFile (without skipIfPresent) within the given limits: a download
-// that overruns one is a failure like any other.
+// that overruns one is a failure like any other. With a totalMs, the limit
+// holds for the whole request, the connect, the headers and each redirect
+// included (shell/net/BoundedRequest.h); the same for each ...Within below.
 int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits);
 
 // Makes a fresh copy of an http(s) URL in the WinINet cache and returns the

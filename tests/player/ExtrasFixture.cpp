@@ -56,9 +56,11 @@ void ExtrasTest::ReadPage(const wchar_t* spanText) {
     m_player->OnDocumentComplete(top.Get(), kGameUrl);
 }
 
-void ExtrasTest::SetCardReply(const std::string& body, int status, double delaySeconds, double trickleSeconds) {
+void ExtrasTest::SetCardReply(const std::string& body, int status, double delaySeconds, double trickleSeconds,
+                              double trickleHeadersSeconds) {
     LoopbackRoute route;
     route.trickleSeconds = trickleSeconds;
+    route.trickleHeadersSeconds = trickleHeadersSeconds;
     route.path = "/";
     route.port = m_cardHost.port;
     route.status = status;

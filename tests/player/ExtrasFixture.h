@@ -26,9 +26,10 @@ protected:
     // The game page completes with this text in its "apinuskbox" span.
     void ReadPage(const wchar_t* spanText);
     // The portal's answer to the card request; trickleSeconds > 0 sends its
-    // body one byte at a time, that long apart.
+    // body one byte at a time, that long apart, trickleHeadersSeconds > 0 its
+    // header lines.
     void SetCardReply(const std::string& body, int status = 200, double delaySeconds = 0,
-                      double trickleSeconds = 0);
+                      double trickleSeconds = 0, double trickleHeadersSeconds = 0);
     std::vector<std::string> CardRequests() const;
     static CString ProgramDir();
 

@@ -340,47 +340,60 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
     }
 }
 
-// A portal that answers the card request and then sends a byte a second
-// (its card number would come after ten minutes): the player gives up within
-// the request's limit and shows the refusal, and a message that came
-// meanwhile is answered right after. The bound checked is far from the
-// limit, so that a loaded machine cannot break it, and far below the trickle.
+// A portal that answers the card request and then sends a byte a second,
+// of its body or of its headers (its card number would come after ten
+// minutes): the player gives up within the request's limit and shows the
+// refusal, and a message that came meanwhile is answered right after. The
+// bound checked is far from the limit, so that a loaded machine cannot break
+// it, and far below the trickle.
 TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter) {
-    ParkPointer();  // the refusal's button is probed in its normal face
+    // The refusal's button is probed in its normal face.
     CMainWnd& player = MakePlayer();
     ReadPage(L"7,Dragon,3,S3,icon,f,77,12");
     std::string lines;
     for (int i = 0; i < 300; ++i) lines += "\r\n";
-    SetCardReply(lines + "ABC-123", 200, 0, 1.0);
-    const HWND window = player.GetSafeHwnd();
-    std::atomic<bool> answered{false}, stop{false};
-    std::thread asker([&] {
-        if (!WaitUntil([&] { return stop || !CardRequests().empty(); }, 120000) || stop) return;
-        DWORD_PTR result = 0;
-        answered = ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result) != 0;
-    });
-    LARGE_INTEGER start, end, frequency;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&start);
-    const bool sent = SendCopyData(window, CD_PLAYER_NEWBIE_CARD, L"1", nullptr, 120000);
-    ::QueryPerformanceCounter(&end);
-    const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-    // Handles this thread's messages, the other thread's among them.
-    EXPECT_TRUE(WaitUntil([&] { return answered.load(); }, 120000));
-    stop = true;
-    asker.join();
-    ASSERT_TRUE(sent);
-    EXPECT_LT(seconds, 120.0) << "the player waited for the trickle";
-    CMessage* card = player.CardWnd();
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->CardResult(), L"-1");
-    EXPECT_EQ(CardRequests().size(), 1u);
-    // The refusal's one close button, and no card box.
-    HWND hwnd = card->GetSafeHwnd();
-    const bool drawn = WaitForPixel(hwnd, 110 + 3, 117 + 13, SkinPixel(L"btnno.png", 3, 13));
-    if (!drawn) SaveShot(hwnd, L"stalled");
-    EXPECT_TRUE(drawn);
-    EXPECT_FALSE(AreaHasColour(hwnd, 30, 75, 260, 30, 0xECDCA9, 4));
+    const struct {
+        const char* what;
+        double trickle, trickleHeaders;
+    } stalls[] = {{"body", 1.0, 0}, {"headers", 0, 1.0}};
+    for (const auto& stall : stalls) {
+        SCOPED_TRACE(stall.what);
+        ParkPointer();  // away from where the case before clicked
+        SetCardReply(lines + "ABC-123", 200, 0, stall.trickle, stall.trickleHeaders);
+        const HWND window = player.GetSafeHwnd();
+        const size_t before = CardRequests().size();
+        std::atomic<bool> answered{false}, stop{false};
+        std::thread asker([&] {
+            if (!WaitUntil([&] { return stop || CardRequests().size() > before; }, 120000) || stop) return;
+            DWORD_PTR result = 0;
+            answered = ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result) != 0;
+        });
+        LARGE_INTEGER start, end, frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        ::QueryPerformanceCounter(&start);
+        const bool sent = SendCopyData(window, CD_PLAYER_NEWBIE_CARD, L"1", nullptr, 120000);
+        ::QueryPerformanceCounter(&end);
+        const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        // Handles this thread's messages, the other thread's among them.
+        EXPECT_TRUE(WaitUntil([&] { return answered.load(); }, 120000));
+        stop = true;
+        asker.join();
+        ASSERT_TRUE(sent);
+        EXPECT_LT(seconds, 120.0) << "the player waited for the trickle";
+        CMessage* card = player.CardWnd();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->CardResult(), L"-1");
+        EXPECT_EQ(CardRequests().size(), before + 1);
+        // The refusal's one close button, and no card box.
+        HWND hwnd = card->GetSafeHwnd();
+        const bool drawn = WaitForPixel(hwnd, 110 + 3, 117 + 13, SkinPixel(L"btnno.png", 3, 13));
+        if (!drawn) SaveShot(hwnd, L"stalled");
+        EXPECT_TRUE(drawn);
+        EXPECT_FALSE(AreaHasColour(hwnd, 30, 75, 260, 30, 0xECDCA9, 4));
+        // Closed by its button, for the next case to ask again.
+        ASSERT_TRUE(ClickAt(hwnd, 110 + 44, 117 + 13));
+        ASSERT_TRUE(WaitUntil([&] { return player.CardWnd() == nullptr; }));
+    }
 }
 
 TEST_F(ExtrasTest, EscClosesTheCardOnceAndTheNextCommandShowsANewOne) {

@@ -51,6 +51,7 @@ std::string RouteJson(const LoopbackRoute& route) {
     if (route.delaySeconds > 0) json << ", \"delay\": " << route.delaySeconds;
     if (route.truncateAfter >= 0) json << ", \"truncate\": " << route.truncateAfter;
     if (route.trickleSeconds > 0) json << ", \"trickle\": " << route.trickleSeconds;
+    if (route.trickleHeadersSeconds > 0) json << ", \"trickle_headers\": " << route.trickleHeadersSeconds;
     if (route.holdAfter >= 0 && !route.holdFile.empty()) {
         json << ", \"hold_after\": " << route.holdAfter << ", \"hold_file\": " << JsonString(route.holdFile);
     }

@@ -28,6 +28,10 @@ struct LoopbackRoute {
     // > 0: announce the whole body, then send it one byte at a time, this
     // many seconds apart (a host that answers and then stalls).
     double trickleSeconds = 0;
+    // > 0: send the status line, then 600 filler header lines one at a
+    // time, this many seconds apart, before the reply itself (a host that
+    // answers at once and then stalls before its headers end).
+    double trickleHeadersSeconds = 0;
 };
 
 // One more port of the server serving a role.

@@ -20,7 +20,11 @@ Replies come from, in this order:
                          bytes, then the rest once DIR/name no longer exists),
                          "trickle": seconds (announce the whole body, then send
                          it one byte at a time, this long apart, until it ends
-                         or the client goes away)}
+                         or the client goes away),
+                         "trickle_headers": seconds (send the status line, then
+                         "header_lines" filler header lines, 600 unless given,
+                         one at a time, this long apart, then the route's own
+                         headers and body, unless the client went away)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
                         a path with "?" matches the full target, otherwise the path alone;
                         "port" (optional) limits the route to requests on that port
@@ -138,8 +142,16 @@ def make_handler(state, role):
             return self.rfile.read(length) if length > 0 else b""
 
         def send(self, status, body, headers=None, head_only=False, truncate=None, hold=None,
-                 trickle=None):
-            self.send_response(status)
+                 trickle=None, trickle_headers=None, header_lines=600):
+            if trickle_headers is None:
+                self.send_response(status)
+            elif self.trickle_status_and_headers(status, float(trickle_headers), int(header_lines)):
+                # The status line is out: the usual headers follow it.
+                self.send_header("Server", self.version_string())
+                self.send_header("Date", self.date_time_string())
+                self.close_connection = True
+            else:
+                return
             headers = dict(headers or {})
             headers.setdefault("Content-Type", "text/plain; charset=utf-8")
             headers.setdefault("Cache-Control", "no-cache")
@@ -176,6 +188,22 @@ def make_handler(state, role):
                         time.sleep(float(trickle))
                     return
                 self.wfile.write(body)
+
+        def trickle_status_and_headers(self, status, seconds, lines):
+            """A host that sends the head of its reply slowly: never silent
+            for long, so no receive time-out ends the client's wait. False
+            when the client went away."""
+            try:
+                self.wfile.write(f"HTTP/1.1 {status} Slow\r\n".encode("ascii"))
+                self.wfile.flush()
+                for i in range(lines):
+                    time.sleep(seconds)
+                    self.wfile.write(f"X-Slow-{i}: {i}\r\n".encode("ascii"))
+                    self.wfile.flush()
+            except OSError:
+                self.close_connection = True
+                return False
+            return True
 
         def handle_control(self, method, path):
             body = self.read_body()
@@ -242,7 +270,8 @@ def make_handler(state, role):
                 hold = (route["hold_after"], route["hold_file"])
             self.send(int(route.get("status", 200)), body, route.get("headers"),
                       head_only=method == "HEAD", truncate=route.get("truncate"), hold=hold,
-                      trickle=route.get("trickle"))
+                      trickle=route.get("trickle"), trickle_headers=route.get("trickle_headers"),
+                      header_lines=route.get("header_lines", 600))
 
         def static_file(self, path):
             if not state.content_dir:

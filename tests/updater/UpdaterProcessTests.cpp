@@ -385,6 +385,27 @@ TEST_F(UpdaterProcessTest, CheckModeWithAnUnreachableHostEndsQuietly) {
     EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path())), "");
 }
 
+// An update host that sends the manifest's headers a line a second (they
+// would take ten minutes, and no receive time-out trips): check mode ends
+// within its wait and the manifest's whole limit, starts nothing and leaves
+// the folder as it was. The bound is far above those, so that a loaded
+// machine cannot break it, and far below the trickle.
+TEST_F(UpdaterProcessTest, CheckModeAgainstAHostThatTricklesTheManifestsHeadersEndsQuietly) {
+    PrivateHost host = OpenPrivateHost(L"update");
+    ASSERT_NE(host.port, 0);
+    ::WritePrivateProfileStringW(L"hosts", L"update", host.base, m_folder.ConfigIni());
+    AddPrivateSlowHeadRoute(host, "/brvqtd/start.ini",
+                            "[update]\r\nver=9.0.0.0\r\nlink=" + Utf8(host.base) + "/rel/Velbox_9.zip\r\n");
+    TreeSnapshot before = SnapshotTree(m_folder.Path());
+
+    StartUpdater(L"update");
+    EXPECT_TRUE(m_updater.WaitForExit(150000)) << "the updater waited for the trickle";
+    EXPECT_EQ(CountPrivateRequests(host, "/brvqtd/start.ini"), 1);
+    EXPECT_EQ(CountPrivateRequests(host, "/rel/Velbox_9.zip"), 0);
+    EXPECT_TRUE(ReadStarts(Program(L"Velbox.exe")).empty()) << "the client must not be started";
+    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path())), "");
+}
+
 TEST(ProcessControl, EndsOnlyTheProgramOfItsOwnFolder) {
     ProgramFolder ours, theirs;
     std::deque<Process> running;

@@ -149,6 +149,12 @@ void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, 
     SharedLoopbackPortal().AddRoute(route);
 }
 
+void AddPrivateSlowHeadRoute(const PrivateHost& host, const std::string& path, const std::string& body) {
+    LoopbackRoute route = PrivateRoute(host, path, body);
+    route.trickleHeadersSeconds = 1;
+    SharedLoopbackPortal().AddRoute(route);
+}
+
 int CountPrivateRequests(const PrivateHost& host, const std::string& path) {
     return static_cast<int>(SharedLoopbackPortal().RequestsFor(path, host.port).size());
 }

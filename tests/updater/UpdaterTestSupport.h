@@ -38,6 +38,9 @@ void AddPrivateRoute(const PrivateHost& host, const std::string& path, const std
 // bytes and closes the connection: a transfer cut short.
 void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, const std::string& body,
                               int sendBytes);
+// A route that sends its status line at once and then one header line a
+// second, for ten minutes, before its headers end.
+void AddPrivateSlowHeadRoute(const PrivateHost& host, const std::string& path, const std::string& body);
 // Requests that arrived on the host's port with the given path.
 int CountPrivateRequests(const PrivateHost& host, const std::string& path);
 

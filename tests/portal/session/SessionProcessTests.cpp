@@ -106,7 +106,7 @@ protected:
 
     // A portal host of its own for the next client, every API request on it
     // that client's, answering with body.
-    void UseNewPortalHost(const std::string& body, double delaySeconds = 0) {
+    void UseNewPortalHost(const std::string& body, double delaySeconds = 0, double trickleHeadersSeconds = 0) {
         m_api = m_portal.OpenPrivateHost(L"portal");
         ASSERT_NE(m_api.port, 0);
         ::WritePrivateProfileStringW(L"hosts", L"portal", m_api.base.c_str(), m_folder.ConfigIni());
@@ -116,6 +116,7 @@ protected:
         route.port = m_api.port;
         route.body = body;
         route.delaySeconds = delaySeconds;
+        route.trickleHeadersSeconds = trickleHeadersSeconds;
         m_portal.SetRoute(L"session-api-" + std::to_wstring(m_api.port), route);
     }
 
@@ -310,6 +311,26 @@ TEST_F(SessionProgramTest, APortalThatNeverAnswersStillLetsTheWindowAppear) {
     EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 60000)) << "the window waits for the portal";
     EXPECT_TRUE(m_client.IsRunning());
     EXPECT_EQ(UserNameSetting(), L"<missing>") << "a reply that never came changed the settings";
+}
+
+// A portal that takes the request and then sends its reply's headers a line
+// a second (they would take ten minutes, and no receive time-out trips): the
+// request ends by its whole limit, the window shows and answers, and the
+// client goes on as for a portal that never answers. The bound is far above
+// the limit, so that a loaded machine cannot break it, and far below the
+// trickle.
+TEST_F(SessionProgramTest, APortalThatTricklesItsHeadersStillLetsTheWindowAppearAndAnswer) {
+    UseNewPortalHost(Reply("\"tester\"", JsonUrl(L"http://127.0.0.1:9/slow/?gid=5&sid=2")), 0, 1.0);
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ApiRequests().size() == 1; })) << "the request never came";
+    // Sent while the request runs: answered once it has given up.
+    DWORD_PTR result = 0;
+    EXPECT_NE(::SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result), 0)
+        << "the window does not answer";
+    EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 120000)) << "the window waits for the portal";
+    EXPECT_TRUE(m_client.IsRunning());
+    EXPECT_EQ(UserNameSetting(), L"<missing>") << "a half reply changed the settings";
+    EXPECT_TRUE(PlayerStarts().empty()) << "a half reply started the player";
 }
 
 // A first run whose reply names a start page: the page goes to the player as

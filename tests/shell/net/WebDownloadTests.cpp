@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "shell/common/FileUtils.h"
+#include "shell/net/HttpClient.h"
 #include "shell/net/InternetRequest.h"
 #include "shell/net/WebDownload.h"
 #include "tests/shell/net/NetTestSupport.h"
@@ -288,6 +290,28 @@ protected:
         ::QueryPerformanceCounter(&now);
         return now;
     }
+    // Each bounded helper's call on url, true when it failed as it should,
+    // with nothing kept (target is where the download would go).
+    struct BoundedCall {
+        const char* what;
+        std::function<bool()> call;
+    };
+    static std::vector<BoundedCall> BoundedCalls(const std::wstring& url, const std::wstring& target,
+                                                 const DownloadLimits& limits) {
+        return {
+            {"FetchToCacheWithin",
+             [=] {
+                 return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
+                        GetUrlCacheFile(url.c_str()).IsEmpty();
+             }},
+            {"HttpGetStringWithin", [=] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
+            {"DownloadToFileWithin",
+             [=] {
+                 return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
+                        !FileExists(target.c_str());
+             }},
+        };
+    }
     UrlCacheLock m_cacheLock;
 };
 
@@ -301,26 +325,8 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
     trickle.trickleSeconds = 1;
     Serve("trickle.ini", trickle);
     const DownloadLimits limits = {2000, 2000, 3000, 0};
-    const std::wstring url = UrlOf("trickle.ini");
-    const std::wstring target = FileInFolder(L"trickle.ini");
-    const struct {
-        const char* what;
-        std::function<bool()> call;  // true when the call failed as it should
-    } cases[] = {
-        {"FetchToCacheWithin",
-         [&] {
-             return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
-                    GetUrlCacheFile(url.c_str()).IsEmpty();
-         }},
-        {"HttpGetStringWithin", [&] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
-        {"DownloadToFileWithin",
-         [&] {
-             return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
-                    !FileExists(target.c_str());
-         }},
-    };
     size_t requests = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : BoundedCalls(UrlOf("trickle.ini"), FileInFolder(L"trickle.ini"), limits)) {
         SCOPED_TRACE(c.what);
         const LARGE_INTEGER start = Now();
         EXPECT_TRUE(c.call());
@@ -328,6 +334,73 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
         EXPECT_EQ(++requests, RequestCount("trickle.ini"));
     }
     EXPECT_EQ(FilesInFolder().size(), 0u) << "no temporary file stays";
+}
+
+// The whole limit covers what comes before the body too. A host that sends
+// its status line at once and then one header line a second (its headers
+// would take ten minutes, and no receive time-out ever trips), and a host
+// that redirects to itself without end: each bounded call, the portal's
+// client among them, gives up by its deadline with nothing kept. The bound
+// checked is far from the limit, so that a loaded machine cannot break it,
+// and far below the trickle.
+TEST_F(BoundedRequestTest, SlowHeadersAndEndlessRedirectsEndEachCallByItsDeadline) {
+    LoopbackRoute slowHead = Reply(200, "[url]\r\nurl=http://a/p?id=1\r\n");
+    slowHead.trickleHeadersSeconds = 1;
+    Serve("head.ini", slowHead);
+    LoopbackRoute loop = Reply(302, "");
+    loop.headers = {{"Location", Narrow(UrlOf("loop.ini"))}};
+    Serve("loop.ini", loop);
+    const DownloadLimits limits = {2000, 2000, 3000, 0};
+    for (const char* name : {"head.ini", "loop.ini"}) {
+        const std::wstring url = UrlOf(name);
+        const std::wstring target = FileInFolder(L"bounded.ini");
+        CHttpClient client;
+        client.SetTimeouts(2000, 2000);
+        client.SetBodyLimits(3000, 4096);
+        std::vector<BoundedCall> cases = BoundedCalls(url, target, limits);
+        cases.push_back({"CHttpClient", [&] {
+                             CString text = L"previous";
+                             return client.Get(url.c_str(), text) == CHttpClient::kTimeout && text.IsEmpty();
+                         }});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.what);
+            const size_t before = RequestCount(name);
+            const LARGE_INTEGER start = Now();
+            EXPECT_TRUE(c.call());
+            EXPECT_LT(SecondsSince(start), 120.0) << "the call waited for the host";
+            EXPECT_GT(RequestCount(name), before);
+        }
+        EXPECT_EQ(FilesInFolder().size(), 0u) << name << ": no temporary file stays";
+    }
+}
+
+// A bounded request follows redirects as WinINet would, an absolute or a
+// relative Location, a chain of them, across hosts, and takes the last reply.
+TEST_F(BoundedRequestTest, RedirectsWithinTheLimitAreFollowedToTheReply) {
+    Serve("target.txt", Reply(200, "12\r\n34"));
+    LoopbackRoute absolute = Reply(302, "");
+    absolute.headers = {{"Location", Narrow(UrlOf("target.txt", L"portal"))}};
+    Serve("absolute", absolute);
+    LoopbackRoute relative = Reply(301, "");
+    relative.headers = {{"Location", "absolute"}};
+    Serve("relative", relative);
+    LoopbackRoute see = Reply(303, "");
+    see.headers = {{"Location", PathOf("relative")}};
+    Serve("see", see);
+    const DownloadLimits limits = {2000, 2000, 60000, 0};
+    for (const char* name : {"absolute", "relative", "see"}) {
+        SCOPED_TRACE(name);
+        const std::wstring url = UrlOf(name);
+        EXPECT_EQ(L"1234", HttpGetStringWithin(url.c_str(), nullptr, limits).str());
+        const CString cached = FetchToCacheWithin(url.c_str(), nullptr, limits);
+        ASSERT_FALSE(cached.IsEmpty());
+        EXPECT_EQ("12\r\n34", ReadBytes(cached.str()));
+        CHttpClient client;
+        client.SetBodyLimits(60000, 4096);
+        CString text;
+        EXPECT_EQ(CHttpClient::kReplyReceived, client.Get(url.c_str(), text));
+        EXPECT_EQ(L"12\r\n34", text.str());
+    }
 }
 
 // Pieces that come one by one are put together whole when they all come
