@@ -12,11 +12,7 @@
 #include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
 
-CString g_strServerId;
-CString g_strGameId;
-
 const wchar_t kClientMutexName[] = L"nuskGorvo";
-const wchar_t kClientWindowProperty[] = L"Plaxa";
 
 CGameClient::CGameClient() = default;
 

@@ -5,13 +5,17 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/app/GameClient.h"
 #include "shell/mainwnd/MainSessionHost.h"
 #include "shell/tabs/TabWindows.h"
 #include "shell/common/DebugPrivilege.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
+
+CString g_strServerId;
+CString g_strGameId;
+
+const wchar_t kClientWindowProperty[] = L"Plaxa";
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "shell/host/ClientState.h"
 #include "shell/fullscreen/FullScreenMode.h"
 #include "shell/mainwnd/MainButtons.h"
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 #include "shell/host/MainTimers.h"
 #include "shell/host/MainWndLayout.h"
 #include "portal/partners/PartnerBoxes.h"
@@ -45,6 +45,14 @@ class CPortalSession;
 
 // The F10 hot key that shows and hides the main window.
 constexpr int HOTKEY_TOGGLE_MAIN = 156;
+
+// The game named on the command line, as the session was last started with it.
+extern CString g_strServerId;
+extern CString g_strGameId;
+
+// The property that marks the running client's main window: a second start
+// looks for it to hand its command line over.
+extern const wchar_t kClientWindowProperty[];
 
 // The window's start size, also its smallest tracking size.
 constexpr int kMainWidth = 1030;

@@ -7,7 +7,6 @@
 
 #include "portal/session/SessionStart.h"
 #include "portal/session/UserBaseInfo.h"
-#include "shell/app/GameClient.h"
 #include "shell/mainwnd/MainSessionHost.h"
 #include "portal/web/MyGame.h"
 #include "portal/players/PlayerLaunch.h"

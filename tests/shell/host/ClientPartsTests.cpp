@@ -8,7 +8,7 @@
 
 #include "shell/host/ClientSeams.h"
 #include "shell/host/ClientState.h"
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 #include "shell/tray/TrayIcon.h"
 #include "shell/common/IniFile.h"
 
