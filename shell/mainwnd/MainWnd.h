@@ -21,7 +21,7 @@
 #include "framework/Wnd.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "shell/host/ClientHost.h"
-#include "shell/host/ClientSeams.h"
+#include "shell/mainwnd/MainWndSeams.h"
 #include "shell/host/ClientState.h"
 #include "shell/fullscreen/FullScreenMode.h"
 #include "shell/mainwnd/MainButtons.h"
@@ -62,7 +62,8 @@ class CMainWnd : public CWnd, public IClientHost {
 public:
     // windows: the application object's maker of web tabs and portal
     // dialogs; it outlives the window.
-    explicit CMainWnd(IClientWindows& windows, ClientSeams seams = ClientSeams::Real());
+    // seams: every seam of the frame and its components.
+    CMainWnd(IClientWindows& windows, MainWndSeams seams);
     ~CMainWnd() override;
     // Creates the window, hidden. False when it could not be created.
     bool Create();
@@ -316,6 +317,9 @@ protected:
 private:
     IClientWindows& m_windows;
     ClientSeams m_seams;
+    CaptureSeams m_captureSeams;
+    SessionSeams m_sessionSeams;
+    UpdateCheckSeams m_updateCheckSeams;
     ClientState m_state;
     CMainSkin m_skin;
     CMainButtons m_buttons;
