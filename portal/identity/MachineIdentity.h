@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/CString.h"
+#include "framework/Seam.h"
 
 // The text that stands for "no address".
 constexpr wchar_t kZeroMac[] = L"00-00-00-00-00-00";
@@ -82,10 +83,14 @@ BOOL GetHardwareHash(CString& output);
 
 // The machine identity as the client's other parts reach it; tests put in
 // fixed values.
+// None has a default (framework/Seam.h): a test says which machine it is.
 struct MachineIdentity {
-    std::function<CString()> macAddress;
-    std::function<BOOL(CString&)> boardSerial;
-    std::function<BOOL(CString&)> diskSerial;
+    using MacFn = std::function<CString()>;
+    using SerialFn = std::function<BOOL(CString&)>;
+
+    MacFn macAddress = SeamNotGiven<MacFn>("MachineIdentity::macAddress");
+    SerialFn boardSerial = SeamNotGiven<SerialFn>("MachineIdentity::boardSerial");
+    SerialFn diskSerial = SeamNotGiven<SerialFn>("MachineIdentity::diskSerial");
 
     static MachineIdentity Real();
     // The hardware hash over these serials (see HardwareHashFrom).

@@ -6,9 +6,11 @@
 // The client's windows are reached through ISessionHost; the machine, the
 // clock and the network through SessionSeams.
 
+#include <ctime>
 #include <functional>
 
 #include "framework/CString.h"
+#include "framework/Seam.h"
 #include "portal/identity/MachineIdentity.h"
 #include "portal/session/PortalSession.h"
 
@@ -35,15 +37,23 @@ public:
     virtual void ApiReplyRead(const ApiReplyOutcome& outcome) = 0;
 };
 
-// Taken from the client's seams; called on the UI thread, where the session runs.
+// What the session asks of the machine, given by the application object
+// (shell/app/RealSeams.h); called on the UI thread, where the session runs.
+// The machine's identity, the folder of the base-info file and the network
+// have no default (framework/Seam.h); the clocks are the system's by default.
 struct SessionSeams {
+    using FolderFn = std::function<CString()>;
+    using FetchFn = std::function<CString(const CString& url)>;
+
     MachineIdentity identity;
-    std::function<CString()> appDataFolder;
+    FolderFn appDataFolder = SeamNotGiven<FolderFn>("SessionSeams::appDataFolder");
     // The reply text of a GET; empty on any failure or time-out.
-    std::function<CString(const CString& url)> fetch;
-    std::function<DWORD()> tickCount;
+    FetchFn fetch = SeamNotGiven<FetchFn>("SessionSeams::fetch");
+    std::function<DWORD()> tickCount = [] { return ::GetTickCount(); };
     // Seconds since 1970 (UTC), low 32 bits.
-    std::function<int()> unixTime;
+    std::function<int()> unixTime = [] {
+        return static_cast<int>(static_cast<unsigned long long>(std::time(nullptr)));
+    };
 
     // The machine, the system's clock and a fetch with bounded time-outs.
     static SessionSeams Real();

@@ -14,7 +14,6 @@
 #include "shell/common/ReleaseManifest.h"
 #include "shell/common/Settings.h"
 #include "shell/common/Version.h"
-#include "shell/net/OnlineState.h"
 #include "shell/net/WebDownload.h"
 
 const wchar_t kStatVersion[] = L"1.0.0.20";
@@ -173,13 +172,13 @@ UpdateCheckReport RunUpdateCheck(const UpdateCheckSettings& settings, const Upda
         report.outcome = UpdateCheckOutcome::kStopped;
         return report;
     }
-    const bool online = seams.isNetworkAlive ? seams.isNetworkAlive() : IsSystemNetworkAlive();
+    const bool online = seams.isNetworkAlive();
     if (!online) return report;
 
     CString from = settings.uid;
     if (!settings.suid.IsEmpty()) from += L"_" + settings.suid;
     ReportStat(ReadHostBase(settings.iniPath, HostRole::kStats), from, kStatVersion,
-               seams.macAddress ? seams.macAddress() : CString(), L"start");
+               seams.macAddress(), L"start");
 
     // A zero counter stays zero: the first-run guide raises it.
     if (report.launchCount != 0 && !Stopped(settings)) {

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "framework/CString.h"
+#include "framework/Seam.h"
 
 struct UpdateCheckSettings {
     CString programDir;   // with its trailing backslash
@@ -44,11 +45,15 @@ private:
     std::shared_ptr<std::atomic<bool>> m_flag;
 };
 
-// Copied from the client's seams when the check starts; called on the
-// update-check thread.
+// Given by the application object (shell/app/RealSeams.h); copied into the
+// check's thread when it starts and called there. Neither has a default
+// (framework/Seam.h).
 struct UpdateCheckSeams {
-    std::function<bool()> isNetworkAlive;
-    std::function<CString()> macAddress;
+    using NetworkCheck = std::function<bool()>;
+    using MacFn = std::function<CString()>;
+
+    NetworkCheck isNetworkAlive = SeamNotGiven<NetworkCheck>("UpdateCheckSeams::isNetworkAlive");
+    MacFn macAddress = SeamNotGiven<MacFn>("UpdateCheckSeams::macAddress");
 };
 
 enum class UpdateCheckOutcome {

@@ -7,16 +7,13 @@
 #include "framework/skin/GdiPlus.h"
 #include "shell/mainwnd/MainWnd.h"
 #include "portal/signin/PortalDialogs.h"
+#include "shell/app/RealSeams.h"
 #include "shell/app/SingleInstance.h"
 #include "portal/web/WebDlg.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
 
-CString g_strServerId;
-CString g_strGameId;
-
 const wchar_t kClientMutexName[] = L"nuskGorvo";
-const wchar_t kClientWindowProperty[] = L"Plaxa";
 
 CGameClient::CGameClient() = default;
 
@@ -57,7 +54,7 @@ BOOL CGameClient::InitInstance() {
 
 CMainWnd* CGameClient::CreateMainWindow() {
     // The one place where the client meets the real machine.
-    auto mainWnd = std::make_unique<CMainWnd>(*this, ClientSeams::Real());
+    auto mainWnd = std::make_unique<CMainWnd>(*this, RealClientSeams());
     if (!mainWnd->Create()) return nullptr;
     return mainWnd.release();
 }

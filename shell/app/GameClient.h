@@ -47,11 +47,6 @@ protected:
     HANDLE m_hMutex = nullptr;
 };
 
-
-// The game named on the command line, for the session start.
-extern CString g_strServerId;
-extern CString g_strGameId;
-
-// Names the running client and a second start agree on.
+// The name the running client and a second start agree on (the main
+// window's mark is kClientWindowProperty, shell/mainwnd/MainWnd.h).
 extern const wchar_t kClientMutexName[];
-extern const wchar_t kClientWindowProperty[];

@@ -5,7 +5,6 @@
 #include "framework/skin/SkinWindow.h"
 #include "shell/capture/CaptureFile.h"
 #include "shell/host/ClientHost.h"
-#include "shell/host/ClientSeams.h"
 #include "shell/capture/Elastica.h"
 #include "shell/host/MainTimers.h"
 #include "shell/host/resource.h"
@@ -57,7 +56,7 @@ private:
 
 }  // namespace
 
-CCatchScreen::CCatchScreen(IClientHost& host, const ClientSeams& seams, CWnd* parent)
+CCatchScreen::CCatchScreen(IClientHost& host, const CaptureSeams& seams, CWnd* parent)
     : CDialog(IDD_CATCH_SCREEN, parent), m_host(host), m_seams(seams) {}
 
 CCatchScreen::~CCatchScreen() {
@@ -392,7 +391,7 @@ void CCatchScreen::OnPenMessage() {
 void CCatchScreen::OnSaveMessage() {
     UniqueBitmap bitmap(CopyScreenRect(m_rcSelection));
     const CString proposed = DefaultCaptureFileName(m_seams.localTime());
-    const CaptureSaveChoice choice = m_seams.captureSavePrompt(m_hWnd, proposed);
+    const CaptureSaveChoice choice = m_seams.savePrompt(m_hWnd, proposed);
     // Cancelled: the capture stays open.
     if (!choice.chosen) return;
     if (bitmap) {

@@ -17,16 +17,36 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "framework/Dialog.h"
 #include "framework/Handles.h"
+#include "framework/Seam.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "shell/capture/CaptureLogic.h"
 
 class CElastica;
 class IClientHost;
-struct ClientSeams;
+
+// What the capture tool asks of the machine; the application object gives
+// the real ones (shell/app/RealSeams.h). Called on the UI thread.
+struct CaptureSeams {
+    using SavePrompt = std::function<CaptureSaveChoice(HWND owner, const CString& proposedName)>;
+    using MessageBoxFn = std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)>;
+
+    // The save prompt over owner, proposing a file name: the chosen path
+    // and file type, or cancelled.
+    SavePrompt savePrompt = SeamNotGiven<SavePrompt>("CaptureSeams::savePrompt");
+    // A modal message box (the file could not be written).
+    MessageBoxFn messageBox = SeamNotGiven<MessageBoxFn>("CaptureSeams::messageBox");
+    // Local wall-clock time, for the proposed file name; real by default.
+    std::function<SYSTEMTIME()> localTime = [] {
+        SYSTEMTIME now = {};
+        ::GetLocalTime(&now);
+        return now;
+    };
+};
 
 // From the toolbar to the capture window (both parameters 0).
 constexpr UINT WM_CAPTURE_PEN = WM_USER + 200;
@@ -38,7 +58,7 @@ class CCatchScreen : public CDialog {
 public:
     // The seams give the save prompt and the message box; the host the
     // skin folder and the end timer.
-    CCatchScreen(IClientHost& host, const ClientSeams& seams, CWnd* parent);
+    CCatchScreen(IClientHost& host, const CaptureSeams& seams, CWnd* parent);
     ~CCatchScreen() override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -93,7 +113,7 @@ protected:
 
 private:
     IClientHost& m_host;
-    const ClientSeams& m_seams;
+    const CaptureSeams& m_seams;
 
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;

@@ -1,9 +1,11 @@
 #pragma once
-// What differs between a user's machine and a test, for the client: the
-// network-alive check, the shell and its tray, starting programs, modal
-// message boxes and dialogs, the clock, the machine's identity, the Run
-// values and page documents. The application object wires the real ones
-// (Real()) where it makes the main window; tests put in recorders. The
+// What differs between a user's machine and a test, for the client's frame
+// and every window it makes: the network-alive check, the shell and its
+// tray, starting programs, modal message boxes, the Run values, the clock
+// and page documents. The application object builds the real ones with the
+// other components' seams (RealClientSeams, shell/app/RealSeams.h); tests
+// give their own. A seam that acts outside the process has no default: left
+// unset, it ends the test that reaches it, named (framework/Seam.h). The
 // windows the main window has made for it (web tabs, the portal's dialogs)
 // are no seams: they come from the application object (IClientWindows,
 // shell/host/ClientHost.h).
@@ -21,65 +23,55 @@
 
 #include "framework/CString.h"
 #include "framework/ComPtr.h"
-#include "portal/identity/MachineIdentity.h"
-#include "shell/settings/AutoStart.h"
-#include "shell/capture/CaptureLogic.h"
+#include "framework/Seam.h"
+#include "portal/browser/BrowserPage.h"
 #include "shell/common/ShellOpen.h"
+#include "shell/settings/AutoStart.h"
 
 class IClientHost;
 
+// Seconds since 1 January 1970 UTC, from the system's clock.
+int64_t UnixTimeNow();
+
 struct ClientSeams {
-    // Whether the system says the network is up (Wine always says so). Also
-    // on the update-check thread.
-    std::function<bool()> isNetworkAlive;
+    using NetworkCheck = std::function<bool()>;
+    using ProcessStart =
+        std::function<bool(const CString& program, const CString& commandLine, const CString& directory)>;
+    using PlayerStart = std::function<HANDLE(const CString& commandLine, const CString& directory)>;
+    using MessageBoxFn = std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)>;
+    using ClientMessageFn = std::function<INT_PTR(IClientHost& host, const CString& text, const CString& link)>;
+    using NotifyIconFn = std::function<bool(DWORD message, NOTIFYICONDATAW& record)>;
+    using RunValueRemover = std::function<RunValueRemoval(const CString& exePath)>;
+
+    // Whether the system says the network is up (Wine always says so).
+    NetworkCheck isNetworkAlive = SeamNotGiven<NetworkCheck>("ClientSeams::isNetworkAlive");
     // Opens a web address, document or program through the shell ("open").
     // Also on the partner-download threads, which start the unpacked box.
-    ShellOpenFn shellOpen;
+    ShellOpenFn shellOpen = SeamNotGiven<ShellOpenFn>("ClientSeams::shellOpen");
     // Starts a program with a command line in a working folder; true when it started.
-    std::function<bool(const CString& program, const CString& commandLine, const CString& directory)>
-        launchProcess;
+    ProcessStart launchProcess = SeamNotGiven<ProcessStart>("ClientSeams::launchProcess");
     // Starts a player with its whole command line (program included); the
     // process handle, which the caller closes, or null when it did not start.
-    std::function<HANDLE(const CString& commandLine, const CString& directory)> startPlayer;
+    PlayerStart startPlayer = SeamNotGiven<PlayerStart>("ClientSeams::startPlayer");
     // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
     // Also on the repair thread, ownerless.
-    std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)> messageBox;
+    MessageBoxFn messageBox = SeamNotGiven<MessageBoxFn>("ClientSeams::messageBox");
     // The client's own skinned message box over the host's window: the
     // text, and below it a link line opened in the system browser when
     // clicked (none when link is empty); IDOK or IDCANCEL.
-    std::function<INT_PTR(IClientHost& host, const CString& text, const CString& link)> clientMessage;
-    // Local wall-clock time and a monotonic millisecond count.
-    std::function<SYSTEMTIME()> localTime;
-    std::function<ULONGLONG()> tickCount;
-    // The machine's identity: the MAC address text ("%02X" groups joined by
-    // "-", possibly empty) and the board and disk serials (FALSE: the output
-    // is a fallback GUID text). The MAC address also on the update-check
-    // thread.
-    std::function<CString()> macAddress;
-    std::function<BOOL(CString&)> boardSerial;
-    std::function<BOOL(CString&)> diskSerial;
+    ClientMessageFn clientMessage = SeamNotGiven<ClientMessageFn>("ClientSeams::clientMessage");
     // Passes a tray icon record to the shell (NIM_ADD, NIM_MODIFY, NIM_DELETE); true when it took it.
-    std::function<bool(DWORD message, NOTIFYICONDATAW& record)> notifyIcon;
+    NotifyIconFn notifyIcon = SeamNotGiven<NotifyIconFn>("ClientSeams::notifyIcon");
     // Removes the Run values that start the program, saying which stayed.
-    std::function<RunValueRemoval(const CString& exePath)> removeRunValues;
-    // The user's application-data folder, home of the per-user base-info
-    // file; empty when the system has none.
-    std::function<CString()> appDataFolder;
+    RunValueRemover removeRunValues = SeamNotGiven<RunValueRemover>("ClientSeams::removeRunValues");
+
+    // Pure seams, real by default.
     // The script engine of the page a browser shows now; null while it has
     // none (Wine's browser never completes a page).
-    std::function<ComPtr<IDispatch>(IWebBrowser2* browser)> pageScript;
-    // The screen capture's save prompt over owner, proposing a file name:
-    // the chosen path and file type, or cancelled.
-    std::function<CaptureSaveChoice(HWND owner, const CString& proposedName)> captureSavePrompt;
-    // Seconds since 1 January 1970 UTC (the check-in's signatures).
-    std::function<int64_t()> unixTime;
+    std::function<ComPtr<IDispatch>(IWebBrowser2* browser)> pageScript = &GetPageScript;
     // The address of the top-level document a browser shows now (its
     // LocationURL); empty while it has none.
-    std::function<CString(IWebBrowser2* browser)> pageLocation;
-
-    static ClientSeams Real();
-    // The identity seams in the portal's form.
-    MachineIdentity Identity() const;
-    // Any seam left empty gets the real one.
-    void FillGapsWithReal();
+    std::function<CString(IWebBrowser2* browser)> pageLocation = &GetPageLocation;
+    // Seconds since 1 January 1970 UTC (the check-in's signatures).
+    std::function<int64_t()> unixTime = &UnixTimeNow;
 };

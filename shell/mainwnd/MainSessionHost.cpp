@@ -40,14 +40,3 @@ void CMainSessionHost::ApiReplyRead(const ApiReplyOutcome& outcome) {
     state.SetSignInDone(outcome.signInDone);
     if (outcome.userNameAccepted) state.SetUserName(outcome.userName);
 }
-
-SessionSeams SessionSeamsFrom(const ClientSeams& seams) {
-    SessionSeams session = SessionSeams::Real();
-    session.identity = seams.Identity();
-    if (seams.appDataFolder) session.appDataFolder = seams.appDataFolder;
-    if (seams.tickCount) {
-        // The request sends the low 32 bits, as the system's own count would be.
-        session.tickCount = [tickCount = seams.tickCount] { return static_cast<DWORD>(tickCount()); };
-    }
-    return session;
-}

@@ -3,7 +3,6 @@
 // client's main window.
 
 #include "portal/session/SessionStart.h"
-#include "shell/host/ClientSeams.h"
 
 class CMainWnd;
 
@@ -24,7 +23,3 @@ public:
 private:
     CMainWnd& m_main;
 };
-
-// The session's seams from the client's: the same machine identity,
-// application-data folder and clock; the real fetch.
-SessionSeams SessionSeamsFrom(const ClientSeams& seams);

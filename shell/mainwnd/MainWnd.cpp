@@ -5,7 +5,6 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/SkinWindow.h"
-#include "shell/app/GameClient.h"
 #include "shell/mainwnd/MainSessionHost.h"
 #include "shell/tabs/TabWindows.h"
 #include "shell/common/DebugPrivilege.h"
@@ -13,21 +12,24 @@
 #include "shell/common/ProgramFolder.h"
 #include "shell/common/Settings.h"
 
+CString g_strServerId;
+CString g_strGameId;
+
+const wchar_t kClientWindowProperty[] = L"Plaxa";
+
 namespace {
 
 // How long the closed players get to end before they are ended.
 constexpr DWORD kPlayersEndWaitMs = 3000;
 
-ClientSeams Completed(ClientSeams seams) {
-    seams.FillGapsWithReal();
-    return seams;
-}
-
 }  // namespace
 
-CMainWnd::CMainWnd(IClientWindows& windows, ClientSeams seams)
+CMainWnd::CMainWnd(IClientWindows& windows, MainWndSeams seams)
     : m_windows(windows),
-      m_seams(Completed(std::move(seams))),
+      m_seams(std::move(seams.client)),
+      m_captureSeams(std::move(seams.capture)),
+      m_sessionSeams(std::move(seams.session)),
+      m_updateCheckSeams(std::move(seams.updateCheck)),
       m_state(m_seams.isNetworkAlive, m_seams.removeRunValues),
       m_tray(m_seams.notifyIcon) {}
 

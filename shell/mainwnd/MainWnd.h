@@ -21,11 +21,11 @@
 #include "framework/Wnd.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "shell/host/ClientHost.h"
-#include "shell/host/ClientSeams.h"
+#include "shell/mainwnd/MainWndSeams.h"
 #include "shell/host/ClientState.h"
 #include "shell/fullscreen/FullScreenMode.h"
 #include "shell/mainwnd/MainButtons.h"
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 #include "shell/host/MainTimers.h"
 #include "shell/host/MainWndLayout.h"
 #include "portal/partners/PartnerBoxes.h"
@@ -46,6 +46,14 @@ class CPortalSession;
 // The F10 hot key that shows and hides the main window.
 constexpr int HOTKEY_TOGGLE_MAIN = 156;
 
+// The game named on the command line, as the session was last started with it.
+extern CString g_strServerId;
+extern CString g_strGameId;
+
+// The property that marks the running client's main window: a second start
+// looks for it to hand its command line over.
+extern const wchar_t kClientWindowProperty[];
+
 // The window's start size, also its smallest tracking size.
 constexpr int kMainWidth = 1030;
 constexpr int kMainHeight = 720;
@@ -54,7 +62,8 @@ class CMainWnd : public CWnd, public IClientHost {
 public:
     // windows: the application object's maker of web tabs and portal
     // dialogs; it outlives the window.
-    explicit CMainWnd(IClientWindows& windows, ClientSeams seams = ClientSeams::Real());
+    // seams: every seam of the frame and its components.
+    CMainWnd(IClientWindows& windows, MainWndSeams seams);
     ~CMainWnd() override;
     // Creates the window, hidden. False when it could not be created.
     bool Create();
@@ -308,6 +317,9 @@ protected:
 private:
     IClientWindows& m_windows;
     ClientSeams m_seams;
+    CaptureSeams m_captureSeams;
+    SessionSeams m_sessionSeams;
+    UpdateCheckSeams m_updateCheckSeams;
     ClientState m_state;
     CMainSkin m_skin;
     CMainButtons m_buttons;

@@ -7,7 +7,6 @@
 
 #include "portal/session/SessionStart.h"
 #include "portal/session/UserBaseInfo.h"
-#include "shell/app/GameClient.h"
 #include "shell/mainwnd/MainSessionHost.h"
 #include "portal/web/MyGame.h"
 #include "portal/players/PlayerLaunch.h"
@@ -38,7 +37,7 @@ void CMainWnd::StartSession(const CString& gameId, const CString& serverId, BOOL
         settings.uid = m_state.Uid();
         settings.suid = m_state.Suid();
         m_sessionHost = std::make_unique<CMainSessionHost>(*this);
-        m_session = std::make_unique<CPortalSession>(*m_sessionHost, SessionSeamsFrom(m_seams), settings);
+        m_session = std::make_unique<CPortalSession>(*m_sessionHost, m_sessionSeams, settings);
     }
     // The session opens the games panel and the game-centre tab through the host.
     m_session->Start(gameId, serverId, autoLogin, m_state.IsOnline());
@@ -118,7 +117,7 @@ bool CMainWnd::OnShowWindow(BOOL show, UINT) {
 }
 
 void CMainWnd::SetUserBaseInfo() {
-    ::SetUserBaseInfo(m_seams.appDataFolder(), m_seams.Identity());
+    ::SetUserBaseInfo(m_sessionSeams.appDataFolder(), m_sessionSeams.identity);
 }
 
 void CMainWnd::MoveGamesPanel(int cy) {

@@ -167,7 +167,7 @@ void CMainWnd::RequestNewbieCard() {
 void CMainWnd::StartScreenCapture() {
     // One capture at a time: the button does nothing while one is open.
     if (m_pCapture) return;
-    auto capture = std::make_unique<CCatchScreen>(*this, m_seams, this);
+    auto capture = std::make_unique<CCatchScreen>(*this, m_captureSeams, this);
     if (!capture->Create()) return;
     capture->ShowWindow(SW_SHOW);
     m_pCapture = capture.release();

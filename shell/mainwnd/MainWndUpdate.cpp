@@ -21,10 +21,8 @@ void CMainWnd::StartUpdateThread() {
     settings.suid = m_state.Suid();
     settings.launchCount = m_state.Num();
     settings.stop = m_updateCheckStop.Flag();
-    UpdateCheckSeams seams;
-    seams.isNetworkAlive = m_seams.isNetworkAlive;
-    seams.macAddress = m_seams.macAddress;
-    m_bUpdateCheckStarted = StartUpdateCheckThread(m_hWnd, WM_UPDATE_CHECK_REPORT, settings, seams);
+    m_bUpdateCheckStarted =
+        StartUpdateCheckThread(m_hWnd, WM_UPDATE_CHECK_REPORT, settings, m_updateCheckSeams);
 }
 
 void CMainWnd::OnUpdateCheckReport(LPARAM ticket) {

@@ -1,7 +1,7 @@
 #include "shell/tabs/TabStripPainter.h"
 
 #include "framework/skin/GdiPlusImage.h"
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 
 namespace {
 

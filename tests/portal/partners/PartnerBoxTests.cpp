@@ -196,9 +196,9 @@ public:
     }
 
     CMainWnd& OpenMain(bool online = true, const std::function<void(ClientSeams&)>& adjust = {}) {
-        ClientSeams seams = RecordingSeams();
-        seams.isNetworkAlive = [online] { return online; };
-        if (adjust) adjust(seams);
+        MainWndSeams seams = RecordingSeams();
+        seams.client.isNetworkAlive = seams.updateCheck.isNetworkAlive = [online] { return online; };
+        if (adjust) adjust(seams.client);
         CMainWnd& main = CreateMain(seams);
         ShowMain();
         // The promotion buttons as they stand beside the first tab (no tab

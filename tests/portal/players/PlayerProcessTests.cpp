@@ -12,7 +12,7 @@
 
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlusSession.h"
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 #include "shell/host/MainWndLayout.h"
 #include "shell/tabs/TabStrip.h"
 #include "shell/tabs/TabStripPainter.h"

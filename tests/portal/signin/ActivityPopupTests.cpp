@@ -43,7 +43,7 @@ int CountPopups() {
 class ActivityPopupTest : public MainWndTest {
 protected:
     CMainWnd& CreatePopupMain() {
-        ClientSeams seams = RecordingSeams();
+        MainWndSeams seams = RecordingSeams();
         m_windows.portalDialog = [this](IClientHost&, PortalDialog dialog, const CString&) {
             m_dialogs.push_back(dialog);
             m_popupsAtDialog.push_back(CountPopups());

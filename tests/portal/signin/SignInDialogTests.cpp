@@ -195,10 +195,10 @@ protected:
     }
 
     CMainWnd& CreateSignInMain() {
-        ClientSeams seams = RecordingSeams();
-        seams.unixTime = [] { return kNow; };
-        seams.pageLocation = [this](IWebBrowser2*) { return m_location; };
-        seams.pageScript = [this](IWebBrowser2*) { return m_script; };
+        MainWndSeams seams = RecordingSeams();
+        seams.client.unixTime = [] { return kNow; };
+        seams.client.pageLocation = [this](IWebBrowser2*) { return m_location; };
+        seams.client.pageScript = [this](IWebBrowser2*) { return m_script; };
         m_windows.portalDialog = [this](IClientHost& host, PortalDialog dialog, const CString& url) {
             m_dialogs.push_back({dialog, url.str()});
             RunPortalDialog(host, dialog, url);

@@ -93,12 +93,12 @@ protected:
     }
 
     CMainWnd& CreateWebMain() {
-        ClientSeams seams = RecordingSeams();
-        seams.isNetworkAlive = [this] { return m_online; };
+        MainWndSeams seams = RecordingSeams();
+        seams.client.isNetworkAlive = seams.updateCheck.isNetworkAlive = [this] { return m_online; };
         m_windows.portalDialog = [this](IClientHost&, PortalDialog dialog, const CString& url) {
             m_dialogs.push_back({dialog, url.str()});
         };
-        seams.pageScript = [this](IWebBrowser2*) { return m_script; };
+        seams.client.pageScript = [this](IWebBrowser2*) { return m_script; };
         return CreateMain(seams);
     }
 

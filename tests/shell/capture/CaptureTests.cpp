@@ -12,6 +12,7 @@
 
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlus.h"
+#include "shell/capture/CaptureFile.h"
 #include "shell/capture/CaptureLogic.h"
 #include "shell/capture/CatchScreen.h"
 #include "shell/capture/Elastica.h"
@@ -157,11 +158,11 @@ protected:
     void SetUp() override {
         MainWndTest::SetUp();
         m_seams = RecordingSeams();
-        m_seams.captureSavePrompt = [this](HWND, const CString& proposed) {
+        m_seams.capture.savePrompt = [this](HWND, const CString& proposed) {
             m_proposedNames.push_back(proposed);
             return m_saveChoice;
         };
-        m_seams.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
+        m_seams.capture.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
             m_messages.push_back(text);
             return IDOK;
         };
@@ -173,7 +174,7 @@ protected:
     }
 
     // The main window at the right, the blocks window over its left part.
-    void ShowMainAndBlocks(ClientSeams* seams = nullptr) {
+    void ShowMainAndBlocks(MainWndSeams* seams = nullptr) {
         CMainWnd& main = CreateMain(seams ? *seams : m_seams);
         ShowMain();
         // The capture button shows while a player's tab is selected.
@@ -289,7 +290,7 @@ protected:
             << "the main window does not take the mouse";
     }
 
-    ClientSeams m_seams;
+    MainWndSeams m_seams;
     CaptureSaveChoice m_saveChoice;
     std::vector<CString> m_proposedNames;
     std::vector<CString> m_messages;
@@ -439,7 +440,7 @@ TEST_F(CaptureTest, SaveWritesTheFormatItsNameSaysFromTheFrozenScreen) {
     SYSTEMTIME fixed = {};
     fixed.wYear = 2015, fixed.wMonth = 1, fixed.wDay = 5, fixed.wHour = 9, fixed.wMinute = 3,
     fixed.wSecond = 7;
-    m_seams.localTime = [fixed] { return fixed; };
+    m_seams.capture.localTime = [fixed] { return fixed; };
     ShowMainAndBlocks();
     const struct {
         const wchar_t* name;
@@ -630,7 +631,8 @@ TEST_F(CaptureTest, AnUnwritableTargetIsReportedAndTheCaptureAndTheOldFileStay) 
 }
 
 TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
-    ClientSeams real = RecordingSeams();
+    MainWndSeams real = RecordingSeams();
+    real.capture.savePrompt = &ShowCaptureSaveDialog;
     ShowMainAndBlocks(&real);
     CCatchScreen& capture = StartCapture();
     Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);

@@ -6,9 +6,10 @@
 #include <set>
 #include <string>
 
+#include "shell/app/RealSeams.h"
 #include "shell/host/ClientSeams.h"
 #include "shell/host/ClientState.h"
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 #include "shell/tray/TrayIcon.h"
 #include "shell/common/IniFile.h"
 
@@ -138,19 +139,70 @@ TEST(TrayIcon, RefusedAddsAreRetriedUpToTheLimit) {
     }
 }
 
-TEST(ClientSeams, IdentitySeamsFillWithTheMachinesAndReachThePortalAsSet) {
-    ClientSeams seams;
-    seams.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
-    seams.FillGapsWithReal();
-    ASSERT_TRUE(seams.boardSerial && seams.diskSerial && seams.appDataFolder);
-    EXPECT_FALSE(seams.appDataFolder().IsEmpty());
-    MachineIdentity identity = seams.Identity();
-    EXPECT_EQ(identity.macAddress(), L"00-1A-2B-3C-4D-5E");
-    // The serials are the machine's own readers (which RealIdentity runs for
-    // real); reading them here would only query WMI a second time.
+// A test that leaves a seam unset, which acts outside the process, ends
+// where it reaches it, naming the seam, and nothing acts on the machine.
+TEST(ClientSeams, AnOutsideSeamLeftUnsetEndsTheTestNamingIt) {
+    ClientSeams client;
+    EXPECT_DEATH(client.shellOpen(L"http://127.0.0.1/", CString(), CString(), SW_SHOW),
+                 "seam not given: ClientSeams::shellOpen");
+    EXPECT_DEATH(client.startPlayer(L"player.exe", CString()), "seam not given: ClientSeams::startPlayer");
+    EXPECT_DEATH(client.messageBox(nullptr, L"text", L"caption", MB_OK), "seam not given: ClientSeams::messageBox");
+    CaptureSeams capture;
+    EXPECT_DEATH(capture.savePrompt(nullptr, L"name.png"), "seam not given: CaptureSeams::savePrompt");
+    SessionSeams session;
+    EXPECT_DEATH(session.fetch(L"http://127.0.0.1/api"), "seam not given: SessionSeams::fetch");
+    EXPECT_DEATH(session.identity.macAddress(), "seam not given: MachineIdentity::macAddress");
+
+    // Through a component: the update check given only its MAC address
+    // reaches for the network check first.
+    UpdateCheckSeams update;
+    update.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
+    UpdateCheckSettings settings;
+    settings.delayMs = 0;
+    EXPECT_DEATH(RunUpdateCheck(settings, update), "seam not given: UpdateCheckSeams::isNetworkAlive");
+}
+
+TEST(ClientSeams, PureSeamsKeepTheSystemsOwnByDefault) {
+    ClientSeams client;
+    EXPECT_TRUE(SeamGiven(client.pageScript));
+    EXPECT_TRUE(SeamGiven(client.pageLocation));
+    EXPECT_GT(client.unixTime(), 1500000000);
+    EXPECT_FALSE(SeamGiven(client.shellOpen));
+    CaptureSeams capture;
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    EXPECT_EQ(capture.localTime().wYear, now.wYear);
+    SessionSeams session;
+    EXPECT_TRUE(SeamGiven(session.tickCount));
+    EXPECT_TRUE(SeamGiven(session.unixTime));
+}
+
+// The application object gives every seam of every component its real
+// function: none is left to end the client.
+TEST(ClientSeams, TheApplicationObjectGivesEverySeamItsRealFunction) {
+    const MainWndSeams real = RealClientSeams();
+    const ClientSeams& client = real.client;
+    EXPECT_TRUE(SeamGiven(client.isNetworkAlive));
+    EXPECT_TRUE(SeamGiven(client.shellOpen));
+    EXPECT_TRUE(SeamGiven(client.launchProcess));
+    EXPECT_TRUE(SeamGiven(client.startPlayer));
+    EXPECT_TRUE(SeamGiven(client.messageBox));
+    EXPECT_TRUE(SeamGiven(client.clientMessage));
+    EXPECT_TRUE(SeamGiven(client.notifyIcon));
+    EXPECT_TRUE(SeamGiven(client.removeRunValues));
+    EXPECT_TRUE(SeamGiven(real.capture.savePrompt));
+    EXPECT_TRUE(SeamGiven(real.capture.messageBox));
+    EXPECT_TRUE(SeamGiven(real.session.identity.macAddress));
+    EXPECT_TRUE(SeamGiven(real.session.identity.boardSerial));
+    EXPECT_TRUE(SeamGiven(real.session.identity.diskSerial));
+    EXPECT_TRUE(SeamGiven(real.session.appDataFolder));
+    EXPECT_TRUE(SeamGiven(real.session.fetch));
+    EXPECT_TRUE(SeamGiven(real.updateCheck.isNetworkAlive));
+    EXPECT_TRUE(SeamGiven(real.updateCheck.macAddress));
+    // The identity is the machine's own readers (which their own tests run
+    // for real); reading them here would only query WMI a second time.
     using SerialReader = BOOL (*)(CString&);
-    ASSERT_NE(identity.boardSerial.target<SerialReader>(), nullptr);
-    ASSERT_NE(identity.diskSerial.target<SerialReader>(), nullptr);
-    EXPECT_EQ(*identity.boardSerial.target<SerialReader>(), &GetBoardSerial);
-    EXPECT_EQ(*identity.diskSerial.target<SerialReader>(), &GetDiskSerial);
+    ASSERT_NE(real.session.identity.boardSerial.target<SerialReader>(), nullptr);
+    EXPECT_EQ(*real.session.identity.boardSerial.target<SerialReader>(), &GetBoardSerial);
+    EXPECT_EQ(*real.session.identity.diskSerial.target<SerialReader>(), &GetDiskSerial);
 }

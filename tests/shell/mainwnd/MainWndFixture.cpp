@@ -2,6 +2,7 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlusSession.h"
+#include "shell/app/RealSeams.h"
 #include "shell/common/FileUtils.h"
 #include "portal/signin/PortalDialogs.h"
 #include "portal/web/WebDlg.h"
@@ -60,36 +61,48 @@ std::unique_ptr<Gdiplus::Bitmap> MainWndTest::LoadSkin(const wchar_t* name) {
     return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(ProgramDir() + L"skins\\web\\" + name));
 }
 
-ClientSeams MainWndTest::RecordingSeams() {
-    ClientSeams seams = ClientSeams::Real();
-    seams.shellOpen = [](const CString& file, const CString& parameters, const CString& directory, int show) {
+MainWndSeams MainWndTest::RecordingSeams() {
+    const MainWndSeams real = RealClientSeams();
+    MainWndSeams seams;
+    ClientSeams& client = seams.client;
+    client.isNetworkAlive = real.client.isNetworkAlive;
+    client.launchProcess = real.client.launchProcess;
+    client.startPlayer = real.client.startPlayer;
+    client.notifyIcon = real.client.notifyIcon;
+    client.removeRunValues = real.client.removeRunValues;
+    client.shellOpen = [](const CString& file, const CString& parameters, const CString& directory, int show) {
         g_shellOpens.push_back({file, parameters, directory, show});
         return true;
     };
-    seams.messageBox = [](HWND, const CString& text, const CString&, UINT) {
+    client.messageBox = [](HWND, const CString& text, const CString&, UINT) {
         g_messageBoxes.push_back(text);
         return IDCANCEL;
     };
-    seams.clientMessage = [](IClientHost&, const CString& text, const CString&) -> INT_PTR {
+    client.clientMessage = [](IClientHost&, const CString& text, const CString&) -> INT_PTR {
         g_messageBoxes.push_back(text);
         return IDCANCEL;
     };
+    seams.capture.messageBox = client.messageBox;
+
     // The window writes the per-user base-info file at creation: into a
     // folder of the test program's own, with fixed identity values.
-    seams.appDataFolder = [] {
+    seams.session.appDataFolder = [] {
         CString folder = ProgramDir() + L"appdata";
         ::CreateDirectoryW(folder, nullptr);
         return folder;
     };
-    seams.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
-    seams.boardSerial = [](CString& serial) {
+    seams.session.identity.macAddress = [] { return CString(L"00-1A-2B-3C-4D-5E"); };
+    seams.session.identity.boardSerial = [](CString& serial) {
         serial = L"BOARD-TEST";
         return TRUE;
     };
-    seams.diskSerial = [](CString& serial) {
+    seams.session.identity.diskSerial = [](CString& serial) {
         serial = L"DISK-TEST";
         return TRUE;
     };
+    seams.session.fetch = real.session.fetch;
+    seams.updateCheck.isNetworkAlive = real.updateCheck.isNetworkAlive;
+    seams.updateCheck.macAddress = seams.session.identity.macAddress;
     return seams;
 }
 
@@ -97,7 +110,7 @@ CMainWnd& MainWndTest::CreateMain() {
     return CreateMain(RecordingSeams());
 }
 
-CMainWnd& MainWndTest::CreateMain(ClientSeams seams) {
+CMainWnd& MainWndTest::CreateMain(MainWndSeams seams) {
     m_main = std::make_unique<CMainWnd>(m_windows, std::move(seams));
     EXPECT_TRUE(m_main->Create());
     TestApp().m_pMainWnd = m_main.get();

@@ -50,16 +50,18 @@ protected:
     static CString ReadSetting(const wchar_t* key);
     static std::unique_ptr<Gdiplus::Bitmap> LoadSkin(const wchar_t* name);
 
-    // The real seams but the shell, whose calls land in g_shellOpens, the
-    // modal boxes (the system's and the client's own), which land in
-    // g_messageBoxes and answer Cancel (a test must
-    // never wait for a hand on a real box), and the machine identity and
-    // application-data folder (ProgramDir() + "appdata").
-    static ClientSeams RecordingSeams();
+    // The shell, whose calls land in g_shellOpens; the modal boxes (the
+    // system's and the client's own), which land in g_messageBoxes and
+    // answer Cancel (a test must never wait for a hand on a real box); a
+    // fixed machine identity and application-data folder (ProgramDir() +
+    // "appdata"); and the machine's own network check, program starts, tray
+    // and Run values and the portal's fetch (the loopback portal). The
+    // capture's save prompt is left to the test that reaches it.
+    static MainWndSeams RecordingSeams();
     // Makes and creates the main window, with RecordingSeams() unless given
     // others, and m_windows.
     CMainWnd& CreateMain();
-    CMainWnd& CreateMain(ClientSeams seams);
+    CMainWnd& CreateMain(MainWndSeams seams);
     // Shows the window, gives it the keyboard and waits until its skin is on screen.
     void ShowMain();
     void DestroyMain();

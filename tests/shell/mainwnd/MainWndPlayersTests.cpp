@@ -41,21 +41,21 @@ protected:
     }
 
     CMainWnd& CreateMainWithSeams() {
-        ClientSeams seams = RecordingSeams();
+        MainWndSeams seams = RecordingSeams();
         m_windows.webTab = [this](IClientHost& host, const WebTabRequest& request) -> HWND {
             m_webTabs.push_back(request.url);
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);
         };
-        seams.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
+        seams.client.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
             m_boxes.push_back(text);
             return IDCANCEL;
         };
-        seams.clientMessage = [this](IClientHost&, const CString& text, const CString& link) -> INT_PTR {
+        seams.client.clientMessage = [this](IClientHost&, const CString& text, const CString& link) -> INT_PTR {
             m_clientBoxes.push_back({text, link});
             return IDCANCEL;
         };
-        seams.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
+        seams.client.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
             m_commandLines.push_back(commandLine);
             if (m_standInOptions.IsEmpty()) return nullptr;
             // This executable stands one folder below the tests folder.
@@ -118,8 +118,8 @@ TEST_F(MainWndPlayersTest, MissingProgramAsksAndStartsNothing) {
 TEST_F(MainWndPlayersTest, MissingProgramBoxIsTheClientsOwnAndItsLinkOpensTheClientHostsHomePage) {
     ::WritePrivateProfileStringW(L"hosts", L"client", L"http://127.0.0.1:9", ConfigIni());
     ::WritePrivateProfileStringW(L"hosts", L"portal", L"http://127.0.0.1:8", ConfigIni());
-    ClientSeams seams = RecordingSeams();
-    seams.clientMessage = &RunClientMessage;
+    MainWndSeams seams = RecordingSeams();
+    seams.client.clientMessage = &RunClientMessage;
     CMainWnd& main = CreateMain(seams);
     ShowMain();
     auto frame = LoadSkin(L"message.png");

@@ -61,19 +61,19 @@ protected:
     }
 
     CMainWnd& CreateSessionMain() {
-        ClientSeams seams = RecordingSeams();
-        seams.macAddress = [this] { return m_mac; };
-        seams.isNetworkAlive = [this] { return m_online; };
+        MainWndSeams seams = RecordingSeams();
+        seams.session.identity.macAddress = seams.updateCheck.macAddress = [this] { return m_mac; };
+        seams.client.isNetworkAlive = seams.updateCheck.isNetworkAlive = [this] { return m_online; };
         m_windows.webTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);
         };
-        seams.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
+        seams.client.messageBox = [this](HWND, const CString& text, const CString&, UINT) {
             m_boxes.push_back(text);
             return IDCANCEL;
         };
         // No player process is started: the command line is what reaches it.
-        seams.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
+        seams.client.startPlayer = [this](const CString& commandLine, const CString&) -> HANDLE {
             m_commandLines.push_back(commandLine);
             return nullptr;
         };

@@ -68,7 +68,7 @@ protected:
     // The main window whose web tabs are plain child windows, or no window
     // at all while m_failWebTabs is set.
     CMainWnd& CreateMainWithWebTabs() {
-        ClientSeams seams = RecordingSeams();
+        MainWndSeams seams = RecordingSeams();
         m_windows.webTab = [this](IClientHost& host, const WebTabRequest& request) -> HWND {
             m_requests.push_back(request);
             if (m_failWebTabs) return nullptr;

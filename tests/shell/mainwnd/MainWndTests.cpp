@@ -319,8 +319,8 @@ TEST_F(MainWndTest, EnterIsConsumedAndMinimiseGoesThroughTheWindow) {
 TEST_F(MainWndTest, NetworkSeamDecidesTheOnlineFlagAndTheHostGivesItsOwnState) {
     // Wine always says the network is up: the seam says otherwise.
     bool alive = false;
-    ClientSeams seams = RecordingSeams();
-    seams.isNetworkAlive = [&] { return alive; };
+    MainWndSeams seams = RecordingSeams();
+    seams.client.isNetworkAlive = [&] { return alive; };
     auto main = std::make_unique<CMainWnd>(m_windows, seams);
     ASSERT_TRUE(main->Create());
     EXPECT_FALSE(main->State().IsOnline());
@@ -367,8 +367,8 @@ struct ScriptedTray {
     int Adds() const { return static_cast<int>(std::count(calls.begin(), calls.end(), DWORD{NIM_ADD})); }
 };
 
-ClientSeams WithTray(ClientSeams seams, ScriptedTray& tray) {
-    seams.notifyIcon = [&tray](DWORD message, NOTIFYICONDATAW& record) {
+MainWndSeams WithTray(MainWndSeams seams, ScriptedTray& tray) {
+    seams.client.notifyIcon = [&tray](DWORD message, NOTIFYICONDATAW& record) {
         tray.calls.push_back(message);
         if (message == NIM_ADD && tray.refusals > 0) {
             --tray.refusals;

@@ -66,13 +66,13 @@ protected:
     }
 
     CMainWnd& CreateTimersMain() {
-        ClientSeams seams = RecordingSeams();
-        seams.isNetworkAlive = [this] { return m_online; };
+        MainWndSeams seams = RecordingSeams();
+        seams.client.isNetworkAlive = seams.updateCheck.isNetworkAlive = [this] { return m_online; };
         m_windows.webTab = [](IClientHost& host, const WebTabRequest& request) -> HWND {
             return ::CreateWindowExW(0, L"STATIC", request.url, WS_CHILD, 0, 0, 10, 10, host.HostWindow(),
                                      nullptr, nullptr, nullptr);
         };
-        seams.startPlayer = [](const CString&, const CString&) -> HANDLE { return nullptr; };
+        seams.client.startPlayer = [](const CString&, const CString&) -> HANDLE { return nullptr; };
         return CreateMain(std::move(seams));
     }
     // An address of the ads host.

@@ -349,9 +349,9 @@ HWND FindBoxOfWidth(int width) {
 // An earlier version's machine-wide value that a standard user cannot
 // delete: the box does not pretend auto start is off.
 TEST_F(MessageBoxTest, AutoStartThatCannotBeRemovedStaysOnAndTheUserIsToldWhy) {
-    ClientSeams seams = RecordingSeams();
+    MainWndSeams seams = RecordingSeams();
     int removals = 0;
-    seams.removeRunValues = [&removals](const CString&) {
+    seams.client.removeRunValues = [&removals](const CString&) {
         ++removals;
         RunValueRemoval removal;
         removal.left.push_back({HKEY_LOCAL_MACHINE, L"tovr", ERROR_ACCESS_DENIED});

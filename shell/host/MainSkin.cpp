@@ -1,4 +1,4 @@
-#include "shell/mainwnd/MainSkin.h"
+#include "shell/host/MainSkin.h"
 
 namespace {
 
