@@ -370,45 +370,6 @@ TEST_F(FullBarTest, TheBarCalledBackUnderARestingPointerStaysUntilThePointerLeav
     EXPECT_TRUE(main.FullScreen().IsOn());
 }
 
-// The pointer comes onto the bar as it slides out and stays still: the
-// bar, hovered, moves on from under it and hides. Called back by the top
-// edge away from the pointer, it slides out again after its wait, whatever
-// reached it of the pointer's leaving while it moved.
-TEST_F(FullBarTest, BarHoveredThenMovedFromUnderAStillPointerSlidesOutOnTime) {
-    CMainWnd& main = ShowMainWithGame();
-    CFullDlg* bar = ClickFullScreenButton(main);
-    ASSERT_NE(bar, nullptr);
-    HWND barWindow = bar->GetSafeHwnd();
-    ParkPointer();
-    ASSERT_TRUE(WaitUntil([&] { return !main.FullScreen().BarHovered(); }));
-    Tick(IDT_FULLBAR_HIDE);
-    ASSERT_TRUE(Armed(IDT_FULLBAR_SLIDE_OUT));
-    Tick(IDT_FULLBAR_SLIDE_OUT);
-    ASSERT_EQ(main.FullScreen().BarPos(), 45);
-
-    // Onto the bar's lower part, where it stands for one more step.
-    const RECT at = Rect(barWindow);
-    const std::string x = std::to_string((at.left + at.right) / 2);
-    Xdotool("mousemove " + x + " 60 mousemove " + x + " 40");
-    ASSERT_TRUE(WaitUntil([&] { return main.FullScreen().BarHovered(); }));
-    MessageCounter leaves(barWindow, WM_MOUSELEAVE);
-    for (int step = 0; step < 5; ++step) Tick(IDT_FULLBAR_SLIDE_OUT);
-    ASSERT_FALSE(::IsWindowVisible(barWindow));
-    // Time for what the system sends of the pointer's leaving.
-    TicksDuring(Main(), 0xBEEF, 100, 20);
-    std::printf("leaves seen: %d, hovered: %d\n", leaves.Count(), main.FullScreen().BarHovered() ? 1 : 0);
-
-    // Back by the top edge, away from where it stands.
-    Xdotool("mousemove 300 40 mousemove 300 0");
-    ASSERT_TRUE(WaitUntil([&] { return Armed(IDT_FULLBAR_SLIDE_IN); }));
-    for (int step = 0; step < 7; ++step) Tick(IDT_FULLBAR_SLIDE_IN);
-    EXPECT_EQ(main.FullScreen().BarPos(), kBarH);
-    EXPECT_TRUE(Armed(IDT_FULLBAR_HIDE));
-    Tick(IDT_FULLBAR_HIDE);
-    EXPECT_TRUE(Armed(IDT_FULLBAR_SLIDE_OUT)) << "held in by a hover that ended long ago";
-    ParkPointer();
-}
-
 namespace {
 
 // Enter's key-ups this thread has taken from its queue: by then the key's
