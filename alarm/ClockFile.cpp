@@ -16,14 +16,31 @@ void CreateFolders(const CString& folder) {
     ::CreateDirectoryW(folder, nullptr);
 }
 
-bool ReadWholeFile(const CString& path, std::string& bytes, bool& missing) {
+using Stamp = CClockFile::Stamp;
+
+bool IsMissingError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// stamp, when given, is taken before the first byte is read: a writer that
+// goes on meanwhile changes the file from what it says, never the other way.
+bool ReadWholeFile(const CString& path, std::string& bytes, bool& missing, Stamp* stamp = nullptr) {
     missing = false;
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = ::GetLastError();
-        missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        missing = IsMissingError(::GetLastError());
         return false;
+    }
+    if (stamp) {
+        BY_HANDLE_FILE_INFORMATION info = {};
+        if (!::GetFileInformationByHandle(file, &info)) {
+            ::CloseHandle(file);
+            return false;
+        }
+        stamp->present = true;
+        stamp->size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        stamp->lastWrite = info.ftLastWriteTime;
     }
     char buffer[16384];
     DWORD got = 0;
@@ -32,6 +49,22 @@ bool ReadWholeFile(const CString& path, std::string& bytes, bool& missing) {
         bytes.append(buffer, got);
     ::CloseHandle(file);
     return ok;
+}
+
+// False when the file's state cannot be told.
+bool ReadStamp(const CString& path, Stamp& stamp) {
+    stamp = Stamp();
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return IsMissingError(::GetLastError());
+    stamp.present = true;
+    stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.lastWrite = data.ftLastWriteTime;
+    return true;
+}
+
+bool SameStamp(const Stamp& a, const Stamp& b) {
+    if (a.present != b.present) return false;
+    return !a.present || (a.size == b.size && ::CompareFileTime(&a.lastWrite, &b.lastWrite) == 0);
 }
 
 bool WriteWholeFile(const CString& path, const std::string& bytes) {
@@ -52,20 +85,42 @@ CClockFile::CClockFile(const CString& path, UINT ansiCodePage) : m_path(path), m
 std::vector<stTimeItem> CClockFile::Load() {
     std::string bytes;
     bool missing = false;
-    if (!ReadWholeFile(m_path, bytes, missing)) {
+    Stamp stamp;
+    if (!ReadWholeFile(m_path, bytes, missing, &stamp)) {
         // What is in a file that is there but cannot be read is unknown: no
         // save may replace it, and no backup may be taken from it.
         m_unread = !missing;
         m_backupPending = false;
+        m_known = missing ? std::optional<Stamp>(Stamp()) : std::nullopt;
         return {};
     }
     m_unread = false;
+    m_known = stamp;
     ClockFileContent content = ReadClockBytes(bytes, m_ansiCodePage);
     m_backupPending = !content.clean;
     return content.items;
 }
 
+void CClockFile::NoteOwnFile() {
+    Stamp stamp;
+    if (ReadStamp(m_path, stamp)) {
+        m_known = stamp;
+    } else {
+        // Not known: the next save keeps what it finds, which loses nothing.
+        m_known = Stamp();
+        m_known->present = true;
+        m_known->size = ~0ULL;
+    }
+}
+
 bool CClockFile::KeepBackup() {
+    // Another program wrote the file since we read or wrote it: its version
+    // is kept as well (a read can also have caught a rewrite half-way, cut
+    // after a whole reminder, which reads as clean).
+    if (!m_backupPending && m_known) {
+        Stamp now;
+        if (!ReadStamp(m_path, now) || !SameStamp(now, *m_known)) m_backupPending = true;
+    }
     if (!m_backupPending) return true;
     std::string bytes;
     bool missing = false;
@@ -91,7 +146,9 @@ bool CClockFile::Save(const std::vector<stTimeItem>& items) {
     CreateFolders(FolderOf(m_path));
     if (!KeepBackup()) return false;
     if (items.empty()) {
-        return ::DeleteFileW(m_path) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        if (!::DeleteFileW(m_path) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        m_known = Stamp();
+        return true;
     }
     CString scratch = ScratchPath();
     if (!WriteWholeFile(scratch, WriteClockBytes(items))) {
@@ -102,5 +159,6 @@ bool CClockFile::Save(const std::vector<stTimeItem>& items) {
         ::DeleteFileW(scratch);
         return false;
     }
+    NoteOwnFile();
     return true;
 }

@@ -2,12 +2,16 @@
 // bin\clock.ini on the disk. A save writes the whole file beside the old one
 // and then moves it into place, so a failure at any point leaves the old file
 // as it was; after a load that could not take over the whole file, the first
-// save keeps that file as clock.ini.bak. A file that is there but could not
-// be read (another program held it) is never replaced: saves fail until a
-// later load has read it.
+// save keeps that file as clock.ini.bak. So does a save that finds the file
+// changed since this program last read or wrote it (its size or the time of
+// its last write): another program's version, or the rest of a rewrite that
+// was under way when it was read, is kept, not merged. A file that is there
+// but could not be read (another program held it) is never replaced: saves
+// fail until a later load has read it.
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "alarm/ClockStore.h"
@@ -30,16 +34,29 @@ public:
     const CString& Path() const { return m_path; }
     CString BackupPath() const { return m_path + L".bak"; }
     CString ScratchPath() const { return m_path + L".new"; }
-    // The last load left something behind and no save has kept it yet.
+    // The last load left something behind (or a save found the file
+    // changed) and no save has kept it yet.
     bool BackupPending() const { return m_backupPending; }
     // The file is there, but the last load could not read it.
     bool Unread() const { return m_unread; }
 
+    // What a rewrite by another program changes.
+    struct Stamp {
+        bool present = false;
+        ULONGLONG size = 0;
+        FILETIME lastWrite = {};
+    };
+
 private:
     bool KeepBackup();
+    // After this program's own save: the file as it left it.
+    void NoteOwnFile();
 
     CString m_path;
     UINT m_ansiCodePage;
+    // The file as this program last read or wrote it; none before the first
+    // load or save, and after a load that could not read it.
+    std::optional<Stamp> m_known;
     bool m_backupPending = false;
     bool m_unread = false;
 };

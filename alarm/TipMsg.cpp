@@ -7,8 +7,6 @@
 #include "alarm/resource.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinFrame.h"
-#include "shell/common/FileUtils.h"
-#include "shell/common/ProgramFolder.h"
 
 namespace {
 enum { kCloseButton = 1, kLobbyButton = 2 };
@@ -81,13 +79,14 @@ void CTipMsg::OnButtonAction(int id) {
 }
 
 void CTipMsg::OnLobby() {
-    if (m_pMainDlg) m_pMainDlg->ShowWindow(SW_HIDE);
-    CString folder = GetModuleDir();
-    CString client = folder + kClientProgram;
-    DWORD attributes = ::GetFileAttributesW(client);
-    // A folder of that name is no program to start.
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        if (m_pMainDlg) m_pMainDlg->Seams().shellOpen(client, CString(), folder, SW_SHOW);
+    // The start may show the shell's own box, whose loop can close and free
+    // this pop-up (its close button, the tray's exit): the main dialog
+    // starts the client once this click has returned, and the pop-up's
+    // close is a post, dropped when its window is gone by then.
+    if (m_pMainDlg) {
+        CVelalarmDlg* mainDlg = m_pMainDlg;
+        mainDlg->RunAfterEvent([mainDlg] { mainDlg->OpenLobby(); });
+    }
     PostMessage(WM_CLOSE);
 }
 

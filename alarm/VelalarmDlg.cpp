@@ -126,6 +126,9 @@ LRESULT CVelalarmDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return CDialog::WindowProc(msg, wParam, lParam);
         case WM_TRAYNOTIFY:
             return OnTrayNotify(lParam);
+        case WM_RUN_AFTER_EVENT:
+            m_afterEvent.RunNext();
+            return 0;
         case WM_NOTIFY: {
             LRESULT result = 0;
             if (ReflectNotifyToControl(lParam, result)) return result;
@@ -186,6 +189,7 @@ void CVelalarmDlg::OnClose() {
         if (tip->IsWindow()) tip->SendMessage(WM_CLOSE);
     }
     m_tips.clear();
+    m_afterEvent.Clear();
     if (m_bSavePending) Save();
     EndDialog(IDCANCEL);
 }
@@ -193,6 +197,21 @@ void CVelalarmDlg::OnClose() {
 void CVelalarmDlg::OnTrayExit() {
     m_bExit = true;
     SendMessage(WM_CLOSE);
+}
+
+void CVelalarmDlg::RunAfterEvent(std::function<void()> work) {
+    m_afterEvent.Add(m_hWnd, WM_RUN_AFTER_EVENT, std::move(work));
+}
+
+void CVelalarmDlg::OpenLobby() {
+    ShowWindow(SW_HIDE);
+    // The program folder, as for the reminder file.
+    const CString& folder = m_strAppDir;
+    CString client = folder + kClientProgram;
+    DWORD attributes = ::GetFileAttributesW(client);
+    // A folder of that name is no program to start.
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        m_seams.shellOpen(client, CString(), folder, SW_SHOW);
 }
 
 void CVelalarmDlg::SetTrayIcon(DWORD message) {

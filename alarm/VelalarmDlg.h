@@ -5,6 +5,7 @@
 // icon and the 30-second due check. Its close button only hides it; the
 // tray menu's "退出" ends the program.
 
+#include <functional>
 #include <vector>
 
 #include "alarm/AlarmSeams.h"
@@ -12,6 +13,7 @@
 #include "alarm/ClockFile.h"
 #include "alarm/ClockList.h"
 #include "alarm/DueCheck.h"
+#include "framework/AfterEvent.h"
 #include "framework/Dialog.h"
 #include "framework/skin/GdiPlusFont.h"
 #include "framework/skin/GdiPlusImage.h"
@@ -35,6 +37,8 @@ constexpr wchar_t kVelalarmTitle[] = L"nusk闹钟";
 // The property that marks the main dialog's window, by which a second start finds it.
 constexpr wchar_t kVelalarmWindowProperty[] = L"Velalarm";
 constexpr UINT WM_TRAYNOTIFY = 0x464;
+// A work asked for through RunAfterEvent is due (no parameters).
+constexpr UINT WM_RUN_AFTER_EVENT = WM_APP + 1;
 constexpr UINT_PTR IDT_DUE_CHECK = 1;
 constexpr UINT kDueCheckPeriodMs = 30000;
 
@@ -63,6 +67,13 @@ public:
     void RemoveTip(CTipMsg* tip);
     // The tray menu's exit command.
     void OnTrayExit();
+    // Does work on this dialog once the message being handled now has
+    // returned: for a handler whose work may open a box (the shell's own
+    // box behind a start), in whose loop the handler's own window can be
+    // closed and freed. Works run in the order they were asked for.
+    void RunAfterEvent(std::function<void()> work);
+    // A pop-up's "打开大厅": hides this dialog and starts the client.
+    void OpenLobby();
 
 protected:
     BOOL OnInitDialog() override;
@@ -105,6 +116,7 @@ private:
     bool m_bSavePending = false;
     DailyFireLog m_dailyLog;
     std::vector<CTipMsg*> m_tips;
+    AfterEventQueue m_afterEvent;
     unsigned m_nSoundCount = 0;
     bool m_bExit = false;
     bool m_bTrayAdded = false;

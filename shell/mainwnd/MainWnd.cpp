@@ -133,7 +133,7 @@ LRESULT CMainWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_RUN_AFTER_EVENT:
-            OnRunAfterEvent();
+            m_afterEvent.RunNext();
             return 0;
         default:
             return Default();
@@ -318,24 +318,12 @@ bool CMainWnd::OnDestroy() {
     m_partners.CloseThreads();
     ::UnregisterHotKey(m_hWnd, m_nHotKeyId);
     // Works still due would act on a window that is gone.
-    m_afterEvent.clear();
+    m_afterEvent.Clear();
     return false;
 }
 
 void CMainWnd::RunAfterEvent(std::function<void()> work) {
-    if (!work) return;
-    m_afterEvent.push_back(std::move(work));
-    // Not done inside the event when it cannot be done after it.
-    if (!PostMessage(WM_RUN_AFTER_EVENT)) m_afterEvent.pop_back();
-}
-
-void CMainWnd::OnRunAfterEvent() {
-    // Any program may post the message: with nothing due it does nothing.
-    if (m_afterEvent.empty()) return;
-    // Taken off first: the work may open a box whose loop runs the next one.
-    std::function<void()> work = std::move(m_afterEvent.front());
-    m_afterEvent.pop_front();
-    work();
+    m_afterEvent.Add(m_hWnd, WM_RUN_AFTER_EVENT, std::move(work));
 }
 
 void CMainWnd::OnEndSession(BOOL ending) {

@@ -14,10 +14,10 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 
+#include "framework/AfterEvent.h"
 #include "framework/Wnd.h"
 #include "framework/skin/GdiPlusImage.h"
 #include "shell/host/ClientHost.h"
@@ -233,8 +233,6 @@ protected:
     void OnUpdateCheckReport(LPARAM ticket);
     // Follows a link clicked in the advertisement, then ends it (MainWndAds.cpp).
     void FollowAdLink(const AdLinkRoute& route, const CString& url);
-    // One work asked for through RunAfterEvent (WM_RUN_AFTER_EVENT).
-    void OnRunAfterEvent();
     // The first change from offline to online runs the session's deferred start.
     void OnNetworkPollTimer();
     // The machine identity the session found and its "Auto" start state, where
@@ -361,7 +359,7 @@ private:
     bool m_bUpdateCheckStarted = false;
     UpdateCheckStop m_updateCheckStop;
     // Works of event handlers, due once their events have returned.
-    std::deque<std::function<void()>> m_afterEvent;
+    AfterEventQueue m_afterEvent;
 };
 
 // Runs the settings box over the host's window.

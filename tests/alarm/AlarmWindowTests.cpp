@@ -20,6 +20,7 @@
 #include "tests/alarm/HeldFile.h"
 #include "tests/alarm/Reminders.h"
 #include "tests/alarm/WineTray.h"
+#include "tests/support/FreedMemoryPoison.h"
 #include "tests/support/Harness.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TestFolder.h"
@@ -47,6 +48,8 @@ protected:
     std::vector<ClockDialogKind> dialogs;
     std::function<INT_PTR(ClockDialogKind)> answer = [](ClockDialogKind) -> INT_PTR { return IDCANCEL; };
     std::vector<CString> mci;
+    // A pop-up's button starts no program from a window test.
+    ShellOpenFn shellOpen = [](const CString&, const CString&, const CString&, int) { return false; };
     std::unique_ptr<CVelalarmDlg> dialog;
 
     AlarmSeams Seams() {
@@ -58,8 +61,8 @@ protected:
         };
         seams.sendMci = [this](const CString& command) { mci.push_back(command); };
         seams.tempFolder = [this] { return folder.Dir(); };
-        // A pop-up's button starts no program from a window test.
-        seams.shellOpen = [](const CString&, const CString&, const CString&, int) { return false; };
+        seams.shellOpen = [this](const CString& file, const CString& parameters, const CString& directory,
+                                 int show) { return shellOpen(file, parameters, directory, show); };
         return seams;
     }
 
@@ -489,6 +492,100 @@ TEST_F(AlarmWindow, ExitThroughTheRealTrayMenuRemovesTheIconClosesEachPopUpOnceA
     EXPECT_EQ(iconAtClose, (std::vector<bool>{false, false})) << "the icon goes before the pop-ups";
 }
 
+constexpr wchar_t kShellBoxTitle[] = L"shell's box";
+HWND ShellBox() {
+    return ::FindWindowW(L"#32770", kShellBoxTitle);
+}
+
+// The lobby button with the shell's own box up (a blocked or broken client
+// program): the box is unowned and its loop runs every window's messages, so
+// the pop-up can be closed meanwhile and freed with its window, by its close
+// button or by the tray's exit. Answering the box then touches nothing of
+// it, with freed memory filled, and the client is started once at most.
+TEST_F(AlarmWindow, LobbyButtonOutlivesItsPopUpClosedUnderTheShellsBox) {
+    struct Case {
+        const char* what;
+        bool trayExit;
+    };
+    const Case cases[] = {{"its close button", false}, {"the tray's exit", true}};
+    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    for (const Case& c : cases) {
+        if (dialog && dialog->IsWindow()) dialog->OnTrayExit();
+        dialog.reset();
+        ASSERT_TRUE(WriteBytes(folder / L"Velbox.exe", "MZ"));
+        std::vector<CString> opened;
+        std::atomic<bool> boxSeen{false}, closedUnderTheBox{false};
+        HWND tip = nullptr;
+        shellOpen = [&](const CString& file, const CString&, const CString&, int) {
+            opened.push_back(file);
+            ::MessageBoxW(nullptr, L"shell", kShellBoxTitle, MB_OK);
+            return false;
+        };
+        now = At(7, 0);
+        Start({Reminder(L"due", L"08", L"30")});
+        now = At(8, 30);
+        dialog->CheckDue();
+        ASSERT_EQ(dialog->Tips().size(), 1u) << c.what;
+        tip = *dialog->Tips()[0];
+        ASSERT_TRUE(WaitUntil([&] {
+            RECT rect;
+            return ::GetWindowRect(tip, &rect) && rect.top == screenHeight - 200;
+        })) << c.what;
+        ::UpdateWindow(tip);
+        const HWND mainDialog = *dialog;
+
+        const size_t filledBefore = FreedMemoryPoison::FilledCount();
+        {
+            FreedMemoryPoison poison;
+            ModalScript user;
+            user.Until([] { return ::IsWindowVisible(ShellBox()) != FALSE; }, "the shell's box")
+                .Do([&] {
+                    boxSeen = true;
+                    if (c.trayExit) {
+                        ::PostMessageW(mainDialog, WM_COMMAND, ID_TRAY_EXIT, 0);
+                    } else {
+                        XdotoolIntoModalLoop("mousemove " + ScreenPointText(tip, 284, 18) + " click 1");
+                    }
+                })
+                .Until([&] { return !::IsWindow(tip); }, "the pop-up closed under the box")
+                .Do([&] {
+                    HWND box = ShellBox();
+                    closedUnderTheBox = ::IsWindowVisible(box) != FALSE;
+                    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                })
+                .OnDeadline([&] {
+                    if (HWND box = ShellBox()) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                });
+            user.Start(std::chrono::seconds(60));
+            ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(tip, 244, 149) + " click 1")) << c.what;
+            EXPECT_TRUE(WaitUntil([&] { return user.Finished(); }, 60000)) << c.what << ": " << user.StoppedAt();
+            EXPECT_FALSE(user.Forced()) << c.what;
+            // The click's handler and the box's have both returned.
+            dialog->SendMessage(WM_NULL);
+        }
+        EXPECT_TRUE(boxSeen) << c.what;
+        EXPECT_TRUE(closedUnderTheBox) << c.what;
+        EXPECT_GT(FreedMemoryPoison::FilledCount(), filledBefore) << c.what;
+        ASSERT_EQ(opened.size(), 1u) << c.what << ": the client is started once";
+        EXPECT_EQ(opened[0], folder / L"Velbox.exe") << c.what;
+        EXPECT_TRUE(dialog->Tips().empty()) << c.what;
+        EXPECT_FALSE(dialog->IsWindowVisible()) << c.what << ": the dialog hides, or ended";
+        ASSERT_TRUE(Xdotool("mousemove 5 5"));
+    }
+    // The program goes on: a new reminder fires its pop-up, and it closes.
+    dialog->OnTrayExit();
+    dialog.reset();
+    shellOpen = [](const CString&, const CString&, const CString&, int) { return false; };
+    now = At(7, 0);
+    Start({Reminder(L"next", L"09", L"00")});
+    now = At(9, 0);
+    dialog->CheckDue();
+    ASSERT_EQ(dialog->Tips().size(), 1u);
+    HWND next = *dialog->Tips()[0];
+    ::SendMessageW(next, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(next));
+}
+
 TEST(AlarmSound, RealMciCommandsReturnWithoutWaitingForPlayback) {
     TestFolder folder(L"mci");
     LARGE_INTEGER start, end, frequency;
@@ -620,6 +717,43 @@ TEST_F(AlarmUnreadFile, ChangeWhileStillHeldIsSavedWithTheFileAtTheExit) {
     dialog->OnTrayExit();
     EXPECT_EQ(FileTasks(), (std::vector<CString>{L"A", L"B", L"new"}));
     EXPECT_EQ(::GetFileAttributesW(path + L".new"), INVALID_FILE_ATTRIBUTES);
+}
+
+// Another program writes clock.ini beside the running alarm clock: one was
+// rewriting it as the clock started (cut, and the first reminder written),
+// one changes it while the clock runs. The next change's save keeps what
+// each wrote as the backup, whole.
+TEST_F(AlarmWindow, OtherWritersVersionsAreKeptByTheNextSave) {
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    const CString path = folder / L"bin\\clock.ini";
+    const std::string whole =
+        WriteClockBytes({Reminder(L"A", L"09", L"00"), Reminder(L"B", L"10", L"00"), Reminder(L"C", L"11", L"00")});
+    const std::string firstPart = WriteClockBytes({Reminder(L"A", L"09", L"00")});
+    ASSERT_TRUE(WriteBytes(path, whole));
+    auto writer = std::make_unique<HeldFile>(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer->IsHeld());
+    ASSERT_TRUE(writer->Cut());
+    ASSERT_TRUE(writer->Write(firstPart));
+    answer = [](ClockDialogKind) -> INT_PTR { return IDOK; };
+    Start({});
+    EXPECT_EQ(RowTasks(), (std::vector<CString>{L"A"})) << "read half-way";
+    ASSERT_TRUE(writer->Write(whole.substr(firstPart.size())));
+    writer.reset();
+
+    dialog->AddClock(Reminder(L"new", L"12", L"00"));
+    EXPECT_EQ(ReadBytes(path + L".bak"), whole) << "B and C are kept";
+    std::vector<stTimeItem> saved = FileItems();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].strContent, L"new");
+
+    // Changed while the clock runs: the other version is the backup.
+    const std::string theirs = WriteClockBytes({Reminder(L"theirs", L"13", L"00")});
+    ASSERT_TRUE(WriteBytes(path, theirs));
+    dialog->DeleteClock(dialog->Clocks().Items()[0].key);
+    EXPECT_EQ(ReadBytes(path + L".bak"), theirs);
+    saved = FileItems();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].strContent, L"new");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // bin\clock.ini on the disk: a save that cannot replace the file leaves it as
-// it was, a missing folder is made, a file we could not take over whole is
-// kept as clock.ini.bak (never over an older copy that has reminders), and a
-// file we could not read at all is never replaced.
+// it was, a missing folder is made, a file we could not take over whole, or
+// one another program changed since, is kept as clock.ini.bak (never over an
+// older copy that has reminders), and a file we could not read at all is
+// never replaced.
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,75 @@ TEST_F(ClockFileTest, BackupKeepsAnOlderCopyWithRemindersOverANewerFileWithout) 
     ASSERT_TRUE(second.BackupPending());
     ASSERT_TRUE(second.Save(Reminders({L"new"})));
     EXPECT_EQ(ReadBytes(path + L".bak"), damaged);
+}
+
+// Another program rewrites the file while it is read: it has cut it and
+// written the first reminder when the read comes, and that part reads as a
+// clean file. Completed afterwards, the file is kept whole beside the save.
+TEST_F(ClockFileTest, FileReadHalfRewrittenIsKeptWholeByTheNextSave) {
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    const std::string whole = WriteClockBytes(Reminders({L"A", L"B", L"C"}));
+    const std::string firstPart = WriteClockBytes(Reminders({L"A"}));
+    ASSERT_EQ(whole.compare(0, firstPart.size(), firstPart), 0) << "a cut after a whole reminder";
+    ASSERT_TRUE(WriteBytes(path, whole));
+    CClockFile file(path, 1252);
+    std::vector<stTimeItem> items;
+    {
+        HeldFile writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(writer.IsHeld());
+        ASSERT_TRUE(writer.Cut());
+        ASSERT_TRUE(writer.Write(firstPart));
+        items = file.Load();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_FALSE(file.BackupPending()) << "the part read is clean";
+        ASSERT_TRUE(writer.Write(whole.substr(firstPart.size())));
+    }
+    items.push_back(Reminders({L"new"})[0]);
+    ASSERT_TRUE(file.Save(items));
+    EXPECT_EQ(ReadBytes(path + L".bak"), whole) << "B and C are kept";
+    EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u);
+    // Our own save is no change by another: the next one keeps nothing new.
+    ASSERT_TRUE(WriteBytes(path + L".bak", "older"));
+    ASSERT_TRUE(file.Save(Reminders({L"x"})));
+    ASSERT_TRUE(file.Save(Reminders({L"x", L"y"})));
+    EXPECT_EQ(ReadBytes(path + L".bak"), "older");
+}
+
+// Another program (an editor, a sync tool, the alarm clock of another
+// session on the same folder) writes the file after it was read, or after
+// our own last save: the next save keeps that version as the backup.
+TEST_F(ClockFileTest, FileChangedByAnotherProgramIsTheBackupAfterTheNextSave) {
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    const std::string theirs = WriteClockBytes(Reminders({L"theirs one", L"theirs two"}));
+    const struct {
+        const char* what;
+        bool startWithFile;
+        bool ownSaveFirst;
+    } cases[] = {
+        {"changed after the read", true, false},
+        {"changed after our own save", true, true},
+        {"made after a start without it", false, false},
+    };
+    for (const auto& c : cases) {
+        ::DeleteFileW(path);
+        ::DeleteFileW(path + L".bak");
+        if (c.startWithFile) {
+            ASSERT_TRUE(WriteBytes(path, WriteClockBytes(Reminders({L"ours"}))));
+        }
+        CClockFile file(path, 1252);
+        std::vector<stTimeItem> items = file.Load();
+        if (c.ownSaveFirst) {
+            items.push_back(Reminders({L"second"})[0]);
+            ASSERT_TRUE(file.Save(items)) << c.what;
+            EXPECT_FALSE(Exists(path + L".bak")) << c.what;
+        }
+        ASSERT_TRUE(WriteBytes(path, theirs));
+        items.push_back(Reminders({L"new"})[0]);
+        ASSERT_TRUE(file.Save(items)) << c.what;
+        EXPECT_EQ(ReadBytes(path + L".bak"), theirs) << c.what;
+        EXPECT_EQ(CClockFile(path, 1252).Load().size(), items.size()) << c.what;
+        EXPECT_FALSE(file.BackupPending()) << c.what;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 class HeldFile {
 public:
     HeldFile(const wchar_t* path, DWORD access, DWORD share)
@@ -14,6 +16,16 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     bool IsHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
+    // A writer's steps through its handle: the file cut to nothing, then
+    // bytes added where the last write ended.
+    bool Cut() {
+        return ::SetFilePointer(m_handle, 0, nullptr, FILE_BEGIN) == 0 && ::SetEndOfFile(m_handle);
+    }
+    bool Write(const std::string& bytes) {
+        DWORD written = 0;
+        return ::WriteFile(m_handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    }
     void Release() {
         if (IsHeld()) ::CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;
