@@ -157,6 +157,16 @@ protected:
     std::string PlayerLine(const CString& url, bool firstStart = false) const {
         return Narrow(HexHandle(m_main) + L" " + url + (firstStart ? L",1" : L",0"));
     }
+    // The client's one API request sent gameId, and the player was started
+    // once, with url, as the first start or not.
+    void ExpectOneStartPage(const CString& url, bool firstStart, const char* gameId) const {
+        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
+        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(url, firstStart)});
+        const auto requests = ApiRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + gameId + "&serverid="), std::string::npos)
+            << QueryOf(requests[0]);
+    }
     int NumSetting() const {
         return static_cast<int>(::GetPrivateProfileIntW(L"main", L"num", -1, m_folder.ConfigIni()));
     }
@@ -330,13 +340,7 @@ TEST_F(SessionProgramTest, AFirstRunWithAStartPageIsTheOnlyFirstRun) {
         ::DeleteFileW(m_folder / L"Velstage.exe.starts");
         UseNewPortalHost(reply);
         ASSERT_NE(StartClient(), nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
-        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(startPage, run.firstStart)});
-        const auto requests = ApiRequests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + run.gameId + "&serverid="),
-                  std::string::npos)
-            << QueryOf(requests[0]);
+        ExpectOneStartPage(startPage, run.firstStart, run.gameId);
         if (run.firstStart) {
             // The update check waits a few seconds before it counts the start.
             EXPECT_TRUE(WaitUntil([&] { return NumSetting() == 2; }, 60000)) << NumSetting();
@@ -368,13 +372,7 @@ TEST_F(SessionProgramTest, TheFirstLogOnIsTheOnlyFirstRun) {
         ASSERT_NE(StartClient(L"Auto"), nullptr);
         ASSERT_TRUE(m_client.WaitForIdle());
         ShowBySecondStart();
-        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
-        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(startPage, run.firstStart)});
-        const auto requests = ApiRequests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + run.gameId + "&serverid="),
-                  std::string::npos)
-            << QueryOf(requests[0]);
+        ExpectOneStartPage(startPage, run.firstStart, run.gameId);
         // The update check waits a few seconds, then counts a counter that is not 0.
         EXPECT_TRUE(WaitUntil([&] { return NumSetting() == run.num; }, 60000)) << NumSetting();
         StopClient();
