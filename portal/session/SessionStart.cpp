@@ -34,6 +34,18 @@ CString FetchWithTimeouts(const CString& url) {
     return client.Get(url, text) == CHttpClient::kReplyReceived ? text : CString();
 }
 
+// Sets a flag for as long as the scope runs, an exception's way out included.
+class FlagForScope {
+public:
+    explicit FlagForScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagForScope() { m_flag = false; }
+    FlagForScope(const FlagForScope&) = delete;
+    FlagForScope& operator=(const FlagForScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 CString ChannelPage(const CString& host, const wchar_t* path, const CString& uid, const CString& suid) {
     return host + path + L"?uid=" + PercentEncodeValue(uid) + L"&suid=" + PercentEncodeValue(suid);
 }
@@ -57,6 +69,9 @@ CPortalSession::CPortalSession(ISessionHost& host, SessionSeams seams, SessionSe
     : m_host(host), m_seams(std::move(seams)), m_settings(std::move(settings)) {}
 
 void CPortalSession::Start(const CString& gameId, const CString& serverId, int autoLogin, bool online) {
+    // Before anything that can open a box; offline, the deferred work is
+    // left to the poll once this start is over.
+    FlagForScope underWay(m_startUnderWay);
     m_gameId = gameId;
     m_serverId = serverId;
     m_autoLogin = autoLogin;
@@ -82,6 +97,14 @@ void CPortalSession::StartDeferredWork(bool online) {
     if (!m_deferredStartDone) m_host.StartUpdateCheck();
     m_host.ArmAdvertTimer();
     m_deferredStartDone = true;
+}
+
+bool CPortalSession::LateStart() {
+    if (m_startUnderWay || m_deferredStartDone) return false;
+    FlagForScope underWay(m_startUnderWay);
+    if (m_autoLogin) LaunchStartPage(GetStartUrl());
+    StartDeferredWork(true);
+    return true;
 }
 
 void CPortalSession::OnShowWindow(bool show) {
@@ -146,7 +169,14 @@ void CPortalSession::LaunchStartPage(const CString& url) {
     if (m_host.LaunchCount() != 0) {
         m_host.OpenTab(page, 3, kGameLoadingTitle, 1);
     } else {
-        m_host.SetLaunchCount(1);
+        if (m_deferredStartDone) {
+            // The update check has taken its copy of 0 and counts nothing:
+            // the first run ends here, or every later one would be one too.
+            m_host.CountLaunch();
+        } else {
+            // In memory only: the update check, started after this, counts the run.
+            m_host.SetLaunchCount(1);
+        }
         m_host.LaunchPlayer(page, 1);
     }
 }

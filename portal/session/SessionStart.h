@@ -28,10 +28,14 @@ public:
     virtual void StartUpdateCheck() = 0;
     virtual void ArmAdvertTimer() = 0;
     // The launch counter, which the client keeps: 0 on the first run. The
-    // first run's start page sets it to 1 before the update check, started
-    // after it, takes its copy.
+    // first run's start page sets it to 1 in memory when the update check,
+    // started after it, takes its copy and counts the run.
     virtual int LaunchCount() const = 0;
     virtual void SetLaunchCount(int count) = 0;
+    // Counts one launch more and stores "num", as the first-run guide's click
+    // does: the first run's start page once the update check has taken its
+    // copy (of 0, which it never counts).
+    virtual void CountLaunch() = 0;
     // A reply that was read: what it says of the account stands from now
     // on, until the client's own dialogs change it.
     virtual void ApiReplyRead(const ApiReplyOutcome& outcome) = 0;
@@ -82,8 +86,13 @@ public:
     CString GetStartUrl();
     CString RequestStartUrl(const CString& storedMac, const CString& token, int isUpdate);
     void LaunchStartPage(const CString& url);
-    // The deferred work when online, once (the network poll calls it too).
+    // The deferred work when online, once.
     void StartDeferredWork(bool online);
+    // The network poll's late start, when it finds the network up: the start
+    // page (unless an "Auto" start still waits for its first show) and the
+    // deferred work, in a run that has done neither and has no start under
+    // way. False when there was nothing to do.
+    bool LateStart();
 
     const CString& GameId() const { return m_gameId; }
     const CString& ServerId() const { return m_serverId; }
@@ -104,4 +113,7 @@ private:
     bool m_macChanged = false;
     int m_autoLogin = 1;
     bool m_deferredStartDone = false;
+    // A start (Start or LateStart) is running: the missing player's box runs
+    // a message loop in which the network poll ticks.
+    bool m_startUnderWay = false;
 };

@@ -34,6 +34,10 @@ void CMainSessionHost::SetLaunchCount(int count) {
     m_main.State().SetNum(count);
 }
 
+void CMainSessionHost::CountLaunch() {
+    m_main.State().CountLaunch();
+}
+
 void CMainSessionHost::ApiReplyRead(const ApiReplyOutcome& outcome) {
     ClientState& state = m_main.State();
     state.SetAccountBound(outcome.accountBound);

@@ -18,6 +18,7 @@ public:
     void ArmAdvertTimer() override;
     int LaunchCount() const override;
     void SetLaunchCount(int count) override;
+    void CountLaunch() override;
     void ApiReplyRead(const ApiReplyOutcome& outcome) override;
 
 private:

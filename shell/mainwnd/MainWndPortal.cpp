@@ -55,10 +55,7 @@ void CMainWnd::OnNetworkPollTimer() {
     const bool online = m_state.CheckNetwork();
     // The first poll that finds the network up in a run that has not done its
     // deferred start, even when a fetch elsewhere saw the change first.
-    if (!online || !m_session || m_session->DeferredStartDone()) return;
-    // While an "Auto" start waits for its first show, the show fetches the start page.
-    if (m_session->AutoLogin()) m_session->LaunchStartPage(m_session->GetStartUrl());
-    m_session->StartDeferredWork(true);
+    if (!online || !m_session || !m_session->LateStart()) return;
     ReloadGamesPanel();
     CopySessionState();
 }

@@ -132,6 +132,13 @@ protected:
         EXPECT_TRUE(m_client.WaitForExit());
     }
     bool MainVisible() const { return GetWindowState(m_main).visible; }
+    // A second start of the program shows the running client, as the user's would.
+    void ShowBySecondStart() {
+        Process second = Process::Start(m_folder / L"Velbox.exe");
+        EXPECT_TRUE(second.WaitForExit());
+        EXPECT_TRUE(WaitUntil([&] { return MainVisible(); })) << "the second start did not show the client";
+        EXPECT_TRUE(m_client.WaitForIdle());
+    }
 
     std::vector<std::string> ApiRequests() const { return m_portal.RequestsFor("/", m_api.port); }
     // The command lines the player was started with, after its name.
@@ -150,6 +157,16 @@ protected:
     // The line the client starts the player with for url, after the program name.
     std::string PlayerLine(const CString& url, bool firstStart = false) const {
         return Narrow(HexHandle(m_main) + L" " + url + (firstStart ? L",1" : L",0"));
+    }
+    // The client's one API request sent gameId, and the player was started
+    // once, with url, as the first start or not.
+    void ExpectOneStartPage(const CString& url, bool firstStart, const char* gameId) const {
+        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
+        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(url, firstStart)});
+        const auto requests = ApiRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + gameId + "&serverid="), std::string::npos)
+            << QueryOf(requests[0]);
     }
     int NumSetting() const {
         return static_cast<int>(::GetPrivateProfileIntW(L"main", L"num", -1, m_folder.ConfigIni()));
@@ -284,13 +301,7 @@ TEST_F(SessionProgramTest, AnAutoStartAsksAtTheFirstShowOnly) {
     EXPECT_EQ(ApiRequests().size(), 0u) << "asked before the first show";
     EXPECT_TRUE(PlayerStarts().empty());
 
-    const auto showBySecondStart = [&] {
-        Process second = Process::Start(m_folder / L"Velbox.exe");
-        EXPECT_TRUE(second.WaitForExit());
-        EXPECT_TRUE(WaitUntil([&] { return MainVisible(); })) << "the second start did not show the client";
-        EXPECT_TRUE(m_client.WaitForIdle());
-    };
-    showBySecondStart();
+    ShowBySecondStart();
     EXPECT_EQ(ApiRequests().size(), 1u);
     EXPECT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); }));
     EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(startPage)});
@@ -298,7 +309,7 @@ TEST_F(SessionProgramTest, AnAutoStartAsksAtTheFirstShowOnly) {
     // The player's F10 hides it; a later show asks nothing more.
     ASSERT_TRUE(SendCopyData(m_main, CD_TOGGLE_MAIN, CString()));
     ASSERT_TRUE(WaitUntil([&] { return !MainVisible(); }));
-    showBySecondStart();
+    ShowBySecondStart();
     EXPECT_EQ(ApiRequests().size(), 1u);
     EXPECT_EQ(PlayerStarts().size(), 1u);
 }
@@ -350,18 +361,42 @@ TEST_F(SessionProgramTest, AFirstRunWithAStartPageIsTheOnlyFirstRun) {
         ::DeleteFileW(m_folder / L"Velstage.exe.starts");
         UseNewPortalHost(reply);
         ASSERT_NE(StartClient(), nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return !PlayerStarts().empty(); })) << "no player started";
-        EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(startPage, run.firstStart)});
-        const auto requests = ApiRequests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + run.gameId + "&serverid="),
-                  std::string::npos)
-            << QueryOf(requests[0]);
+        ExpectOneStartPage(startPage, run.firstStart, run.gameId);
         if (run.firstStart) {
             // The update check waits a few seconds before it counts the start.
             EXPECT_TRUE(WaitUntil([&] { return NumSetting() == 2; }, 60000)) << NumSetting();
         }
         ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
         StopClient();
+    }
+}
+
+// Two log-ons on a first run, each the "Auto" start shown by the user: the
+// update check starts with the session while the counter is 0 and counts
+// nothing, so the first show's start page ends the first run itself. The
+// second log-on is a later run: no "tuiguang", no first start, and the
+// update check counts it.
+TEST_F(SessionProgramTest, TheFirstLogOnIsTheOnlyFirstRun) {
+    ::WritePrivateProfileStringW(L"main", L"num", L"0", m_folder.ConfigIni());
+    const CString startPage = L"http://127.0.0.1:9/logon/?gid=5&sid=2";
+    const std::string reply = Reply("\"tester\"", JsonUrl(startPage.GetString()));
+    struct Run {
+        const char* name;
+        bool firstStart;
+        const char* gameId;  // as sent
+        int num;             // "num" once the run's update check is through
+    };
+    for (const Run& run : {Run{"first log-on", true, "tuiguang", 1}, Run{"second log-on", false, "", 2}}) {
+        SCOPED_TRACE(run.name);
+        ::DeleteFileW(m_folder / L"Velstage.exe.starts");
+        UseNewPortalHost(reply);
+        ASSERT_NE(StartClient(L"Auto"), nullptr);
+        ASSERT_TRUE(m_client.WaitForIdle());
+        ShowBySecondStart();
+        ExpectOneStartPage(startPage, run.firstStart, run.gameId);
+        // The update check waits a few seconds, then counts a counter that is not 0.
+        EXPECT_TRUE(WaitUntil([&] { return NumSetting() == run.num; }, 60000)) << NumSetting();
+        StopClient();
+        EXPECT_EQ(NumSetting(), run.num);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,9 +27,11 @@ public:
     void OpenGamesPanel(const CString& url) override { calls.push_back(L"panel " + url); }
     void OpenTab(const CString& url, int kind, const CString& title, int select) override {
         calls.push_back(FormatString(L"tab %d %d %ls %ls", kind, select, title.GetString(), url.GetString()));
+        if (kind == 3) PlayerStarting();
     }
     void LaunchPlayer(const CString& url, int firstStart) override {
         calls.push_back(FormatString(L"player %d %ls", firstStart, url.GetString()));
+        PlayerStarting();
     }
     void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) override {
         calls.push_back(FormatString(L"game %ls %ls %d", gameId.GetString(), serverId.GetString(), noShow));
@@ -40,12 +43,26 @@ public:
     void ArmAdvertTimer() override { calls.push_back(L"ads"); }
     int LaunchCount() const override { return launchCount; }
     void SetLaunchCount(int count) override { launchCount = count; }
+    void CountLaunch() override {
+        calls.push_back(L"count stored");
+        ++launchCount;
+    }
     void ApiReplyRead(const ApiReplyOutcome& outcome) override { replies.push_back(outcome); }
 
     std::vector<CString> calls;
     int launchCount = 4;
     int countAtUpdateCheck = -1;  // the copy the update check takes
     std::vector<ApiReplyOutcome> replies;
+    // What runs while a player starts: a missing player's box runs a message
+    // loop, in which the client's timers tick.
+    std::function<void()> whilePlayerStarts;
+
+private:
+    void PlayerStarting() {
+        if (!whilePlayerStarts) return;
+        auto run = std::move(whilePlayerStarts);
+        run();
+    }
 };
 
 // The query's values by key, in their order.
@@ -266,4 +283,84 @@ TEST_F(SessionStart, IsUpdateIsOneOnceTheKeyWasSet) {
     ASSERT_EQ(m_requests.size(), 2u);
     EXPECT_NE(m_requests[0].Find(L"&is_update=-1&"), -1);
     EXPECT_NE(m_requests[1].Find(L"&is_update=1&"), -1);
+}
+
+// The first run's start page ends the first run for good, as the guide's
+// click would, only where the update check has already taken its copy of 0
+// (which it never counts): after an "Auto" start's first show. Where the
+// update check starts after it, the page counts in memory and the update
+// check counts the run.
+TEST_F(SessionStart, TheFirstRunsStartPageIsStoredOnlyAfterTheUpdateCheckTookItsCopy) {
+    WriteBaseInfo(kMac);
+    const wchar_t kPlayer[] = L"player 1 http://g.example/s";
+    struct Case {
+        const char* name;
+        int autoLogin;
+        bool online;
+        bool startPageAtStart;  // the reply at start names the page; else it fails
+        bool lateStart;         // the network poll finds the network up after the start
+        int countAtUpdateCheck;
+        std::vector<CString> lastCalls;
+    };
+    const Case cases[] = {
+        {"auto start online, then the first show", 0, true, true, false, 0,
+         Calls({L"update", L"ads", L"count stored", kPlayer})},
+        {"auto start offline, the poll, then the first show", 0, false, true, true, 0,
+         Calls({L"update", L"ads", L"count stored", kPlayer})},
+        {"start offline, the page at the poll", 1, false, false, true, 1, Calls({kPlayer, L"update", L"ads"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host = RecordingHost();
+        m_host.launchCount = 0;
+        m_reply = c.startPageAtStart ? CString(kReply) : CString();
+        CPortalSession& session = Session();
+        session.Start(L"", L"", c.autoLogin, c.online);
+        m_reply = kReply;
+        if (c.lateStart) {
+            EXPECT_TRUE(session.LateStart());
+        }
+        session.OnShowWindow(true);
+        ASSERT_GE(m_host.calls.size(), c.lastCalls.size());
+        EXPECT_EQ(std::vector<CString>(m_host.calls.end() - c.lastCalls.size(), m_host.calls.end()), c.lastCalls);
+        EXPECT_EQ(m_host.countAtUpdateCheck, c.countAtUpdateCheck);
+        EXPECT_EQ(m_host.launchCount, 1);
+    }
+}
+
+// A player's start can open a box whose loop runs the network poll: while
+// the start, or the poll's late start after an offline one, is under way,
+// the poll does nothing.
+TEST_F(SessionStart, ThePollDoesNothingWhileAStartIsUnderWay) {
+    WriteBaseInfo(kMac);
+    struct Case {
+        const char* name;
+        bool online;  // at the start; offline, the start's request fails and the poll's late start opens the page
+    };
+    for (const Case& c : {Case{"the start", true}, Case{"the poll's late start", false}}) {
+        SCOPED_TRACE(c.name);
+        m_host = RecordingHost();
+        m_requests.clear();
+        m_reply = c.online ? CString(kReply) : CString();
+        CPortalSession& session = Session();
+        bool ranInTheBox = true;
+        m_host.whilePlayerStarts = [&] { ranInTheBox = session.LateStart(); };
+        session.Start(L"", L"", 1, c.online);
+        m_reply = kReply;
+        // Offline, the deferred work is left to the poll.
+        if (!c.online) {
+            EXPECT_TRUE(session.LateStart());
+        }
+        EXPECT_FALSE(ranInTheBox) << "the poll started the session again from the box";
+        EXPECT_EQ(m_requests.size(), c.online ? 1u : 2u) << "one API request that names the page";
+        EXPECT_FALSE(session.LateStart());
+        EXPECT_TRUE(session.DeferredStartDone());
+        size_t updates = 0, tabs = 0;
+        for (const CString& call : m_host.calls) {
+            updates += call == L"update";
+            tabs += call.Find(L"tab 3 ") == 0;
+        }
+        EXPECT_EQ(updates, 1u);
+        EXPECT_EQ(tabs, 1u) << "one start page";
+    }
 }

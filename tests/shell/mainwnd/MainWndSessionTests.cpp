@@ -2,16 +2,21 @@
 // the portal host (a private port of the loopback portal with a canned
 // reply), the reply's start page reaches a player, its flags the toolbar; a
 // MAC that changed sends nothing; an "Auto" start waits for the first show;
-// an offline start does its deferred start at the first online poll.
+// an offline start does its deferred start at the first online poll, and a
+// poll that ticks under a box the start opened starts nothing again.
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "portal/session/UserBaseInfo.h"
 #include "portal/players/PlayerLaunch.h"
+#include "shell/message/Message.h"
+#include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/ModalScript.h"
 
 using namespace harness;
 
@@ -24,6 +29,17 @@ const char kReply[] =
     "{\"userid\":\"77\",\"isBind\":1,\"isTgReg\":0,\"username\":\"tester\","
     "\"url\":\"http:\\/\\/games.example.test\\/play\\/?gid=5&sid=2\",\"is_qiandao\":\"0\"}";
 const char kApiPath[] = "/?m=boxnusk&c=boxnuskapi&a=index*";
+
+BOOL CALLBACK CloseOneBox(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0 && ::IsWindowVisible(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+// The user's answer to every box of this thread that is up.
+void CloseBoxes() {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseOneBox, 0);
+}
 
 class MainWndSessionTest : public MainWndTest {
 protected:
@@ -60,7 +76,8 @@ protected:
         m_portal.AddRoute(route);
     }
 
-    CMainWnd& CreateSessionMain() {
+    // adjust, when given, changes the seams last.
+    CMainWnd& CreateSessionMain(const std::function<void(MainWndSeams&)>& adjust = nullptr) {
         MainWndSeams seams = RecordingSeams();
         seams.session.identity.macAddress = seams.updateCheck.macAddress = [this] { return m_mac; };
         seams.client.isNetworkAlive = seams.updateCheck.isNetworkAlive = [this] { return m_online; };
@@ -77,6 +94,7 @@ protected:
             m_commandLines.push_back(commandLine);
             return nullptr;
         };
+        if (adjust) adjust(seams);
         return CreateMain(seams);
     }
     void PlacePlayerProgram() {
@@ -254,4 +272,73 @@ TEST_F(MainWndSessionTest, AnOfflineFirstRunEndedByTheGuideOpensOneStartPageOnce
     EXPECT_TRUE(WaitUntil([&] { return ReadSetting(L"num") == L"2"; }, 30000))
         << ReadSetting(L"num").GetString();
     EXPECT_TRUE(WaitUntil([&] { return main.State().Num() == 2; }));
+}
+
+// The log-on start on a first run: the update check starts with the session
+// and takes the counter while it is 0, which it never counts; the first show
+// opens the start page as the first start and so ends the first run for good,
+// stored as the guide's click would.
+TEST_F(MainWndSessionTest, AnAutoStartsFirstShowEndsTheFirstRunForGood) {
+    WriteSetting(L"num", L"0");
+    PlacePlayerProgram();
+    CMainWnd& main = CreateSessionMain();
+    main.StartSession(CString(), CString(), FALSE);
+    ASSERT_EQ(main.State().Num(), 0);
+
+    main.ShowWindow(SW_SHOW);
+    ASSERT_EQ(m_commandLines.size(), 1u);
+    EXPECT_EQ(m_commandLines[0],
+              ComposePlayerCommandLine(ProgramDir() + L"Velstage.exe", Main(), kStartPage, true));
+    EXPECT_EQ(main.State().Num(), 1);
+    EXPECT_EQ(ReadSetting(L"num"), L"1");
+}
+
+// The missing player's box runs a message loop, in which the network-poll
+// timer ticks: for the start, and for the poll's own late start after an
+// offline one, the tick under the box asks nothing and opens nothing again.
+TEST_F(MainWndSessionTest, ThePollTickingUnderTheMissingPlayersBoxStartsNothingAgain) {
+    struct Case {
+        const char* name;
+        bool online;  // at the start; offline, the start gets no reply and the poll's late start opens the page
+    };
+    for (const Case& c : {Case{"the start", true}, Case{"the poll's late start", false}}) {
+        SCOPED_TRACE(c.name);
+        int boxes = 0;
+        m_online = c.online;
+        AnswerApi(c.online ? 200 : 503, c.online ? kReply : "");
+        // No player program: the client's own box, its real loop.
+        CMainWnd& main = CreateSessionMain([&](MainWndSeams& seams) {
+            seams.client.clientMessage = [&](IClientHost& host, const CString& text, const CString& link) {
+                ++boxes;
+                return RunClientMessage(host, text, link);
+            };
+        });
+        ShowMain();
+
+        ModalScript user;
+        user.Until([] { return FindBox() != nullptr; }, "the box")
+            .Do([&] { main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0); })
+            .Do([] { CloseBoxes(); });
+        user.Start();
+        size_t before = ApiRequests().size();
+        main.StartSession(CString(), CString(), TRUE);
+        if (!c.online) {
+            EXPECT_EQ(boxes, 0) << "the start opened the box already";
+            AnswerApi(200, kReply);
+            before = ApiRequests().size();
+            m_online = true;
+            main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+        }
+        EXPECT_TRUE(user.Finished()) << user.StoppedAt();
+        EXPECT_FALSE(user.Forced()) << "a box was left up";
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(ApiRequests().size(), before + 1);
+        EXPECT_TRUE(m_commandLines.empty());
+
+        // The deferred start is done: later ticks ask nothing more.
+        main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+        EXPECT_EQ(ApiRequests().size(), before + 1);
+        EXPECT_EQ(boxes, 1);
+        DestroyMain();
+    }
 }
