@@ -1,6 +1,7 @@
 #include "alarm/ClockInput.h"
 
 #include "alarm/DueCheck.h"
+#include "shell/common/InputRules.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ CString NormalizeClockTask(const CString& task) {
     if (task.IsEmpty()) return CString(kDefaultTask);
     std::wstring line = task.str();
     for (wchar_t& ch : line) {
-        if (ch < L' ' || ch == 0x7F) ch = L' ';
+        if (IsControlCharacter(ch) || ch == 0x2028 || ch == 0x2029) ch = L' ';
     }
     return CString(std::move(line));
 }

@@ -21,8 +21,10 @@ enum class ClockField { kNone, kRepeat, kHour, kMinute };
 // (repeat, hour, minute); kNone when all three are valid.
 ClockField FindInvalidClockField(const CString& repeat, const CString& hour, const CString& minute);
 
-// The task as stored: control characters (line breaks, tabs) become blanks;
-// an empty task becomes "闹钟". Blanks are kept as typed.
+// The task as stored: control characters (C0 with its line breaks and tabs,
+// DEL and C1) and the line and paragraph separators U+2028 and U+2029 (line
+// breaks by another name) become blanks; an empty task becomes "闹钟".
+// Blanks are kept as typed.
 CString NormalizeClockTask(const CString& task);
 
 extern const wchar_t kDefaultTask[];  // "闹钟"

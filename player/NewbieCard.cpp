@@ -17,7 +17,7 @@ CString NormalizeCardReply(const CString& reply) {
     if (text.IsEmpty() || text.GetLength() > kMaxCardLength) return L"-1";
     for (int i = 0; i < text.GetLength(); ++i) {
         const wchar_t c = text[i];
-        if (c <= L' ' || c == 0x7F || c == L'<' || (c >= 0x80 && c < 0xA0) || c == 0x3000) return L"-1";
+        if (IsUnicodeWhiteSpace(c) || IsControlCharacter(c) || c == L'<') return L"-1";
     }
     return text;
 }

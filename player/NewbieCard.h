@@ -16,7 +16,8 @@ enum class CardOutcome {
 };
 
 // The reply as the card shows it: line ends dropped; a reply that cannot be
-// a card number (empty, over 64 characters, with a blank, a control
+// a card number (empty, over 64 characters, with a blank of any kind
+// (IsUnicodeWhiteSpace: U+00A0, U+2028, U+3000 and the like), a control
 // character or "<", such as an error page) becomes "-1".
 CString NormalizeCardReply(const CString& reply);
 CardOutcome ClassifyCardReply(const CString& normalizedReply);

@@ -24,7 +24,8 @@ CString IconFileName(const CString& iconUrl) {
 }
 
 CString ShortcutFileName(const CString& gameName, const CString& serverName, int folderLength) {
-    const CString joined = gameName + L"-" + serverName;
+    // Half a surrogate pair is no character a file name may hold: it goes like a refused one.
+    const CString joined = ReplaceLoneSurrogates(gameName + L"-" + serverName, L'_');
     CString stem;
     for (const wchar_t c : joined.str()) stem += IsRefusedInFileName(c) ? L'_' : c;
     // Folder, backslash, stem and ".lnk" within MAX_PATH with its terminating zero.

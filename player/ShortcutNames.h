@@ -10,7 +10,8 @@
 CString IconFileName(const CString& iconUrl);
 
 // "<game name>-<server name>.lnk" with the characters refused in a file name
-// (IsRefusedInFileName) as "_", trailing dots and blanks dropped and a device
+// (IsRefusedInFileName) and lone surrogates as "_", trailing dots and blanks
+// dropped and a device
 // name (IsDeviceName) or a leading ".." given a "_" in front; cut by code
 // point so that the folder, a backslash and the name stay under MAX_PATH.
 // Empty when no name fits.

@@ -7,7 +7,7 @@ CString EncodeUrlForCommandLine(const CString& url) {
     CString encoded;
     for (int i = 0; i < url.GetLength(); ++i) {
         const wchar_t ch = url[i];
-        if (ch <= L' ' || ch == L'"') {
+        if (IsControlCharacter(ch) || ch == L' ' || ch == L'"') {
             // Neither is a plain character of the value encoder: it comes out as "%XX".
             encoded += PercentEncodeValue(CString(ch));
         } else {

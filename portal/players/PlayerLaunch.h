@@ -12,8 +12,9 @@
 
 #include "framework/CString.h"
 
-// The URL as it goes into the launch argument: blanks, control characters and
-// double quotes percent-encoded, everything else as it is. The player reports
+// The URL as it goes into the launch argument: blanks, control characters (C0,
+// DEL and C1: IsControlCharacter) and double quotes percent-encoded as UTF-8,
+// everything else as it is. The player reports
 // this form back with its window; the client finds its pending launch by it.
 CString EncodeUrlForCommandLine(const CString& url);
 

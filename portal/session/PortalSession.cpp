@@ -24,10 +24,6 @@ CString StripSeparator(const CString& text, wchar_t separator) {
     }
 }
 
-bool IsControl(wchar_t c) {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
-
 // A reader of one flat JSON object: members whose values are strings or bare
 // tokens (numbers, true, false, null). Nested values make the text invalid.
 class FlatJsonReader {
@@ -200,13 +196,6 @@ ApiReply ParseApiReply(const CString& text) {
     reply.url = member(L"url");
     reply.isQiandao = member(L"is_qiandao");
     return reply;
-}
-
-bool IsAcceptableUserName(const CString& name) {
-    for (wchar_t c : name.str()) {
-        if (IsControl(c)) return false;
-    }
-    return true;
 }
 
 ApiReplyOutcome DecideApiReply(const CString& text) {

@@ -59,12 +59,10 @@ struct ApiReplyOutcome {
     CString startUrl;          // accepted start page, else empty
     bool accountBound = true;  // false only for isBind "0" with isTgReg "1"
     bool signInDone = false;   // is_qiandao "0"
-    bool userNameAccepted = false;
+    bool userNameAccepted = false;  // the name passes IsAcceptableUserName
     CString userName;
 };
 ApiReplyOutcome DecideApiReply(const CString& text);
-// A name the settings file can hold as one value: no control characters.
-bool IsAcceptableUserName(const CString& name);
 
 // The token the check-in dialog sends: the hardware hash when there is one.
 CString ChooseHwToken(bool haveHash, const CString& hash, const CString& token);

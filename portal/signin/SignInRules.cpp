@@ -94,10 +94,7 @@ bool DecodeUserName(const CString& encoded, CString& name) {
     // one character; half of one, or bytes that are no UTF-8, refuse the
     // name instead of turning into replacement characters.
     CString decoded;
-    if (!PercentDecodeUtf8(encoded, decoded)) return false;
-    for (wchar_t ch : decoded.str()) {
-        if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029) return false;
-    }
+    if (!PercentDecodeUtf8(encoded, decoded) || !IsAcceptableUserName(decoded)) return false;
     name = decoded;
     return true;
 }
@@ -123,17 +120,24 @@ CString UrlOrigin(const CString& url) {
     scheme.MakeLower();
     CString authority = url.Mid(hostStart, end - hostStart);
     authority.MakeLower();
-    const int colon = authority.ReverseFind(L':');
-    // "http://:80" names a port and no host.
-    if (colon == 0) return CString();
-    if (colon >= 0) {
-        const CString port = authority.Mid(colon + 1);
+    // The port follows the host: after an IPv6 literal's "]", else after the first ":".
+    int hostEnd = authority.Find(L':');
+    if (authority[0] == L'[') {
+        hostEnd = authority.Find(L']') + 1;
+        // No "]", or "[]": no host.
+        if (hostEnd < 3) return CString();
+    }
+    if (hostEnd < 0) hostEnd = authority.GetLength();
+    if (hostEnd == 0) return CString();
+    if (hostEnd < authority.GetLength()) {
+        if (authority[hostEnd] != L':') return CString();
+        const CString port = authority.Mid(hostEnd + 1);
         if (port.IsEmpty()) return CString();
         for (int i = 0; i < port.GetLength(); ++i) {
             if (port[i] < L'0' || port[i] > L'9') return CString();
         }
         if ((scheme == L"http" && port == L"80") || (scheme == L"https" && port == L"443")) {
-            authority = authority.Left(colon);
+            authority = authority.Left(hostEnd);
         }
     }
     return scheme + L"://" + authority;

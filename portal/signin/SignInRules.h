@@ -72,19 +72,22 @@ struct LoginNewWindow {
 // Activation (mode 2): an address on the portal or client host holding
 // "&a=jihuo&action=fin" is the result; the user name is the text after
 // "&name=" to the end, percent-decoded as UTF-8, and only when it decodes to
-// a text without control characters.
+// a name (DecodeUserName) that is not empty.
 LoginNewWindow ChooseLoginNewWindow(const CString& url, int mode, const PortalHosts& hosts);
 
 // Percent-decoding as UTF-8 of a name handed over in an address, by code
 // point (PercentDecodeUtf8); false for a broken escape, bytes that are no
-// UTF-8, a lone surrogate, or any control character (a name becomes a line
-// of the settings file).
+// UTF-8, or a name the user-name rule refuses (IsAcceptableUserName: the
+// same rule the portal's reply passes).
 bool DecodeUserName(const CString& encoded, CString& name);
 
 // "scheme://host[:port]" of an absolute address in lower case, the default
-// port left out; empty when the text has no such origin, an empty host
-// ("http://:80") or a user part ("user@host"), so that no text can pass as a
-// host it only starts with.
+// port left out; the host is a bracketed IPv6 literal or the authority up to
+// its first ":", and the port, when a ":" follows the host, is all the rest
+// in digits. Empty when the text has no such origin, an empty host
+// ("http://:80", "http://::80"), an empty or other port ("http://a:b:80") or a
+// user part ("user@host"), so that no text can pass as a host it only starts
+// with.
 CString UrlOrigin(const CString& url);
 // Whether url's origin is that of a host base ("http://host[:port]").
 bool IsOnHost(const CString& url, const CString& hostBase);

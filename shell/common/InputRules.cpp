@@ -1,5 +1,6 @@
 #include "shell/common/InputRules.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -13,14 +14,13 @@ bool IsLowSurrogate(wchar_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-bool IsWhiteSpace(wchar_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+bool IsInvisibleFormatCharacter(wchar_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-bool IsControl(wchar_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+bool IsAsciiDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
 }
 
 bool IsAsciiLetterOrDigit(wchar_t c) {
@@ -40,20 +40,115 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     return true;
 }
 
-// The host of the authority that starts at authorityStart: without a user
-// part and without a port (from the first ":", or the first after the
-// closing bracket of an IPv6 literal).
-std::wstring HostOf(const std::wstring& url, size_t authorityStart) {
-    size_t end = authorityStart;
-    while (end < url.size() && url[end] != L'/' && url[end] != L'?' && url[end] != L'#') ++end;
-    std::wstring host = url.substr(authorityStart, end - authorityStart);
-    const size_t at = host.rfind(L'@');
-    if (at != std::wstring::npos) host.erase(0, at + 1);
-    const size_t bracket = (!host.empty() && host[0] == L'[') ? host.find(L']') : 0;
-    if (bracket == std::wstring::npos) return host;
-    const size_t colon = host.find(L':', bracket);
-    if (colon != std::wstring::npos) host.erase(colon);
-    return host;
+// The value of a text of one to mostDigits ASCII decimal digits.
+bool ReadDecimal(const std::wstring& text, size_t mostDigits, unsigned& value) {
+    if (text.empty() || text.size() > mostDigits) return false;
+    value = 0;
+    for (wchar_t c : text) {
+        if (!IsAsciiDigit(c)) return false;
+        value = value * 10 + static_cast<unsigned>(c - L'0');
+    }
+    return true;
+}
+
+// One number of a dotted IPv4 address: 0-255 in decimal, without the
+// leading zeros that would make browsers read it as octal.
+bool IsIpv4Number(const std::wstring& text) {
+    unsigned value = 0;
+    return ReadDecimal(text, 3, value) && value <= 255 && (text.size() == 1 || text[0] != L'0');
+}
+
+// A port: 1-65535 in at most five decimal digits.
+bool IsPortNumber(const std::wstring& text) {
+    unsigned value = 0;
+    return ReadDecimal(text, 5, value) && value >= 1 && value <= 65535;
+}
+
+// Four decimal numbers 0-255 separated by dots.
+bool IsDottedIpv4(const std::wstring& host) {
+    size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const size_t dot = host.find(L'.', start);
+        const bool last = part == 3;
+        if (last != (dot == std::wstring::npos)) return false;
+        const size_t end = last ? host.size() : dot;
+        if (!IsIpv4Number(host.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The colon form of an IPv6 address: eight groups of one to four hex digits,
+// or fewer with one "::" standing for the rest, the last two groups possibly
+// written as a dotted IPv4 address.
+bool IsIpv6(const std::wstring& text) {
+    const size_t size = text.size();
+    size_t i = 0;
+    int groups = 0;
+    bool elided = false;
+    if (text.compare(0, 2, L"::") == 0) {
+        elided = true;
+        i = 2;
+    }
+    while (i < size) {
+        const size_t start = i;
+        while (i < size && HexDigitValue(text[i]) >= 0) ++i;
+        if (i < size && text[i] == L'.') {
+            if (!IsDottedIpv4(text.substr(start))) return false;
+            groups += 2;
+            break;
+        }
+        if (i == start || i - start > 4) return false;
+        ++groups;
+        if (i == size) break;
+        if (text[i] != L':') return false;
+        if (++i == size) return false;
+        if (text[i] == L':') {
+            if (elided) return false;
+            elided = true;
+            ++i;
+        }
+    }
+    return elided ? groups <= 7 : groups == 8;
+}
+
+// A host name: labels of ASCII letters, digits, '-', '_' and any character
+// from U+0080 up, separated by single dots. Characters the address rule
+// refuses are refused before this.
+bool IsHostName(const std::wstring& host) {
+    bool labelStarted = false;
+    for (wchar_t c : host) {
+        if (c == L'.') {
+            if (!labelStarted) return false;
+            labelStarted = false;
+        } else if (IsAsciiLetterOrDigit(c) || c == L'-' || c == L'_' || c >= 0x80) {
+            labelStarted = true;
+        } else {
+            return false;
+        }
+    }
+    return labelStarted;
+}
+
+// Host and optional port of an address's authority: a bracketed IPv6
+// address, or a name, the name of only digits and dots an IPv4 address.
+bool IsWebAuthority(const std::wstring& authority) {
+    size_t portAt = 0;
+    if (!authority.empty() && authority[0] == L'[') {
+        const size_t close = authority.find(L']');
+        if (close == std::wstring::npos || !IsIpv6(authority.substr(1, close - 1))) return false;
+        portAt = close + 1;
+    } else {
+        portAt = std::min(authority.find(L':'), authority.size());
+        const std::wstring host = authority.substr(0, portAt);
+        const bool numeric = host.find_first_not_of(L"0123456789.") == std::wstring::npos;
+        if (numeric ? !IsDottedIpv4(host) : !IsHostName(host)) return false;
+    }
+    if (portAt == authority.size()) return true;
+    if (authority[portAt] != L':') return false;
+    // An empty port is the scheme's own, as browsers read it.
+    const std::wstring port = authority.substr(portAt + 1);
+    return port.empty() || IsPortNumber(port);
 }
 
 // Code points from UTF-16: a pair as one, a lone surrogate as U+FFFD.
@@ -136,7 +231,8 @@ bool DecodeUtf8(const std::string& bytes, std::wstring& text) {
 }  // namespace
 
 bool IsRefusedInWebUrl(wchar_t c) {
-    return IsWhiteSpace(c) || IsControl(c) || c == L'"' || c == L'`' || c == L'<' || c == L'>' || c == L'\\';
+    return IsUnicodeWhiteSpace(c) || IsControlCharacter(c) || IsInvisibleFormatCharacter(c) || c == L'"' ||
+           c == L'`' || c == L'<' || c == L'>' || c == L'\\';
 }
 
 bool IsWebUrl(const CString& url) {
@@ -152,7 +248,9 @@ bool IsWebUrl(const CString& url) {
     for (wchar_t c : text) {
         if (IsRefusedInWebUrl(c)) return false;
     }
-    return !HostOf(text, authorityStart).empty();
+    if (HasLoneSurrogate(url)) return false;
+    const size_t authorityEnd = std::min(text.find_first_of(L"/?#", authorityStart), text.size());
+    return IsWebAuthority(text.substr(authorityStart, authorityEnd - authorityStart));
 }
 
 CString PercentEncodeValue(const CString& value) {
@@ -173,6 +271,23 @@ CString PercentEncodeValue(const CString& value) {
         }
     });
     return CString(std::move(encoded));
+}
+
+bool IsUnicodeWhiteSpace(wchar_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool IsControlCharacter(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool IsAcceptableUserName(const CString& name) {
+    for (wchar_t c : name.str()) {
+        if (IsControlCharacter(c) || c == 0x2028 || c == 0x2029) return false;
+    }
+    return !HasLoneSurrogate(name);
 }
 
 bool IsRefusedInFileName(wchar_t c) {
@@ -218,6 +333,18 @@ bool HasLoneSurrogate(const CString& text) {
         }
     }
     return false;
+}
+
+CString ReplaceLoneSurrogates(const CString& text, wchar_t replacement) {
+    std::wstring units = text.str();
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+            ++i;
+        } else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) {
+            units[i] = replacement;
+        }
+    }
+    return CString(std::move(units));
 }
 
 CString CutAtCodePoint(const CString& text, int maxLength) {

@@ -15,18 +15,30 @@
 
 // --- Addresses that may reach the shell or open a tab ---------------------
 
-// A character no such address may hold: whitespace of any kind (the Unicode
-// White_Space set, U+00A0 and U+3000 included), a control character (C0,
-// DEL, C1), the line and paragraph separators, '"', '`', '<', '>' and '\'.
+// A character no such address may hold: whitespace of any kind
+// (IsUnicodeWhiteSpace), a control character (IsControlCharacter), the
+// invisible format and direction characters (U+200B-U+200F, U+202A-U+202E,
+// U+2060-U+2064, U+2066-U+2069, U+FEFF: a right-to-left override shows the
+// user another address than the one opened), '"', '`', '<', '>' and '\'.
 // A double quote would split the browser's command line the shell builds.
 // An apostrophe is allowed: pages use it, and command lines quote with '"'.
 bool IsRefusedInWebUrl(wchar_t c);
 
 // An absolute "http://" or "https://" address (the scheme in any letter
-// case) whose host is not empty (the authority without a user part and
-// port: "http://:80" and "http://user@/" name none) and that holds no
-// refused character. Only such addresses become tabs, players or shell
-// calls.
+// case) that holds no refused character and no lone surrogate, whose
+// authority (up to the first "/", "?" or "#") is a host and an optional
+// port, and nothing else:
+// - the host is a name, a dotted IPv4 address or a bracketed IPv6 address.
+//   A name is labels separated by single dots, each of ASCII letters,
+//   digits, '-', '_' and characters from U+0080 up; a name of only digits
+//   and dots must be an IPv4 address, as browsers read such a host as one:
+//   four decimal numbers 0-255, without leading zeros (which browsers read
+//   as octal). An IPv6 address is the usual colon form, "::" and a final
+//   IPv4 part included, with no zone;
+// - a port is ":" and nothing (the scheme's own) or 1-65535 in digits;
+// - no '@': a user part's only use in these addresses is to hide where the
+//   host starts ('@' in the path or query is allowed).
+// Only such addresses become tabs, players or shell calls.
 bool IsWebUrl(const CString& url);
 
 // A value as it goes into an address we build (ids, names, page fields):
@@ -43,11 +55,12 @@ CString PercentEncodeValue(const CString& value);
 // the characters the file system reserves).
 bool IsRefusedInFileName(wchar_t c);
 
-// The text before its first dot, blanks (and tabs or line ends) before the
-// dot ignored, is a device
-// name in any letter case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9,
-// LPT0-LPT9 and COM or LPT with a superscript one, two or three. Windows
-// opens such a name, alone or with any extension, as the device.
+// The text before its first dot, the blanks, tabs, line ends, vertical tabs
+// and form feeds before the dot ignored (the zip layer may meet any of them
+// in an entry's name; dropping more names more devices, the safe side), is a
+// device name in any letter case: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// COM0-COM9, LPT0-LPT9 and COM or LPT with a superscript one, two or three.
+// Windows opens such a name, alone or with any extension, as the device.
 bool IsDeviceName(const CString& name);
 
 // The name ends in "." or " ": Windows drops those when it opens the name,
@@ -59,10 +72,30 @@ bool EndsInDotOrBlank(const CString& name);
 // trailing dot or blank, no device name and no lone surrogate.
 bool IsPlainFileName(const wchar_t* name);
 
+// --- Characters and names --------------------------------------------------
+
+// A character of the Unicode White_Space set: tab to carriage return, the
+// blank, U+0085, U+00A0, U+1680, U+2000-U+200A, the line and paragraph
+// separators U+2028 and U+2029, U+202F, U+205F and U+3000.
+bool IsUnicodeWhiteSpace(wchar_t c);
+
+// A control character: C0 (below U+0020), DEL or C1 (U+0080-U+009F).
+bool IsControlCharacter(wchar_t c);
+
+// A user's name as the portal or a page hands it over, which becomes a line
+// of the settings file and a text on screen: no control character, no line
+// or paragraph separator (U+2028, U+2029) and no lone surrogate. Empty passes;
+// a caller that needs a name refuses that on top.
+bool IsAcceptableUserName(const CString& name);
+
 // --- Text by code point ----------------------------------------------------
 
 // The text holds a surrogate code unit that is not part of a pair.
 bool HasLoneSurrogate(const CString& text);
+
+// The text with each surrogate code unit that is not part of a pair
+// replaced by the given character; pairs and everything else as they are.
+CString ReplaceLoneSurrogates(const CString& text, wchar_t replacement);
 
 // At most maxLength UTF-16 units of text, cut one unit shorter when the cut
 // would split a surrogate pair. Text within the length comes back as it is.

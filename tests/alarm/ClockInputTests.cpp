@@ -47,6 +47,11 @@ TEST(ClockInput, TheTaskIsStoredOnOneLine) {
         {L"", L"闹钟"},         {L"   ", L"   "},
         {L"打怪", L"打怪"},     {L"line one\r\nline two", L"line one  line two"},
         {L"a\tb\x7F", L"a b "},
+        // C1 controls, and line breaks by another name.
+        {L"a\x85"
+         L"b\x9F",
+         L"a b "},
+        {L"one\u2028two\u2029three", L"one two three"},
     };
     for (const auto& c : cases) EXPECT_EQ(NormalizeClockTask(c.typed), CString(c.stored));
 }

@@ -26,6 +26,15 @@ TEST(NewbieCard, RepliesAndWhatTheCardShows) {
         {"an HTML page", L"<html><body>Server error</body></html>", L"-1", CardOutcome::kFailed},
         {"a blank inside", L"AB 12", L"-1", CardOutcome::kFailed},
         {"a control character", L"AB\t12", L"-1", CardOutcome::kFailed},
+        // Blanks of every kind the address rule knows, alone or inside.
+        {"a no-break space", L"\u00A0", L"-1", CardOutcome::kFailed},
+        {"a line separator", L"\u2028", L"-1", CardOutcome::kFailed},
+        {"a narrow no-break space", L"AB\u202F12", L"-1", CardOutcome::kFailed},
+        {"an ogham space mark", L"\u1680", L"-1", CardOutcome::kFailed},
+        {"an em space", L"AB\u200312", L"-1", CardOutcome::kFailed},
+        {"a C1 control", L"AB\x85"
+                         L"12",
+         L"-1", CardOutcome::kFailed},
         {"64 characters", L"0123456789012345678901234567890123456789012345678901234567890123",
          L"0123456789012345678901234567890123456789012345678901234567890123", CardOutcome::kGranted},
         {"65 characters", L"01234567890123456789012345678901234567890123456789012345678901234", L"-1",
@@ -174,8 +183,17 @@ TEST(ShortcutNames, ShortcutFileNames) {
         {"not a device name", L"CONSOLE", L"S", L"CONSOLE-S.lnk"},
         {"trailing dots and blanks", L"Dragon", L"S3. . ", L"Dragon-S3.lnk"},
         {"empty names (no page read)", L"", L"", L"-.lnk"},
+        // Half a pair is no character: it goes like a refused one, a whole pair stays.
+        {"a lone surrogate", L"", CString(L"\xDF67"), L"-_.lnk"},
+        {"halves around a pair", CString(L"\xD83D" L"a\U0001F600"), CString(L"b\xDE00"),
+         L"_a\U0001F600-b_.lnk"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShortcutFileName(c.game, c.server, folder), c.file) << c.name;
+    for (const Case& c : cases) {
+        const CString file = ShortcutFileName(c.game, c.server, folder);
+        EXPECT_EQ(file, c.file) << c.name;
+        // The name is one the shortcut writer takes.
+        EXPECT_TRUE(IsPlainShortcutName(file)) << c.name;
+    }
 
     // 300 characters: cut so that folder, backslash and name stay under MAX_PATH.
     const CString longName = ShortcutFileName(CString(L'x', 300), L"S", folder);

@@ -45,6 +45,10 @@ TEST(PlayerLaunch, CommandLineIsThreeArgumentsEndingWithTheFlag) {
         {"tab encoded", L"http://g.cn/?a=1\t2", false, L"http://g.cn/?a=1%092,0"},
         {"commas kept", L"http://g.cn/?a=1,2", false, L"http://g.cn/?a=1,2,0"},
         {"backslashes before a quote", L"http://g.cn/\\\"x", false, L"http://g.cn/\\%22x,0"},
+        {"DEL and C1 controls encoded as UTF-8",
+         L"http://g.cn/?a=\x7F\x80\x9F"
+         L"b",
+         false, L"http://g.cn/?a=%7F%C2%80%C2%9Fb,0"},
     };
     for (const Case& c : cases) {
         const CString line = ComposePlayerCommandLine(kPlayer, kClient, c.url, c.firstStart);

@@ -6,6 +6,7 @@
 #include "portal/routing/NewWindowRoute.h"
 #include "portal/servers/PortalHosts.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WebAddressCases.h"
 
 namespace {
 
@@ -127,6 +128,30 @@ TEST(NewWindowRoute, HostileAddressesReachNeitherShellNorTab) {
         {"empty", L"", 0, Action::kDrop, nullptr},
     };
     ExpectRoutes(cases, std::size(cases), DefaultHosts());
+}
+
+// The web-address rule's lists, as a page's new window: a real address opens
+// a tab, or goes to the shell as a program link; a false host or port, a
+// user part, an invisible character or half a pair does neither.
+TEST(NewWindowRoute, OnlyRealHostsAndPortsOpenATabOrReachTheShell) {
+    const PortalHosts hosts = DefaultHosts();
+    for (const WebAddressCase& c : kGoodWebAddresses) {
+        const NewWindowRoute tab = RouteNewWindow(c.url, hosts, NewWindowAsker::kWebTab);
+        EXPECT_EQ(tab.rule, 8) << c.what;
+        EXPECT_STREQ(Name(tab.action), Name(Action::kWebTab)) << c.what;
+        EXPECT_EQ(tab.url, c.url) << c.what;
+        const CString program = CString(c.url) + L"#setup.exe";
+        const NewWindowRoute shell = RouteNewWindow(program, hosts, NewWindowAsker::kGamesPanel);
+        EXPECT_EQ(shell.rule, 6) << c.what;
+        EXPECT_STREQ(Name(shell.action), Name(Action::kShellOpen)) << c.what;
+    }
+    for (const WebAddressCase& c : kRefusedWebAddresses) {
+        for (const CString& url : {CString(c.url), CString(c.url) + L"#setup.exe"}) {
+            const NewWindowRoute route = RouteNewWindow(url, hosts, NewWindowAsker::kWebTab);
+            EXPECT_STREQ(Name(route.action), Name(Action::kDrop)) << c.what;
+            EXPECT_TRUE(route.url.IsEmpty()) << c.what;
+        }
+    }
 }
 
 TEST(NewWindowRoute, RegistrationRefreshesThePanelOnlyWhenAWebTabAsked) {

@@ -1,6 +1,6 @@
 // The sign-in dialogs' decisions as tables: the login dialog's navigation
-// markers and new windows, the check-in bridge's origin, and the signed
-// identity record (expected digests computed with Python's hashlib over the
+// markers and new windows, the user-name rule it shares with the portal's
+// reply, the check-in bridge's origin, and the signed identity record (expected digests computed with Python's hashlib over the
 // texts' code page 936 bytes).
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <random>
 #include <string>
 
+#include "portal/session/PortalSession.h"
 #include "portal/signin/SignInRules.h"
+#include "shell/common/InputRules.h"
 
 namespace {
 
@@ -165,6 +167,63 @@ TEST(LoginNewWindows, ADecodedNameNeverHoldsHalfAPairOrAReplacementItMade) {
     EXPECT_GT(taken, 1000) << "seed " << seed;
 }
 
+// A user's name reaches the settings file from the portal's reply and from
+// the login dialog's activation result: one rule judges both, so one table
+// runs through both ways in, with the rule itself beside them.
+TEST(UserNameRule, PortalReplyAndLoginNameByOneTable) {
+    const struct {
+        const char* what;
+        CString name;
+        bool accepted;
+    } cases[] = {
+        {"plain", L"player_1", true},
+        {"Chinese", L"\u738b\u5c0f\u4e8c", true},
+        {"blanks and an apostrophe", L"O'Neil the 2nd", true},
+        {"a no-break space is no control", L"a\u00a0b", true},
+        {"a pair beyond the first plane", L"\U0001F600x", true},
+        {"a replacement character sent as such", L"\uFFFD", true},
+        {"empty (a caller wanting a name refuses it on top)", L"", true},
+        {"a line break that would add a settings line", L"a\r\nUName=x", false},
+        {"a tab", L"a\tb", false},
+        {"NUL", CString(L"a\0b", 3), false},
+        {"DEL", L"a\x7F", false},
+        {"a C1 control", L"a\x85"
+                         L"b",
+         false},
+        {"the last C1 control", L"a\x9F", false},
+        {"a line separator", L"a\u2028b", false},
+        {"a paragraph separator", L"a\u2029b", false},
+        {"a lone high surrogate", CString(L"a\xD800" L"b"), false},
+        {"a lone low surrogate", CString(L"\xDC00"), false},
+        {"a high surrogate at the end", CString(L"b\xD83D"), false},
+    };
+    for (const auto& c : cases) {
+        // The portal's reply: JSON with every unit escaped, as a reply may write it.
+        CString json = L"{\"username\":\"";
+        for (wchar_t ch : c.name.str()) json += FormatString(L"\\u%04x", static_cast<unsigned>(ch));
+        json += L"\",\"url\":\"http://a/\"}";
+        const ApiReplyOutcome reply = DecideApiReply(json);
+        ASSERT_TRUE(reply.changed) << c.what;
+        EXPECT_EQ(reply.userNameAccepted, c.accepted) << c.what;
+        EXPECT_EQ(reply.userName, c.accepted ? c.name : CString()) << c.what;
+
+        // The login's activation result: ASCII escaped, the rest as it stands.
+        CString encoded;
+        for (wchar_t ch : c.name.str()) {
+            if (ch < 0x80) {
+                encoded += FormatString(L"%%%02X", static_cast<unsigned>(ch));
+            } else {
+                encoded += ch;
+            }
+        }
+        CString decoded = L"untouched";
+        EXPECT_EQ(DecodeUserName(encoded, decoded), c.accepted) << c.what;
+        EXPECT_EQ(decoded, c.accepted ? c.name : CString(L"untouched")) << c.what;
+
+        EXPECT_EQ(IsAcceptableUserName(c.name), c.accepted) << c.what;
+    }
+}
+
 TEST(CheckInBridgeOrigin, OnlyTheClientHostItselfAnswers) {
     const struct {
         CString location;
@@ -206,6 +265,9 @@ TEST(CheckInBridgeOrigin, OriginsNameAHost) {
         {L"https://a.example:443?x", L"https://a.example"},
         {L"http://a.example:8080#y", L"http://a.example:8080"},
         {L"http://127.0.0.1:40101", L"http://127.0.0.1:40101"},
+        {L"http://[::1]:8080/x", L"http://[::1]:8080"},
+        {L"http://[::1]/x", L"http://[::1]"},
+        {L"http://[::1]:80", L"http://[::1]"},
         // A port and no host, or nothing at all.
         {L"http://:80", L""},
         {L"http://:80/x", L""},
@@ -214,6 +276,12 @@ TEST(CheckInBridgeOrigin, OriginsNameAHost) {
         {L"http://:", L""},
         {L"http://", L""},
         {L"http://a.example:/", L""},
+        // The port is what follows the host, not the last ":".
+        {L"http://::80", L""},
+        {L"http://a:b:80/", L""},
+        {L"http://[::1]x/", L""},
+        {L"http://[]:80/", L""},
+        {L"http://[::1/", L""},
         {L"http://u@a.example/", L""},
         {L"a.example", L""},
     };

@@ -8,6 +8,7 @@
 #include "shell/common/ProfileList.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/WebAddressCases.h"
 
 namespace {
 
@@ -117,6 +118,19 @@ TEST(AdvLogic, LinkGoesToAGameTheBrowserOrNowhere) {
         EXPECT_EQ(route.action, c.action) << Narrow(c.url);
         EXPECT_EQ(route.gameId, c.gameId) << Narrow(c.url);
         EXPECT_EQ(route.serverId, c.serverId) << Narrow(c.url);
+    }
+}
+
+// The web-address rule's lists, as an advertisement's link and page: only a
+// real host and port reach the shell or are shown.
+TEST(AdvLogic, OnlyRealHostsAndPortsReachTheShell) {
+    for (const WebAddressCase& c : kGoodWebAddresses) {
+        EXPECT_EQ(RouteAdLink(c.url).action, AdLinkAction::kShellOpen) << c.what;
+        EXPECT_TRUE(IsShowableAdPage(c.url)) << c.what;
+    }
+    for (const WebAddressCase& c : kRefusedWebAddresses) {
+        EXPECT_EQ(RouteAdLink(c.url).action, AdLinkAction::kDrop) << c.what;
+        EXPECT_FALSE(IsShowableAdPage(c.url)) << c.what;
     }
 }
 

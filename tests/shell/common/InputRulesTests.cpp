@@ -12,12 +12,14 @@
 #include <cwchar>
 #include <cwctype>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "shell/common/InputRules.h"
 #include "shell/common/Shortcut.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/WebAddressCases.h"
 
 namespace {
 
@@ -64,7 +66,44 @@ std::wstring ForbiddenInAddresses() {
     for (wchar_t c = 0x7F; c <= 0x9F; ++c) forbidden += c;
     for (wchar_t c = 0x2000; c <= 0x200A; ++c) forbidden += c;
     forbidden += L"\u00A0\u1680\u2028\u2029\u202F\u205F\u3000";
+    // The invisible ones: zero-width, marks, embeddings, overrides, isolates, joiners.
+    for (wchar_t c = 0x200B; c <= 0x200F; ++c) forbidden += c;
+    for (wchar_t c = 0x202A; c <= 0x202E; ++c) forbidden += c;
+    for (wchar_t c = 0x2060; c <= 0x2064; ++c) forbidden += c;
+    for (wchar_t c = 0x2066; c <= 0x2069; ++c) forbidden += c;
+    forbidden += L"\uFEFF";
     return forbidden;
+}
+
+// The address's host and port, judged from the rule's words by patterns of
+// the test's own: a name of labels, a host of only digits and dots as four
+// numbers 0-255 (no leading zero), or brackets around hex digits, dots and
+// at least one ':'; then nothing, or ':' and nothing or a port 1-65535.
+// No '@' anywhere before the path.
+bool NamesARealHostAndPort(const std::wstring& url) {
+    static const std::wstring labelChar = std::wstring(L"[-_A-Za-z0-9") + wchar_t(0x80) + L"-" + wchar_t(0xFFFF) + L"]";
+    static const std::wregex name(labelChar + L"+(\\." + labelChar + L"+)*");
+    static const std::wregex ipv4(L"((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+                                  L"(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
+    static const std::wregex digitsAndDots(L"[0-9.]*");
+    static const std::wregex ipv6(L"\\[[0-9A-Fa-f.:]*:[0-9A-Fa-f.:]*\\]");
+    static const std::wregex hostThenPort(L"(\\[[^\\]]*\\]|[^:\\[]*)(:([0-9]*))?");
+    const size_t start = url.find(L"://") + 3;
+    const std::wstring authority = url.substr(start, url.find_first_of(L"/?#", start) - start);
+    std::wsmatch parts;
+    if (!std::regex_match(authority, parts, hostThenPort)) return false;
+    const std::wstring host = parts[1].str();
+    const std::wstring port = parts[3].str();
+    bool hostFits = false;
+    if (!host.empty() && host[0] == L'[') {
+        hostFits = std::regex_match(host, ipv6);
+    } else if (std::regex_match(host, digitsAndDots)) {
+        hostFits = std::regex_match(host, ipv4);
+    } else {
+        hostFits = std::regex_match(host, name);
+    }
+    const bool portFits = port.empty() || (port.size() <= 5 && std::stoi(port) >= 1 && std::stoi(port) <= 65535);
+    return hostFits && portFits;
 }
 
 // What the file name rule forbids, in its own words.
@@ -82,11 +121,12 @@ std::vector<std::wstring> DeviceNames() {
     return names;
 }
 
-// The stem Windows would open as a device: before the first dot, blanks
-// before it dropped, ASCII letters in capitals.
+// The stem Windows would open as a device: before the first dot, blanks,
+// tabs, line ends, vertical tabs and form feeds before it dropped, ASCII
+// letters in capitals.
 bool NamesADevice(const std::wstring& name) {
     std::wstring stem = name.substr(0, name.find(L'.'));
-    while (!stem.empty() && (stem.back() == L' ' || stem.back() == L'\t')) stem.pop_back();
+    while (!stem.empty() && std::wstring(L" \t\r\n\v\f").find(stem.back()) != std::wstring::npos) stem.pop_back();
     for (wchar_t& c : stem) {
         if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
     }
@@ -171,7 +211,6 @@ TEST(InputRulesWebUrl, HostileAndGoodAddresses) {
         {L"hTtPs://a", true},
         {L"http://127.0.0.1:8080", true},
         {L"http://[::1]:8080/x", true},
-        {L"http://user@host/x", true},
         {L"http://host:/x", true},
         {L"http://a.cn/?q='it''s'", true},
         {L"http://a.cn/%22quoted%22", true},
@@ -209,6 +248,7 @@ TEST(InputRulesWebUrl, HostileAndGoodAddresses) {
         {L"http://:80/x", false},
         {L"http://user@/x", false},
         {L"http://user@:8080/", false},
+        {L"http://user@host/x", false},
         {L"http:\\\\host\\x.exe", false},
         // Not http(s).
         {L"file:///C:/x.exe", false},
@@ -223,20 +263,64 @@ TEST(InputRulesWebUrl, HostileAndGoodAddresses) {
     for (const auto& c : cases) EXPECT_EQ(IsWebUrl(c.url), c.web) << Show(c.url);
 }
 
+// The shared lists of addresses: hosts that are none, a user part, ports out
+// of range, invisible characters and lone surrogates against real hosts,
+// ports, IPv4 and IPv6 literals, a host in Chinese and an apostrophe in a path.
+TEST(InputRulesWebUrl, HostsAndPortsAndInvisibleCharacters) {
+    for (const WebAddressCase& c : kRefusedWebAddresses) EXPECT_FALSE(IsWebUrl(c.url)) << c.what << ": " << Show(c.url);
+    for (const WebAddressCase& c : kGoodWebAddresses) EXPECT_TRUE(IsWebUrl(c.url)) << c.what << ": " << Show(c.url);
+}
+
+// The test's own host check reads the lists alike: every real address
+// passes it, and every refused one whose fault is in its host or port (no
+// forbidden character, no lone surrogate) fails it; only an IPv6 literal's
+// count of groups is the rule's alone (the check takes any brackets with a
+// ':'). So the property below, which judges what passes by this check,
+// catches a rule that lets a false host or port through.
+TEST(InputRulesWebUrl, TheTestsOwnHostCheckReadsTheListsAlike) {
+    for (const WebAddressCase& c : kGoodWebAddresses) EXPECT_TRUE(NamesARealHostAndPort(c.url)) << c.what;
+    const std::wstring forbidden = ForbiddenInAddresses();
+    const std::wregex groupsOnly(L"http://\\[[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*\\].*");
+    int judged = 0;
+    for (const WebAddressCase& c : kRefusedWebAddresses) {
+        const std::wstring url = c.url;
+        if (url.find_first_of(forbidden) != std::wstring::npos || HoldsLoneSurrogate(url)) continue;
+        if (std::regex_match(url, groupsOnly)) continue;
+        ++judged;
+        EXPECT_FALSE(NamesARealHostAndPort(url)) << c.what;
+    }
+    EXPECT_GE(judged, 20);
+}
+
 TEST(InputRulesWebUrl, WhatPassesHoldsNothingTheRuleForbids) {
     const unsigned seed = 2501;
     std::mt19937 random(seed);
     const std::wstring forbidden = ForbiddenInAddresses();
     const std::vector<std::wstring> schemes = {L"http://", L"https://", L"HTTP://", L"hTtPs://", L"ftp://",
                                                L"http:/", L"", L"http:\\\\"};
-    const std::vector<std::wstring> pieces = {L"a",  L"velgame", L".", L".cn", L"/", L"?",  L"#", L":",
-                                              L"80", L"@",       L"'", L"=",   L"&", L"%22", L"[", L"]",
-                                              L"\u4e2d", L"\U0001F600"};
+    // Hosts from pieces of names, numbers, literals and the characters that
+    // would end or hide a host; ports from good and bad ones; then a path.
+    const std::vector<std::wstring> hostPieces = {L"a",   L"velgame", L".",     L".cn", L"1",    L"0",
+                                                  L"25",  L"255",     L"256",   L"01",  L"-",    L"_",
+                                                  L"@",   L":",       L"[",     L"]",   L"::",   L"[::1]",
+                                                  L"%",   L"'",       L"!",     L"\u4e2d", L"\U0001F600"};
+    const std::vector<std::wstring> realHosts = {L"a.cn", L"velgame.cn", L"127.0.0.1", L"[::1]", L"\u4e2d.cn",
+                                                 L"255.0.0.1"};
+    const std::vector<std::wstring> ports = {L"", L":", L":80", L":65535", L":0", L":65536",
+                                             L":99999999", L":b", L":80:90", L":8a", L":1"};
+    const std::vector<std::wstring> pathPieces = {L"a", L"/", L"?", L"#", L":", L"80", L"@", L"'", L"=",
+                                                  L"&", L"%22", L"[", L"]", L"\u4e2d", L"\U0001F600"};
     int passed = 0;
     for (int round = 0; round < kRounds; ++round) {
-        std::wstring url = schemes[random() % schemes.size()] + Glue(random, pieces, 8);
-        // One in two gets some characters from anywhere.
-        if (random() % 2) {
+        // Half the hosts start as real ones, so that the good side is reached often.
+        std::wstring host = random() % 2 ? realHosts[random() % realHosts.size()] : std::wstring();
+        host += Glue(random, hostPieces, host.empty() ? 4 : 1);
+        // Most schemes and ports are good ones (the first four of each list).
+        const std::wstring scheme = schemes[random() % (random() % 4 ? 4 : schemes.size())];
+        std::wstring url = scheme + host + ports[random() % (random() % 2 ? 4 : ports.size())];
+        if (random() % 2) url += L"/" + Glue(random, pathPieces, 6);
+        // One in three gets some characters from anywhere.
+        if (random() % 3 == 0) {
             const int extra = 1 + random() % 3;
             for (int i = 0; i < extra; ++i) url.insert(random() % (url.size() + 1), 1, AnyUnit(random));
         }
@@ -244,13 +328,10 @@ TEST(InputRulesWebUrl, WhatPassesHoldsNothingTheRuleForbids) {
         ++passed;
         const std::string shown = Show(url) + " (seed " + std::to_string(seed) + ", round " + std::to_string(round) + ")";
         ASSERT_EQ(url.find_first_of(forbidden), std::wstring::npos) << shown;
+        ASSERT_FALSE(HoldsLoneSurrogate(url)) << shown;
         const bool http = _wcsnicmp(url.c_str(), L"http://", 7) == 0;
         ASSERT_TRUE(http || _wcsnicmp(url.c_str(), L"https://", 8) == 0) << shown;
-        // The host: after the user part, before a port; something must stand there.
-        std::wstring authority = url.substr(http ? 7 : 8);
-        authority = authority.substr(0, authority.find_first_of(L"/?#"));
-        authority = authority.substr(authority.rfind(L'@') == std::wstring::npos ? 0 : authority.rfind(L'@') + 1);
-        ASSERT_FALSE(authority.empty() || authority[0] == L':') << shown;
+        ASSERT_TRUE(NamesARealHostAndPort(url)) << shown;
         // Whatever passes stops passing with a forbidden character anywhere after its scheme.
         std::wstring spoiled = url;
         spoiled.insert(http ? 7 + random() % (url.size() - 6) : 8 + random() % (url.size() - 7), 1,
@@ -260,6 +341,46 @@ TEST(InputRulesWebUrl, WhatPassesHoldsNothingTheRuleForbids) {
     }
     // The generator reaches the good side often enough to mean something.
     EXPECT_GT(passed, kRounds / 10) << "seed " << seed;
+}
+
+// The other side: an address put together from a real host (labels of
+// letters, digits, '-', '_' and Chinese, a dotted IPv4 address or a bracketed
+// IPv6 one), a port 1-65535 or none and a path of characters the rule allows,
+// apostrophes and '@' among them, passes.
+TEST(InputRulesWebUrl, EveryRealHostPortAndPathPasses) {
+    const unsigned seed = 2507;
+    std::mt19937 random(seed);
+    const std::wstring labelChars = L"abcXYZ019-_\u4e2d\u6587\u00e9";
+    const std::wstring pathChars = L"aZ09-._~!$&'()*+,;=:@/?#%[]\u9875";
+    auto number = [&random](unsigned below) { return std::to_wstring(random() % below); };
+    for (int round = 0; round < kRounds; ++round) {
+        std::wstring host;
+        switch (random() % 3) {
+            case 0:
+                for (int label = 1 + random() % 3; label > 0; --label) {
+                    if (!host.empty()) host += L'.';
+                    for (int n = 1 + random() % 6; n > 0; --n) host += labelChars[random() % labelChars.size()];
+                }
+                // A name of digits alone is read as an IPv4 address.
+                if (host.find_first_not_of(L"0123456789.") == std::wstring::npos) host += L"x";
+                break;
+            case 1:
+                host = number(256) + L"." + number(256) + L"." + number(256) + L"." + number(256);
+                break;
+            default: {
+                const std::vector<std::wstring> literals = {L"[::1]", L"[::]", L"[fe80::1]", L"[2001:db8::ff00:42:8329]",
+                                                            L"[1:2:3:4:5:6:7:8]", L"[::ffff:10.0.0.1]", L"[1::]"};
+                host = literals[random() % literals.size()];
+            }
+        }
+        std::wstring url = (random() % 2 ? L"http://" : L"https://") + host;
+        if (random() % 2) url += L":" + std::to_wstring(1 + random() % 65535);
+        if (random() % 2) {
+            url += L"/";
+            for (int n = random() % 12; n > 0; --n) url += pathChars[random() % pathChars.size()];
+        }
+        ASSERT_TRUE(IsWebUrl(url)) << Show(url) << " (seed " << seed << ", round " << round << ")";
+    }
 }
 
 TEST(InputRulesEncoder, PlainValuesAsTheyAreOthersAsUtf8Escapes) {
@@ -383,6 +504,22 @@ TEST(InputRulesFileName, HostileAndGoodNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << Show(c.name);
     EXPECT_FALSE(IsPlainFileName(nullptr));
+}
+
+// The device rule drops before the dot what the header lists, vertical tab
+// and form feed included: more devices, the safe side.
+TEST(InputRulesFileName, DeviceNamesDropEveryListedBlankBeforeTheDot) {
+    const struct {
+        CString name;
+        bool device;
+    } cases[] = {
+        {L"AUX\x0B", true},    {L"aux\x0C.txt", true}, {L"CON\r\n", true},      {L"NUL \t.zip", true},
+        {L"PRN\u00A0", false}, {L"\x0B" L"AUX", false}, {L"AUX\x0Bx", false}, {L"COM1\u3000", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsDeviceName(c.name), c.device) << Show(c.name);
+        EXPECT_EQ(NamesADevice(c.name.str()), c.device) << Show(c.name);
+    }
 }
 
 TEST(InputRulesFileName, WhatPassesIsNoDeviceAndHoldsNothingTheRuleForbids) {
