@@ -39,7 +39,7 @@ LISTING = {"tests": [
     {"name": "Scratch.Fails", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Fails"]},
     {"name": "Scratch.Passes", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Passes"]},
     {"name": "Scratch.NotStarted", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.NotStarted"]},
-    {"name": "Layering.IncludeRules", "command": ["/usr/bin/bash", "check-layering.sh"]},
+    {"name": "Layering.IncludeRules", "command": ["/usr/bin/python3", "check-layering.py"]},
 ]}
 
 
