@@ -19,9 +19,9 @@ draws (programs -> their folders -> shared helpers -> framework -> Win32).
      includes nothing of the other programs.
 
 The rules are the table RULES below; every source file is read once, and its
-includes (resolved to paths from the root) are matched against the rule of
-its folder. Other checks over the same includes can use source_files() and
-includes().
+includes (resolved to paths from the root) are matched against each rule
+that covers its folder. Other checks over the same includes can use
+source_files() and includes().
 
 Usage: scripts/check-layering.py [source root]
 """
@@ -152,28 +152,36 @@ def matches(path, patterns, folder):
     return any(fnmatch.fnmatchcase(path, p.replace('{folder}', folder)) for p in patterns)
 
 
-def check(root):
-    """(files checked, offences): each offence is (source, line number, line
-    as shown, rule's message)."""
-    checked = 0
-    offences = []
+def rules_of_sources(root):
+    """source -> the rules that cover it, in the table's order."""
+    covered = {}
     for rule in RULES:
         for pattern in rule['folders']:
             for folder in folders(root, pattern):
                 if folder in rule.get('except', ()):
                     continue
-                top = folder.split('/')[0]
                 for source in source_files(root, folder):
-                    checked += 1
-                    for number, text, target, resolved in includes(root, source):
-                        if not matches(resolved, rule['forbidden'], top) or \
-                                matches(resolved, rule.get('allowed', ()), top):
-                            continue
-                        shown = text.lstrip()
-                        if resolved != target:
-                            shown += f' (= {resolved})'
-                        offences.append((source, number, shown, rule['message'].replace('{folder}', top)))
-    return checked, offences
+                    covered.setdefault(source, []).append(rule)
+    return covered
+
+
+def check(root):
+    """(files checked, offences): each offence is (source, line number, line
+    as shown, rule's message)."""
+    covered = rules_of_sources(root)
+    offences = []
+    for source in sorted(covered):
+        top = source.split('/')[0]
+        for number, text, target, resolved in includes(root, source):
+            for rule in covered[source]:
+                if not matches(resolved, rule['forbidden'], top) or \
+                        matches(resolved, rule.get('allowed', ()), top):
+                    continue
+                shown = text.lstrip()
+                if resolved != target:
+                    shown += f' (= {resolved})'
+                offences.append((source, number, shown, rule['message'].replace('{folder}', top)))
+    return len(covered), offences
 
 
 def main(argv):
