@@ -4,17 +4,16 @@ wrong include in a small tree of its own and passes on the includes it allows,
 and the folder-map check fails on a folder without a line and on a line
 without a folder.
 
-Both checks run in this process, once for each small tree (a program started
-for each cost more than the checks themselves); the layering check runs once
-as a program too, for its exit status and closing line."""
-import contextlib
-import importlib.util
-import io
+Both checks run in this process, once for each small tree; the layering
+check runs once as a program too, for its exit status and closing line."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+from script_call import call, load  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 LAYERING = os.path.join(ROOT, 'scripts', 'check-layering.py')
@@ -85,31 +84,16 @@ def run(args):
     return subprocess.run(args, capture_output=True, text=True)
 
 
-def load(script):
-    spec = importlib.util.spec_from_file_location(os.path.basename(script).replace('-', '_')[:-3], script)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-def in_process(check, root):
-    """(exit status, standard error) of a loaded check on a tree."""
-    errors = io.StringIO()
-    with contextlib.redirect_stderr(errors), contextlib.redirect_stdout(io.StringIO()):
-        status = check.main([check.__name__, root])
-    return status, errors.getvalue()
-
-
 def main():
     failures = []
 
     layering = load(LAYERING)
-    status, errors = in_process(layering, tree_with(ALLOWED_INCLUDES))
+    status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES))
     if status != 0:
         failures.append(f'allowed includes refused:\n{errors}')
 
     for source, target, rule in WRONG_INCLUDES:
-        status, errors = in_process(layering, tree_with(ALLOWED_INCLUDES + [(source, target)]))
+        status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES + [(source, target)]))
         named = f'layering: {source}:1:' in errors and f'\n  {rule} ' in errors
         if status == 0 or not named or errors.count('layering: ') != 2:
             failures.append(f'{source} including {target} not caught by rule {rule}:\n{errors}')
@@ -128,16 +112,16 @@ def main():
     for folder in ('shell/common', 'tests/shell/common', 'build/x86_64'):
         os.makedirs(os.path.join(root, folder))
     folder_map = load(FOLDER_MAP)
-    if in_process(folder_map, root)[0] != 0:
+    if call(folder_map, root)[0] != 0:
         failures.append('folder map refused a tree it covers')
     os.makedirs(os.path.join(root, 'shell', 'tabs'))
-    status, errors = in_process(folder_map, root)
+    status, _, errors = call(folder_map, root)
     if status == 0 or 'shell/tabs/ has no line' not in errors:
         failures.append(f'folder without a line not caught:\n{errors}')
     os.rmdir(os.path.join(root, 'shell', 'tabs'))
     os.rmdir(os.path.join(root, 'tests', 'shell', 'common'))
     os.rmdir(os.path.join(root, 'shell', 'common'))
-    status, errors = in_process(folder_map, root)
+    status, _, errors = call(folder_map, root)
     if status == 0 or 'names shell/common/, which is not in the tree' not in errors:
         failures.append(f'line without a folder not caught:\n{errors}')
 

@@ -5,19 +5,16 @@ of the test framework) runs again, and the closing lines name it and why. A
 test that did not run fails the run unless it was disabled or skipped itself,
 and so does a test that the listing holds and the results do not."""
 
-import contextlib
-import importlib.util
-import io
 import json
 import os
+import sys
 import tempfile
 import unittest
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "test-reruns.py")
-# Run in this process: a program started for each call cost more than the rule.
-_spec = importlib.util.spec_from_file_location("test_reruns", SCRIPT)
-RERUNS = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(RERUNS)
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+from script_call import call, load  # noqa: E402
+
+RERUNS = load(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "test-reruns.py"))
 
 GTEST_FAILED = """Running main() from /usr/src/googletest/googletest/src/gtest_main.cc
 Note: Google Test filter = Scratch.Fails
@@ -76,10 +73,8 @@ class Reruns(unittest.TestCase):
         return path
 
     def run_script(self, *args):
-        output = io.StringIO()
-        with contextlib.redirect_stdout(output):
-            status = RERUNS.main([SCRIPT, *args])
-        return status, output.getvalue().splitlines()
+        status, output, _ = call(RERUNS, *args)
+        return status, output.splitlines()
 
     def test_a_failed_assertion_fails_on_its_first_try(self):
         first = self.write("first.xml", junit([("Scratch.Fails", "fail", GTEST_FAILED),
