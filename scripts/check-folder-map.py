@@ -50,8 +50,8 @@ def covered(folder, entries):
     return False
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
     style = os.path.join(root, 'STYLE.md')
     entries = map_entries(open(style, encoding='utf-8').read()) if os.path.exists(style) else None
     if entries is None:
@@ -75,4 +75,4 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv))

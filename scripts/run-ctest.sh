@@ -3,8 +3,10 @@
 # given arguments. Under the load of the parallel start, Wine has failed to
 # start a test program at all (no output, a fraction of a second): such a test
 # runs once more. A test whose program started and failed fails the run on its
-# first try. The closing lines name every test that ran again and why, and end
-# with a summary line in ctest's own form.
+# first try, and so does a test that did not run (its program missing, or gone
+# since the listing), unless it was disabled or skipped itself. The closing
+# lines name every test that ran again or did not run and why, and end with a
+# summary line in ctest's own form.
 # Usage: bash run-ctest.sh [ctest arguments]; exit status 1 when a test failed.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -17,26 +19,38 @@ rm -f "$first" "$again"
 
 # ctest lists each test program's tests by running it; under load Wine has
 # failed to start one of them there too, and ctest then runs nothing. The
-# listing is kept once made, so it is made first, with two more tries.
+# listing is kept once made, so it is made first, with two more tries; the
+# results are checked against it, so a test that vanished fails the run.
+rm -f "$listing"
 for try in 1 2 3; do
-  if ctest -N "$@" >"$out/run-tests-listing.log" 2>&1; then break; fi
+  if ctest --show-only=json-v1 "$@" >"$listing" 2>"$out/run-tests-listing.log"; then break; fi
+  rm -f "$listing"
   echo "run-tests: listing the tests failed (try $try):" >&2
   grep -m 3 -i 'error' "$out/run-tests-listing.log" >&2 || true
 done
 
 ctest --output-on-failure -j "$(nproc)" --output-junit "$first" "$@"
 first_status=$?
-[ "$first_status" = 0 ] && exit 0
-if [ ! -s "$first" ] || ! ctest --show-only=json-v1 "$@" >"$listing" 2>/dev/null; then
-  exit 1  # ctest failed without running the tests (a bad argument, say)
+if [ ! -s "$first" ]; then
+  echo "run-tests: ctest wrote no results (a bad argument, or the tests could not be listed)" >&2
+  exit 1
+fi
+if [ ! -s "$listing" ] && ! ctest --show-only=json-v1 "$@" >"$listing" 2>/dev/null; then
+  echo "run-tests: the tests could not be listed" >&2
+  exit 1
 fi
 
-names="$(python3 "$here/test-reruns.py" again "$first" "$listing" | cut -f1)"
+# A passing run leaves nothing to run again; its results are still checked
+# against the listing.
+names=""
+if [ "$first_status" != 0 ]; then
+  names="$(/usr/bin/python3 "$here/test-reruns.py" again "$first" "$listing" | cut -f1)"
+fi
 if [ -n "$names" ]; then
   regex="$(printf '%s\n' "$names" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')"
   echo "run-tests: Wine did not start these tests' programs; running them again:" $names
   ctest --output-on-failure --output-junit "$again" -R "^($regex)\$" || true
-  python3 "$here/test-reruns.py" close "$first" "$listing" "$again"
+  /usr/bin/python3 "$here/test-reruns.py" close "$first" "$listing" "$again"
 else
-  python3 "$here/test-reruns.py" close "$first" "$listing"
+  /usr/bin/python3 "$here/test-reruns.py" close "$first" "$listing"
 fi

@@ -7,6 +7,11 @@ that runs again; a test whose program started (the test framework printed its
 first line) and then failed fails the run on its first try, as does every
 test that does not run under Wine.
 
+A test that did not run fails the run too (its program missing, a fixture
+it needs failed), unless it was disabled or skipped itself (its skip return
+code or skip line); so does a test that the listing holds and the results do
+not (its program vanished after the listing).
+
   test-reruns.py again FIRST.xml TESTS.json
       prints "name<TAB>reason" for each failed test to run again.
   test-reruns.py close FIRST.xml TESTS.json [AGAIN.xml]
@@ -27,29 +32,48 @@ FRAMEWORK_LINES = ("Running main() from", "[==========] Running")
 WINE_RUNNER = "wine-run.sh"
 
 
+# ctest's reasons (<skipped message=...>) for a test that skipped itself; any
+# other reason for a test that did not run ("Unable to find executable",
+# "Fixture dependency failed", "Required Files Missing") fails it.
+SKIPPED_ITSELF = ("SKIP_RETURN_CODE=", "SKIP_REGULAR_EXPRESSION_MATCHED")
+
+
 def results(junit_path):
-    """name -> (passed, seconds, output) for the tests that ran."""
+    """name -> (passed, seconds, output, why it did not run or None) for the
+    tests of a JUnit file but the disabled ones; a test that skipped itself
+    passed, one that did not run otherwise failed."""
     found = {}
     root = ElementTree.parse(junit_path).getroot()
     for case in root.iter("testcase"):
         status = case.get("status", "")
-        if status in ("disabled", "notrun"):
+        if status == "disabled":
+            continue
+        output = case.findtext("system-out") or ""
+        seconds = float(case.get("time") or 0)
+        if status == "notrun":
+            skipped = case.find("skipped")
+            reason = (skipped.get("message") if skipped is not None else "") or "not run"
+            found[case.get("name")] = (reason.startswith(SKIPPED_ITSELF), seconds, output, reason)
             continue
         failed = status == "fail" or case.find("failure") is not None
-        output = case.findtext("system-out") or ""
-        found[case.get("name")] = (not failed, float(case.get("time") or 0), output)
+        found[case.get("name")] = (not failed, seconds, output, None)
     return found
 
 
-def under_wine(tests_json_path):
+def disabled(junit_path):
+    root = ElementTree.parse(junit_path).getroot()
+    return {case.get("name") for case in root.iter("testcase") if case.get("status") == "disabled"}
+
+
+def listed(tests_json_path):
+    """name -> command of each test `ctest --show-only=json-v1` lists."""
     with open(tests_json_path, encoding="utf-8") as handle:
         listing = json.load(handle)
-    names = set()
-    for test in listing.get("tests", []):
-        command = test.get("command") or []
-        if command and command[0].endswith(WINE_RUNNER):
-            names.add(test["name"])
-    return names
+    return {test["name"]: test.get("command") or [] for test in listing.get("tests", [])}
+
+
+def under_wine(tests):
+    return {name for name, command in tests.items() if command and command[0].endswith(WINE_RUNNER)}
 
 
 def started(output):
@@ -59,8 +83,8 @@ def started(output):
 def to_run_again(first, wine_tests):
     """name -> reason, for the failed tests whose program Wine did not start."""
     again = {}
-    for name, (passed, seconds, output) in sorted(first.items()):
-        if passed or name not in wine_tests or started(output):
+    for name, (passed, seconds, output, not_run) in sorted(first.items()):
+        if passed or not_run or name not in wine_tests or started(output):
             continue
         again[name] = ("Wine did not start its program (it ended after %.1f s without "
                        "the test framework's first line)" % seconds)
@@ -72,16 +96,17 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     first = results(argv[2])
-    wine_tests = under_wine(argv[3])
-    again = to_run_again(first, wine_tests)
+    tests = listed(argv[3])
+    again = to_run_again(first, under_wine(tests))
     if argv[1] == "again":
         for name, reason in again.items():
             print("%s\t%s" % (name, reason))
         return 0
 
     second = results(argv[4]) if len(argv) > 4 else {}
+    missing = sorted(set(tests) - set(first) - disabled(argv[2]))
     failed = []
-    for name, (passed, _, _) in sorted(first.items()):
+    for name, (passed, _, _, _) in sorted(first.items()):
         if passed:
             continue
         if name in again and second.get(name, (False,))[0]:
@@ -92,9 +117,15 @@ def main(argv):
         print("run-tests: ran again: %s: %s; %s the second time" % (name, reason, outcome))
     if not again:
         print("run-tests: no test ran again")
+    for name, (passed, _, _, not_run) in sorted(first.items()):
+        if not_run and not passed:
+            print("run-tests: did not run: %s: %s" % (name, not_run))
+    if missing:
+        print("run-tests: listed before the run but not in its results:", " ".join(missing))
+    failed = sorted(failed + missing)
     if failed:
         print("run-tests: failed:", " ".join(failed))
-    total = len(first)
+    total = len(first) + len(missing)
     # Rounded as ctest rounds, and never 100 while a test failed.
     percent = 100.0 if total == 0 else 100.0 * (total - len(failed)) / total
     if failed and percent > 99:

@@ -2,15 +2,21 @@
 """The source checks catch what they are for: each layering rule fails on one
 wrong include in a small tree of its own and passes on the includes it allows,
 and the folder-map check fails on a folder without a line and on a line
-without a folder."""
+without a folder.
+
+Both checks run in this process, once for each small tree; the layering
+check runs once as a program too, for its exit status and closing line."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+from script_call import call, load  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
-LAYERING = os.path.join(ROOT, 'scripts', 'check-layering.sh')
+LAYERING = os.path.join(ROOT, 'scripts', 'check-layering.py')
 FOLDER_MAP = os.path.join(ROOT, 'scripts', 'check-folder-map.py')
 
 # (including file, include as written, the rule's number in the message)
@@ -81,33 +87,43 @@ def run(args):
 def main():
     failures = []
 
-    result = run(['bash', LAYERING, tree_with(ALLOWED_INCLUDES)])
-    if result.returncode != 0:
-        failures.append(f'allowed includes refused:\n{result.stderr}')
+    layering = load(LAYERING)
+    status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES))
+    if status != 0:
+        failures.append(f'allowed includes refused:\n{errors}')
 
     for source, target, rule in WRONG_INCLUDES:
-        result = run(['bash', LAYERING, tree_with(ALLOWED_INCLUDES + [(source, target)])])
-        named = f'layering: {source}:1:' in result.stderr and f'\n  {rule} ' in result.stderr
-        if result.returncode == 0 or not named or result.stderr.count('layering: ') != 2:
-            failures.append(f'{source} including {target} not caught by rule {rule}:\n{result.stderr}')
+        status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES + [(source, target)]))
+        named = f'layering: {source}:1:' in errors and f'\n  {rule} ' in errors
+        if status == 0 or not named or errors.count('layering: ') != 2:
+            failures.append(f'{source} including {target} not caught by rule {rule}:\n{errors}')
+
+    # One wrong include in each source (a source named twice keeps its last).
+    result = run([sys.executable, LAYERING, tree_with(ALLOWED_INCLUDES + [w[:2] for w in WRONG_INCLUDES])])
+    sources = len({source for source, _, _ in WRONG_INCLUDES})
+    closing = f'layering: {sources} include(s) against the layering rules (see above)\n'
+    if result.returncode != 1 or result.stderr.count('layering: ') != sources + 1 \
+            or not result.stderr.endswith(closing):
+        failures.append(f'the layering check as a program does not fail with its closing line:\n{result.stderr}')
 
     style = '# Style\n\n## Folders\n- `shell/` — x.\n- `shell/common/` — x.\n- `tests/` — x.\n\n## Windows\n'
     root = scratch('foldermap-')
     write(root, 'STYLE.md', style)
     for folder in ('shell/common', 'tests/shell/common', 'build/x86_64'):
         os.makedirs(os.path.join(root, folder))
-    if run([sys.executable, FOLDER_MAP, root]).returncode != 0:
+    folder_map = load(FOLDER_MAP)
+    if call(folder_map, root)[0] != 0:
         failures.append('folder map refused a tree it covers')
     os.makedirs(os.path.join(root, 'shell', 'tabs'))
-    result = run([sys.executable, FOLDER_MAP, root])
-    if result.returncode == 0 or 'shell/tabs/ has no line' not in result.stderr:
-        failures.append(f'folder without a line not caught:\n{result.stderr}')
+    status, _, errors = call(folder_map, root)
+    if status == 0 or 'shell/tabs/ has no line' not in errors:
+        failures.append(f'folder without a line not caught:\n{errors}')
     os.rmdir(os.path.join(root, 'shell', 'tabs'))
     os.rmdir(os.path.join(root, 'tests', 'shell', 'common'))
     os.rmdir(os.path.join(root, 'shell', 'common'))
-    result = run([sys.executable, FOLDER_MAP, root])
-    if result.returncode == 0 or 'names shell/common/, which is not in the tree' not in result.stderr:
-        failures.append(f'line without a folder not caught:\n{result.stderr}')
+    status, _, errors = call(folder_map, root)
+    if status == 0 or 'names shell/common/, which is not in the tree' not in errors:
+        failures.append(f'line without a folder not caught:\n{errors}')
 
     for failure in failures:
         print(failure, file=sys.stderr)

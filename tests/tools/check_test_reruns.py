@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """The run's rerun rule on ctest's own files: a failed assertion fails the
 run on its first try; only a test whose program Wine did not start (no line
-of the test framework) runs again, and the closing lines name it and why."""
+of the test framework) runs again, and the closing lines name it and why. A
+test that did not run fails the run unless it was disabled or skipped itself,
+and so does a test that the listing holds and the results do not."""
 
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "test-reruns.py")
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+from script_call import call, load  # noqa: E402
+
+RERUNS = load(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "test-reruns.py"))
 
 GTEST_FAILED = """Running main() from /usr/src/googletest/googletest/src/gtest_main.cc
 Note: Google Test filter = Scratch.Fails
@@ -25,10 +29,14 @@ WINE_RUNNER = "/repo/cmake/wine-run.sh"
 
 
 def junit(cases):
-    """cases: (name, status, output) with status "run", "fail" or "notrun"."""
+    """cases: (name, status, output) with status "run", "fail", "disabled" or
+    "notrun:<ctest's reason>", as ctest writes them."""
     rows = []
     for name, status, output in cases:
         failure = '<failure message="Failed"/>' if status == "fail" else ""
+        if status.startswith("notrun:"):
+            status, reason = status.split(":", 1)
+            failure = '<skipped message="%s"/>' % reason
         escaped = output.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
         rows.append('<testcase name="%s" classname="%s" time="0.2" status="%s">%s'
                     "<system-out>%s</system-out></testcase>" % (name, name, status, failure, escaped))
@@ -39,8 +47,15 @@ LISTING = {"tests": [
     {"name": "Scratch.Fails", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Fails"]},
     {"name": "Scratch.Passes", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Passes"]},
     {"name": "Scratch.NotStarted", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.NotStarted"]},
-    {"name": "Layering.IncludeRules", "command": ["/usr/bin/bash", "check-layering.sh"]},
+    {"name": "Layering.IncludeRules", "command": ["/usr/bin/python3", "check-layering.py"]},
 ]}
+
+
+def listing(*names):
+    """The listing of the named tests; a name not in LISTING runs a plain
+    program."""
+    commands = {test["name"]: test["command"] for test in LISTING["tests"]}
+    return {"tests": [{"name": name, "command": commands.get(name, ["/usr/bin/true"])} for name in names]}
 
 
 class Reruns(unittest.TestCase):
@@ -58,12 +73,13 @@ class Reruns(unittest.TestCase):
         return path
 
     def run_script(self, *args):
-        done = subprocess.run([sys.executable, SCRIPT, *args], capture_output=True, text=True)
-        return done.returncode, done.stdout.splitlines()
+        status, output, _ = call(RERUNS, *args)
+        return status, output.splitlines()
 
     def test_a_failed_assertion_fails_on_its_first_try(self):
         first = self.write("first.xml", junit([("Scratch.Fails", "fail", GTEST_FAILED),
                                                ("Scratch.Passes", "run", GTEST_PASSED)]))
+        self.listing = self.write("tests.json", json.dumps(listing("Scratch.Fails", "Scratch.Passes")))
         status, lines = self.run_script("again", first, self.listing)
         self.assertEqual((status, lines), (0, []))
         status, lines = self.run_script("close", first, self.listing)
@@ -75,6 +91,7 @@ class Reruns(unittest.TestCase):
     def test_a_program_wine_did_not_start_runs_again_and_is_named_at_the_end(self):
         first = self.write("first.xml", junit([("Scratch.NotStarted", "fail", ""),
                                                ("Scratch.Passes", "run", GTEST_PASSED)]))
+        self.listing = self.write("tests.json", json.dumps(listing("Scratch.NotStarted", "Scratch.Passes")))
         status, lines = self.run_script("again", first, self.listing)
         self.assertEqual(status, 0)
         self.assertEqual(len(lines), 1)
@@ -101,10 +118,53 @@ class Reruns(unittest.TestCase):
 
     def test_a_test_not_under_wine_never_runs_again(self):
         first = self.write("first.xml", junit([("Layering.IncludeRules", "fail", "")]))
+        self.listing = self.write("tests.json", json.dumps(listing("Layering.IncludeRules")))
         self.assertEqual(self.run_script("again", first, self.listing), (0, []))
         status, lines = self.run_script("close", first, self.listing)
         self.assertEqual(status, 1)
         self.assertEqual(lines[-1], "0% tests passed, 1 tests failed out of 1")
+
+    def test_a_test_that_did_not_run_fails_unless_disabled_or_skipped_itself(self):
+        # (ctest's status and reason, whether it fails the run); the reasons
+        # are those ctest 3.25 writes.
+        cases = [
+            ("notrun:Unable to find executable", True),
+            ("notrun:Fixture dependency failed", True),
+            ("notrun:Required Files Missing", True),
+            ("notrun:SKIP_RETURN_CODE=77", False),
+            ("notrun:SKIP_REGULAR_EXPRESSION_MATCHED", False),
+            ("disabled", False),
+        ]
+        for status, fails in cases:
+            with self.subTest(status):
+                # Under Wine with no line of output, yet not run again.
+                first = self.write("first.xml", junit([("Scratch.NotStarted", status, ""),
+                                                       ("Scratch.Passes", "run", GTEST_PASSED)]))
+                self.listing = self.write("tests.json", json.dumps(listing("Scratch.NotStarted", "Scratch.Passes")))
+                self.assertEqual(self.run_script("again", first, self.listing), (0, []))
+                status_code, lines = self.run_script("close", first, self.listing)
+                reason = status.split(":", 1)[-1]
+                if fails:
+                    self.assertEqual(status_code, 1)
+                    self.assertIn("run-tests: did not run: Scratch.NotStarted: " + reason, lines)
+                    self.assertIn("run-tests: failed: Scratch.NotStarted", lines)
+                    self.assertEqual(lines[-1], "50% tests passed, 1 tests failed out of 2")
+                else:
+                    self.assertEqual(status_code, 0, lines)
+                    total = 1 if status == "disabled" else 2  # ctest counts no disabled test
+                    self.assertEqual(lines[-1], "100%% tests passed, 0 tests failed out of %d" % total)
+
+    def test_a_listed_test_missing_from_the_results_fails(self):
+        # The program of Scratch.Fails vanished after the listing: ctest ran
+        # the stand-in that test discovery adds for a program it cannot find.
+        first = self.write("first.xml", junit([("Scratch.Passes", "run", GTEST_PASSED),
+                                               ("t_NOT_BUILT", "notrun:Unable to find executable", "")]))
+        self.listing = self.write("tests.json", json.dumps(listing("Scratch.Passes", "Scratch.Fails")))
+        status, lines = self.run_script("close", first, self.listing)
+        self.assertEqual(status, 1)
+        self.assertIn("run-tests: listed before the run but not in its results: Scratch.Fails", lines)
+        self.assertIn("run-tests: failed: Scratch.Fails t_NOT_BUILT", lines)
+        self.assertEqual(lines[-1], "33% tests passed, 2 tests failed out of 3")
 
 
 if __name__ == "__main__":
