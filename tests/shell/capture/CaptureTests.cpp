@@ -187,10 +187,20 @@ protected:
         m_blocks = std::make_unique<BlocksWnd>();
         ASSERT_TRUE(m_blocks->Create(Main()));
         m_blocks->UpdateWindow();
-        ASSERT_TRUE(WaitUntil([] {
-            return ScreenShot(RECT{kBlocksX + 10, kBlocksY + 10, kBlocksX + 11, kBlocksY + 11}).Pixel(0, 0) ==
-                   Rgb(kBlockColours[0]);
-        }));
+        // Every pixel of the four blocks, not one: on a busy machine the X
+        // server shows a painted window in parts, and a capture frozen in
+        // between holds white where a block should be.
+        ASSERT_TRUE(WaitUntil(BlocksOnScreen)) << "the blocks window was not drawn whole";
+    }
+    static bool BlocksOnScreen() {
+        const ScreenShot shot(RECT{kBlocksX, kBlocksY, kBlocksX + 2 * kBlockW, kBlocksY + 2 * kBlockH});
+        for (int y = 0; y < shot.Height(); ++y) {
+            for (int x = 0; x < shot.Width(); ++x) {
+                const int block = (y / kBlockH) * 2 + x / kBlockW;
+                if (shot.Pixel(x, y) != Rgb(kBlockColours[block])) return false;
+            }
+        }
+        return true;
     }
 
     // A real click on the capture button; waits for the darkened picture.
