@@ -7,9 +7,19 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/env.sh"
 . "$here/services.sh"
 
-bash "$here/setup.sh"
-bash "$here/build.sh" x86_64 i686
-bash "$here/prepare-wineprefix.sh"
+# Each phase's minutes as it ends, so a slow machine shows where its time
+# went (the tests' own time is ctest's "Total Test time").
+phase() {
+  local name="$1" start=$SECONDS
+  shift
+  "$@"
+  printf 'run-tests: %s took %d:%02d\n' "$name" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60))
+}
+
+phase set-up bash "$here/setup.sh"
+phase "x86_64 build" bash "$here/build.sh" x86_64
+phase "i686 build" bash "$here/build.sh" i686
+phase "wine prefix" bash "$here/prepare-wineprefix.sh"
 
 cleanup() {
   stop_loopback
