@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when an include points against the dependency arrows that STYLE.md
-draws (programs -> their folders -> shared helpers -> framework -> Win32).
+"""Fails when an include or a folder library's link entry points against the
+dependency arrows that STYLE.md draws (programs -> their folders -> shared
+helpers -> framework -> Win32), and prints the client's folder order.
 
   1. framework/ includes no program (shell/, portal/, player/, updater/,
      alarm/);
@@ -29,8 +30,10 @@ The rules 1 to 6 are the table RULES below, with the stack's rules made from
 STACK for the folders of the tree; every source file is read once, and its
 includes (resolved to paths from the root) are matched against each rule
 that covers its folder. An include is reported once, by the first rule it
-breaks. Other checks over the same includes can use source_files() and
-includes().
+breaks. Rule 7 reads the libraries each CMakeLists.txt makes (add_library,
+vel_folder_library) to know each library's folder; a link entry that names
+none of them is a system library and is left alone. Other checks over the
+same includes can use source_files() and includes().
 
 Usage: scripts/check-layering.py [source root]
 """

@@ -6,7 +6,8 @@ entry too; and the folder-map check fails on a folder without a line and on a
 line without a folder.
 
 Both checks run in this process, once for each small tree; the layering
-check runs once as a program too, for its exit status and closing line."""
+check runs once as a program too, for its exit status, the folder order it
+names and its closing line."""
 import os
 import shutil
 import subprocess
