@@ -51,7 +51,7 @@ WRONG_INCLUDES = [
 # (folder, an entry added to its library's LIBS, the rule's number)
 WRONG_LINKS = [
     ('shell/host', 'shell_mainwnd', '6.'),
-    ('portal/web', 'shell_app', '6.'),
+    ('shell/mainwnd', 'shell_app', '6.'),
     ('shell/ads', 'velcommon', '7.'),
     ('portal/signin', 'portal_routing', '7.'),
 ]
