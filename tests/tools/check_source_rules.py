@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The source checks catch what they are for: each layering rule fails on one
-wrong include in a small tree of its own and passes on the includes it allows,
-and the folder-map check fails on a folder without a line and on a line
-without a folder.
+wrong include in a small tree of its own and passes on the includes it allows;
+the rules that read the folder libraries' link lists fail on one wrong link
+entry too; and the folder-map check fails on a folder without a line and on a
+line without a folder.
 
 Both checks run in this process, once for each small tree; the layering
-check runs once as a program too, for its exit status and closing line."""
+check runs once as a program too, for its exit status, the folder order it
+names and its closing line."""
 import os
 import shutil
 import subprocess
@@ -37,6 +39,21 @@ WRONG_INCLUDES = [
     ('shell/tabs/Strip.cpp', 'portal/web/WebDlg.h', '5.'),
     ('shell/host/Seams.cpp', 'portal/signin/PortalDialogs.h', '5.'),
     ('shell/mainwnd/Frame.cpp', 'player/PlayerSeams.h', '5.'),
+    ('shell/mainwnd/Frame.cpp', 'shell/app/GameClient.h', '6.'),
+    ('shell/tabs/Painter.cpp', 'shell/mainwnd/MainSkin.h', '6.'),
+    ('shell/host/Seams.cpp', 'shell/message/Message.h', '6.'),
+    ('shell/settings/Prefs.cpp', '../host/ClientState.h', '6.'),
+    ('portal/servers/List.cpp', 'shell/host/ClientHost.h', '6.'),
+    ('shell/ads/Advert.cpp', 'shell/net/HttpClient.h', '7.'),
+    ('portal/web/WebDlg.cpp', 'portal/signin/PortalDialogs.h', '7.'),
+]
+
+# (folder, an entry added to its library's LIBS, the rule's number)
+WRONG_LINKS = [
+    ('shell/host', 'shell_mainwnd', '6.'),
+    ('shell/mainwnd', 'shell_app', '6.'),
+    ('shell/ads', 'velcommon', '7.'),
+    ('portal/signin', 'portal_routing', '7.'),
 ]
 
 ALLOWED_INCLUDES = [
@@ -50,13 +67,37 @@ ALLOWED_INCLUDES = [
     ('shell/host/State.cpp', 'portal/identity/MachineIdentity.h'),
     ('shell/mainwnd/Frame.cpp', 'portal/web/WebDlg.h'),
     ('shell/app/Client.cpp', 'portal/signin/PortalDialogs.h'),
+    ('shell/app/Client.cpp', 'shell/mainwnd/MainWnd.h'),
+    ('shell/app/AppMain.cpp', 'shell/common/Log.h'),
+    ('portal/web/WebDlg.cpp', 'portal/routing/Route.h'),
+    ('shell/settings/Prefs.cpp', 'shell/common/Registry.h'),
 ]
 
+# The folder libraries of the tree of allowed includes, each linking exactly
+# the folders its sources include (a file under EXCEPT is not its source) and
+# system libraries beside them.
+LIBRARIES = {
+    'framework': 'add_library(framework STATIC Wnd.cpp)\n',
+    'framework/skin': 'add_library(framework_skin STATIC Paint.cpp)\n',
+    'shell/common': 'add_library(velcommon STATIC Helper.cpp)\n',
+    'shell/net': 'add_library(velnet STATIC HttpClient.cpp)\n',
+    'portal/browser': 'add_library(velbrowser STATIC Site.cpp)\n',
+    'shell/app': 'vel_folder_library(shell_app EXCEPT AppMain.cpp\n  LIBS portal_signin shell_mainwnd)\n',
+    'shell/mainwnd': '# the frame\nvel_folder_library(shell_mainwnd\n  LIBS\n    portal_web)\n',
+    'shell/ads': 'vel_folder_library(shell_ads LIBS velbrowser gdiplus)\n',
+    'shell/host': 'vel_folder_library(shell_host LIBS portal_identity)\n',
+    'shell/settings': 'vel_folder_library(shell_settings LIBS velcommon advapi32)\n',
+    'portal/web': 'vel_folder_library(portal_web LIBS portal_routing)\n',
+    'portal/routing': 'vel_folder_library(portal_routing LIBS psapi)\n',
+    'portal/signin': 'vel_folder_library(portal_signin LIBS shell_host)\n',
+    'portal/identity': 'vel_folder_library(portal_identity LIBS iphlpapi)\n',
+}
 
-def write(root, path, text=''):
+
+def write(root, path, text='', mode='w'):
     full = os.path.join(root, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'w') as f:
+    with open(full, mode) as f:
         f.write(text)
 
 
@@ -69,15 +110,23 @@ def scratch(prefix):
     return root
 
 
-def tree_with(includes):
+def tree_with(includes, libraries=None):
+    """A tree of the given includes (a source named twice holds both) and
+    folder libraries."""
     root = scratch('layering-')
     for source, target in includes:
-        write(root, source, f'#include "{target}"\n')
-        if not target.startswith('..'):
-            write(root, target)
-        else:
-            write(root, os.path.normpath(os.path.join(os.path.dirname(source), target)))
+        write(root, source, f'#include "{target}"\n', 'a')
+        path = os.path.normpath(os.path.join(os.path.dirname(source), target)) if target.startswith('..') else target
+        if not os.path.exists(os.path.join(root, path)):
+            write(root, path)
+    for folder, text in (LIBRARIES if libraries is None else libraries).items():
+        write(root, os.path.join(folder, 'CMakeLists.txt'), text)
     return root
+
+
+def caught(errors, rule, count=1):
+    """Whether the check's standard error tells count offences, each by the rule."""
+    return errors.count('layering: ') == count + 1 and errors.count(f'\n  {rule} ') == count
 
 
 def run(args):
@@ -94,17 +143,42 @@ def main():
 
     for source, target, rule in WRONG_INCLUDES:
         status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES + [(source, target)]))
-        named = f'layering: {source}:1:' in errors and f'\n  {rule} ' in errors
-        if status == 0 or not named or errors.count('layering: ') != 2:
+        named = f'layering: {source}:' in errors and f'#include "{target}"' in errors
+        if status == 0 or not named or not caught(errors, rule):
             failures.append(f'{source} including {target} not caught by rule {rule}:\n{errors}')
 
-    # One wrong include in each source (a source named twice keeps its last).
-    result = run([sys.executable, LAYERING, tree_with(ALLOWED_INCLUDES + [w[:2] for w in WRONG_INCLUDES])])
-    sources = len({source for source, _, _ in WRONG_INCLUDES})
-    closing = f'layering: {sources} include(s) against the layering rules (see above)\n'
-    if result.returncode != 1 or result.stderr.count('layering: ') != sources + 1 \
-            or not result.stderr.endswith(closing):
-        failures.append(f'the layering check as a program does not fail with its closing line:\n{result.stderr}')
+    for folder, entry, rule in WRONG_LINKS:
+        libraries = dict(LIBRARIES)
+        call_text = libraries[folder]
+        libraries[folder] = call_text[:call_text.rindex(')')] + f' {entry})\n'
+        status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES, libraries))
+        named = f'layering: {folder}/CMakeLists.txt:{call_text.count(chr(10))}: {entry} (= ' in errors
+        if status == 0 or not named or not caught(errors, rule):
+            failures.append(f'{folder} linking {entry} not caught by rule {rule}:\n{errors}')
+
+    # Two folders of one level that include each other: the cycle is told at
+    # both arrows, and once each though neither library links the other.
+    status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES + [('portal/routing/Route.cpp', 'portal/web/WebDlg.h')]))
+    if status == 0 or not caught(errors, '6.', 2) or errors.count(' is a cycle.') != 2 \
+            or 'layering: portal/routing/Route.cpp:1:' not in errors or 'layering: portal/web/WebDlg.cpp:' not in errors:
+        failures.append(f'a cycle inside a level not caught at both arrows:\n{errors}')
+
+    status, _, errors = call(layering, tree_with(ALLOWED_INCLUDES + [('shell/spare/Spare.cpp', 'shell/common/Log.h')]))
+    if status == 0 or not caught(errors, '6.') or 'layering: shell/spare/: has no level' not in errors:
+        failures.append(f'a client folder outside the stack not caught:\n{errors}')
+
+    # Every wrong include and link entry at once.
+    libraries = {folder: text for folder, text in LIBRARIES.items()}
+    for folder, entry, _ in WRONG_LINKS:
+        libraries[folder] = libraries[folder][:libraries[folder].rindex(')')] + f' {entry})\n'
+    result = run([sys.executable, LAYERING, tree_with(ALLOWED_INCLUDES + [w[:2] for w in WRONG_INCLUDES], libraries)])
+    wrong = len(WRONG_INCLUDES) + len(WRONG_LINKS)
+    closing = f'layering: {wrong} include(s) or link entries against the layering rules (see above)\n'
+    order = "layering: the client's folders from the top down: shell/app > shell/mainwnd > shell/tabs, "
+    if result.returncode != 1 or result.stderr.count('layering: ') != wrong + 1 \
+            or not result.stderr.endswith(closing) or not result.stdout.startswith(order):
+        failures.append('the layering check as a program does not name the folder order and fail with its '
+                        f'closing line:\n{result.stdout}{result.stderr}')
 
     style = '# Style\n\n## Folders\n- `shell/` — x.\n- `shell/common/` — x.\n- `tests/` — x.\n\n## Windows\n'
     root = scratch('foldermap-')
@@ -129,7 +203,8 @@ def main():
         print(failure, file=sys.stderr)
     if failures:
         return 1
-    print(f'source checks: {len(WRONG_INCLUDES)} wrong includes caught, each by its rule; '
+    print(f'source checks: {len(WRONG_INCLUDES)} wrong includes and {len(WRONG_LINKS)} wrong link entries caught, '
+          'each by its rule; '
           'the folder map catches a missing line and a missing folder')
     return 0
 
