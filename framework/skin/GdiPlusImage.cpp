@@ -171,3 +171,18 @@ void DrawSpriteFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int fra
     DrawImagePart(graphics, image, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top,
                   frame * frameWidth, 0, frameWidth, ImageHeight(image));
 }
+
+bool FindImageEncoder(const wchar_t* mimeType, CLSID& clsid) {
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (::lstrcmpiW(encoders[i].MimeType, mimeType) == 0) {
+            clsid = encoders[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}

@@ -16,6 +16,9 @@ ImagePtr LoadImageFile(const wchar_t* path);
 // program when null, into `image`. False, with `image` empty, when there is
 // no such resource or GDI+ cannot read it.
 bool LoadPngResource(UINT resourceId, ImagePtr& image, HMODULE module = nullptr);
+// The class of GDI+'s encoder for a MIME type ("image/png", "image/jpeg",
+// ...; any case) into `clsid`; false when GDI+ has none.
+bool FindImageEncoder(const wchar_t* mimeType, CLSID& clsid);
 
 // (left, top, right - left, bottom - top) as floats.
 Gdiplus::RectF RectToRectF(int left, int top, int right, int bottom);

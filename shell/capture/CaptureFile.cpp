@@ -7,27 +7,13 @@
 
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlus.h"
+#include "framework/skin/GdiPlusImage.h"
 
 const wchar_t kCaptureSaveFilter[] = L"JPG(*.JPG)\0*.jpg\0BMP(*.BMP)\0*.bmp\0PNG(*PNG)\0*.png\0";
 
 namespace {
 
 constexpr ULONG kJpegQuality = 90;
-
-bool FindEncoder(const wchar_t* mimeType, CLSID& clsid) {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (::lstrcmpiW(encoders[i].MimeType, mimeType) == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
 
 // The save box's library is loaded when the box opens, not with the client:
 // through the print spooler it brings in the whole printing system, which
@@ -106,7 +92,7 @@ std::string EncodeBmp(HBITMAP bitmap, int bitsPerPixel) {
 
 std::string EncodeWithGdiPlus(HBITMAP bitmap, const wchar_t* mimeType) {
     CLSID encoder = {};
-    if (!bitmap || !FindEncoder(mimeType, encoder)) return std::string();
+    if (!bitmap || !FindImageEncoder(mimeType, encoder)) return std::string();
     Gdiplus::Bitmap image(bitmap, nullptr);
     if (image.GetLastStatus() != Gdiplus::Ok) return std::string();
     IStream* stream = nullptr;

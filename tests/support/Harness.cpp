@@ -4,6 +4,7 @@
 
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
+#include "framework/skin/GdiPlusImage.h"
 #include "shell/common/CopyData.h"
 #include "tests/support/LoopbackPortal.h"
 
@@ -328,16 +329,8 @@ bool ScreenShot::SavePng(const wchar_t* path) const {
     {
         Gdiplus::Bitmap bitmap(m_width, m_height, m_width * 4, PixelFormat32bppRGB,
                                reinterpret_cast<BYTE*>(const_cast<DWORD*>(m_pixels.data())));
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<BYTE> buffer(size);
-        auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, encoders);
-        for (UINT i = 0; i < count; ++i) {
-            if (lstrcmpW(encoders[i].MimeType, L"image/png") == 0) {
-                saved = bitmap.Save(path, &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
-            }
-        }
+        CLSID png = {};
+        saved = FindImageEncoder(L"image/png", png) && bitmap.Save(path, &png, nullptr) == Gdiplus::Ok;
     }
     Gdiplus::GdiplusShutdown(token);
     return saved;

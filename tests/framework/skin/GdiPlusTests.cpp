@@ -31,21 +31,10 @@ protected:
             for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Color(colourAt(x, y)));
         }
         CString path = m_folder / name;
-        CLSID png = PngEncoder();
+        CLSID png = {};
+        EXPECT_TRUE(FindImageEncoder(L"image/png", png));
         EXPECT_EQ(bitmap.Save(path, &png, nullptr), Gdiplus::Ok);
         return path;
-    }
-
-    static CLSID PngEncoder() {
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<BYTE> buffer(size);
-        auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, encoders);
-        for (UINT i = 0; i < count; ++i) {
-            if (lstrcmpW(encoders[i].MimeType, L"image/png") == 0) return encoders[i].Clsid;
-        }
-        return CLSID{};
     }
 
     static Gdiplus::ARGB PixelOf(Gdiplus::Bitmap& bitmap, int x, int y) {
