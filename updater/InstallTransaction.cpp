@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/ProgramFolder.h"
 #include "shell/common/UpdaterWork.h"
@@ -157,14 +158,8 @@ struct JournalRecord {
 
 bool ReadJournal(const CString& programDir, JournalRecord& record) {
     CString path = GetInstallJournalPath(programDir);
-    UniqueHandle file(::CreateFileW(path, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
     std::string text;
-    char buffer[16384];
-    DWORD got = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    if (!ReadWholeFileShared(path, text)) return false;
     CString workDir = GetUpdaterWorkDir(programDir);
     // Only whole lines count: a line cut short by a kill was never acted on.
     size_t start = 0;

@@ -61,6 +61,17 @@ CString GetFileVersionString(const wchar_t* filePath, const wchar_t* valueName) 
 
 bool FileExists(const wchar_t* path) { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
+bool ReadWholeFileShared(const wchar_t* path, std::string& bytes) {
+    bytes.clear();
+    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return true;
+}
+
 CString GetUrlCacheFile(const wchar_t* url) {
     DWORD size = 0;
     ::GetUrlCacheEntryInfoW(url, nullptr, &size);

@@ -4,23 +4,10 @@
 
 #include <string>
 
-#include "framework/Handles.h"
+#include "shell/common/FileUtils.h"
 
 namespace {
 constexpr int kValueBufferLength = 260;
-
-std::string ReadWholeFile(const CString& path, bool& readable) {
-    std::string bytes;
-    UniqueHandle file(::CreateFileW(path, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    readable = static_cast<bool>(file);
-    if (!file) return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return bytes;
-}
 
 bool DecodesWithoutLoss(const std::string& bytes, UINT codePage) {
     if (bytes.empty()) return true;
@@ -40,9 +27,8 @@ bool DecodesWithoutLoss(const std::string& bytes, UINT codePage) {
 // their own encoding. A file that is not text in that encoding (a damaged or
 // foreign file) would lose bytes to a single write, so it is left alone.
 bool ProfileWriteKeepsFile(const CString& path) {
-    bool readable = false;
-    std::string bytes = ReadWholeFile(path, readable);
-    if (!readable) return true;  // missing: made new; held elsewhere: the write fails by itself
+    std::string bytes;
+    if (!ReadWholeFileShared(path, bytes)) return true;  // missing: made new; held elsewhere: the write fails by itself
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         return bytes.size() % 2 == 0;  // UTF-16LE text

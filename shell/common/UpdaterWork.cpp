@@ -1,10 +1,9 @@
 #include "shell/common/UpdaterWork.h"
 
+#include "shell/common/FileUtils.h"
 #include "shell/common/ProgramFolder.h"
 
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 const char kJournalCommitLine[] = "commit";
@@ -56,9 +55,13 @@ CString GetInstallJournalPath(const CString& programDir) {
 JournalState ReadInstallJournalState(const CString& programDir) {
     CString path = GetInstallJournalPath(programDir);
     if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return JournalState::kNone;
-    std::ifstream journal(path.GetString(), std::ios::binary);
+    // Read with every sharing: the updater deletes the journal as its last
+    // step, and a client or a test that looks at it meanwhile must not make
+    // that delete fail and leave a finished installation looking cut short.
+    // A journal there but not readable (its delete pending) still counts.
+    std::string text;
+    ReadWholeFileShared(path, text);
     // Only whole lines count: a line cut short by a kill was never acted on.
-    std::string text((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         if (text.compare(start, end - start, kJournalCommitLine) == 0) return JournalState::kCommitted;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "framework/Handles.h"
@@ -292,4 +294,31 @@ TEST_F(InstallTest, ARunningProgramsNewFileIsMovedOutOfTheWayForTheOldOne) {
     EXPECT_EQ(Read(L"Velbox.exe"), "client 1");
     EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kNone);
     EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+}
+
+// The client reads the journal at its start while the updater it started
+// may be finishing that journal; a test polls it the same way. Reading it
+// must never make the updater's last step, deleting it, fail: the folder
+// would look cut short for ever after a finished installation.
+TEST_F(InstallTest, LookingAtTheJournalNeverKeepsTheUpdaterFromDeletingIt) {
+    const CString journal = GetInstallJournalPath(m_program);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ::CreateDirectoryW(GetInstallWorkDir(m_program).Left(GetInstallWorkDir(m_program).GetLength() - 1), nullptr);
+        ASSERT_TRUE(WriteBytes(journal, "archive release.zip\ncommit\n"));
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
+        std::thread reader([&] {
+            while (!stop.load()) {
+                ReadInstallJournalState(m_program);
+                ++reads;
+            }
+        });
+        while (reads.load() == 0) std::this_thread::yield();
+        const RecoveryOutcome outcome = RecoverInstall(m_program, InstallSeams::Real());
+        stop = true;
+        reader.join();
+        EXPECT_EQ(outcome, RecoveryOutcome::kCompleted);
+        ASSERT_EQ(ReadInstallJournalState(m_program), JournalState::kNone) << "the journal outlived its recovery";
+    }
 }
