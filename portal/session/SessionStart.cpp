@@ -34,16 +34,19 @@ CString FetchWithTimeouts(const CString& url) {
     return client.Get(url, text) == CHttpClient::kReplyReceived ? text : CString();
 }
 
-// Sets a flag for as long as the scope runs, an exception's way out included.
+// Sets a flag for as long as the scope runs, an exception's way out included,
+// then puts back the value it found: a scope entered inside another one (a
+// first show inside a start's box) leaves the outer scope's flag set.
 class FlagForScope {
 public:
-    explicit FlagForScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagForScope() { m_flag = false; }
+    explicit FlagForScope(bool& flag) : m_flag(flag), m_found(flag) { m_flag = true; }
+    ~FlagForScope() { m_flag = m_found; }
     FlagForScope(const FlagForScope&) = delete;
     FlagForScope& operator=(const FlagForScope&) = delete;
 
 private:
     bool& m_flag;
+    const bool m_found;
 };
 
 CString ChannelPage(const CString& host, const wchar_t* path, const CString& uid, const CString& suid) {
