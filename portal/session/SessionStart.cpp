@@ -112,6 +112,11 @@ bool CPortalSession::LateStart() {
 
 void CPortalSession::OnShowWindow(bool show) {
     if (!show || m_autoLogin != 0) return;
+    // A start as the others are: the missing player's box runs a message
+    // loop in which the network poll ticks, and its late start must not start
+    // again. The deferred work stays undone: once the box has closed, the
+    // poll's late start still runs it (and asks for the start page again).
+    FlagForScope underWay(m_startUnderWay);
     m_autoLogin = 1;
     LaunchStartPage(GetStartUrl());
 }
