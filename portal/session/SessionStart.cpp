@@ -34,16 +34,19 @@ CString FetchWithTimeouts(const CString& url) {
     return client.Get(url, text) == CHttpClient::kReplyReceived ? text : CString();
 }
 
-// Sets a flag for as long as the scope runs, an exception's way out included.
+// Sets a flag for as long as the scope runs, an exception's way out included,
+// then puts back the value it found: a scope entered inside another one (a
+// first show inside a start's box) leaves the outer scope's flag set.
 class FlagForScope {
 public:
-    explicit FlagForScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagForScope() { m_flag = false; }
+    explicit FlagForScope(bool& flag) : m_flag(flag), m_found(flag) { m_flag = true; }
+    ~FlagForScope() { m_flag = m_found; }
     FlagForScope(const FlagForScope&) = delete;
     FlagForScope& operator=(const FlagForScope&) = delete;
 
 private:
     bool& m_flag;
+    const bool m_found;
 };
 
 CString ChannelPage(const CString& host, const wchar_t* path, const CString& uid, const CString& suid) {
@@ -109,6 +112,11 @@ bool CPortalSession::LateStart() {
 
 void CPortalSession::OnShowWindow(bool show) {
     if (!show || m_autoLogin != 0) return;
+    // A start as the others are: the missing player's box runs a message
+    // loop in which the network poll ticks, and its late start must not start
+    // again. The deferred work stays undone: once the box has closed, the
+    // poll's late start still runs it (and asks for the start page again).
+    FlagForScope underWay(m_startUnderWay);
     m_autoLogin = 1;
     LaunchStartPage(GetStartUrl());
 }

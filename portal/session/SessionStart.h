@@ -79,20 +79,21 @@ class CPortalSession {
 public:
     CPortalSession(ISessionHost& host, SessionSeams seams, SessionSettings settings);
 
+    // The three starts: each can open a player whose box runs a message loop,
+    // so each runs with m_startUnderWay set (see LateStart).
+    //
     // autoLogin 0 is the start at log-on: the start page waits for the first show.
     void Start(const CString& gameId, const CString& serverId, int autoLogin, bool online);
+    // The first show of an "Auto" start asks for the start page and opens it.
     void OnShowWindow(bool show);
-    // The start page from the portal, or empty (no request when the MAC changed).
-    CString GetStartUrl();
-    CString RequestStartUrl(const CString& storedMac, const CString& token, int isUpdate);
-    void LaunchStartPage(const CString& url);
-    // The deferred work when online, once.
-    void StartDeferredWork(bool online);
     // The network poll's late start, when it finds the network up: the start
     // page (unless an "Auto" start still waits for its first show) and the
     // deferred work, in a run that has done neither and has no start under
     // way. False when there was nothing to do.
     bool LateStart();
+    // The start page from the portal, or empty (no request when the MAC
+    // changed). It opens nothing: no box, no message loop.
+    CString GetStartUrl();
 
     const CString& GameId() const { return m_gameId; }
     const CString& ServerId() const { return m_serverId; }
@@ -103,6 +104,12 @@ public:
     bool DeferredStartDone() const { return m_deferredStartDone; }
 
 private:
+    CString RequestStartUrl(const CString& storedMac, const CString& token, int isUpdate);
+    // Opens a player: reached only from the starts, under their guard.
+    void LaunchStartPage(const CString& url);
+    // The deferred work when online, once.
+    void StartDeferredWork(bool online);
+
     ISessionHost& m_host;
     SessionSeams m_seams;
     SessionSettings m_settings;
@@ -113,7 +120,7 @@ private:
     bool m_macChanged = false;
     int m_autoLogin = 1;
     bool m_deferredStartDone = false;
-    // A start (Start or LateStart) is running: the missing player's box runs
-    // a message loop in which the network poll ticks.
+    // A start (Start, LateStart or the first show) is running: the missing
+    // player's box runs a message loop in which the network poll ticks.
     bool m_startUnderWay = false;
 };

@@ -35,6 +35,8 @@ public:
     }
     void OpenGameWindow(const CString& gameId, const CString& serverId, int noShow) override {
         calls.push_back(FormatString(L"game %ls %ls %d", gameId.GetString(), serverId.GetString(), noShow));
+        // The game window page goes to a player tab.
+        PlayerStarting();
     }
     void StartUpdateCheck() override {
         calls.push_back(L"update");
@@ -363,4 +365,56 @@ TEST_F(SessionStart, ThePollDoesNothingWhileAStartIsUnderWay) {
         EXPECT_EQ(updates, 1u);
         EXPECT_EQ(tabs, 1u) << "one start page";
     }
+}
+
+// The first show of an "Auto" start is a start too: the poll's tick in the
+// box of the player it opens starts nothing. Once the box has closed, the
+// next tick's late start runs as after any offline start: it asks for the
+// start page again and does the deferred work.
+TEST_F(SessionStart, ThePollDoesNothingUnderTheFirstShowsBox) {
+    WriteBaseInfo(kMac);
+    CPortalSession& session = Session();
+    session.Start(L"", L"", 0, false);
+    EXPECT_TRUE(m_requests.empty());
+    bool ranInTheBox = true;
+    m_host.whilePlayerStarts = [&] { ranInTheBox = session.LateStart(); };
+    session.OnShowWindow(true);
+    EXPECT_FALSE(ranInTheBox) << "the poll started the session again from the first show's box";
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_FALSE(session.DeferredStartDone()) << "the deferred work is the poll's";
+
+    EXPECT_TRUE(session.LateStart());
+    EXPECT_EQ(m_requests.size(), 2u) << "the late start asks for the start page";
+    EXPECT_TRUE(session.DeferredStartDone());
+    EXPECT_FALSE(session.LateStart());
+    EXPECT_EQ(m_host.calls,
+              Calls({kPanel, L"tab 1 1 游戏中心 http://client.test/client/index/?uid=10&suid=20",
+                     L"tab 3 1 正在加载中 http://g.example/s", L"tab 3 1 正在加载中 http://g.example/s",
+                     L"update", L"ads"}));
+}
+
+// A first show inside a start's box (an "Auto" start's named game, whose
+// player is missing) runs under a guard of its own; when it ends, the
+// start's guard is still set, so a tick of the poll in that box still starts
+// nothing, and it falls once the start is over.
+TEST_F(SessionStart, AFirstShowInsideAStartsBoxLeavesTheStartsGuardSet) {
+    WriteBaseInfo(kMac);
+    CPortalSession& session = Session();
+    bool showRan = false;
+    bool pollAfterTheShow = true;
+    m_host.whilePlayerStarts = [&] {
+        session.OnShowWindow(true);
+        showRan = !m_requests.empty();
+        pollAfterTheShow = session.LateStart();
+    };
+    session.Start(L"ss.g", L"ss.s", 0, false);
+    EXPECT_TRUE(showRan) << "the first show asked for its start page in the start's box";
+    EXPECT_FALSE(pollAfterTheShow) << "the first show cleared the start's guard";
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_host.calls,
+              Calls({kPanel, L"tab 1 1 游戏中心 http://client.test/client/index/?uid=10&suid=20",
+                     L"game ss.g ss.s 1", L"tab 3 1 正在加载中 http://g.example/s"}));
+
+    EXPECT_TRUE(session.LateStart()) << "the guard outlived the start";
+    EXPECT_TRUE(session.DeferredStartDone());
 }

@@ -3,7 +3,8 @@
 // reply), the reply's start page reaches a player, its flags the toolbar; a
 // MAC that changed sends nothing; an "Auto" start waits for the first show;
 // an offline start does its deferred start at the first online poll, and a
-// poll that ticks under a box the start opened starts nothing again.
+// poll that ticks under a box the start or the first show opened starts
+// nothing again.
 
 #include <functional>
 #include <regex>
@@ -341,4 +342,50 @@ TEST_F(MainWndSessionTest, ThePollTickingUnderTheMissingPlayersBoxStartsNothingA
         EXPECT_EQ(boxes, 1);
         DestroyMain();
     }
+}
+
+// The log-on start before the network is up: the first show asks for the
+// start page, and the missing player's box runs its loop, in which the poll
+// finds the network up. That tick asks nothing and opens nothing again. Once
+// the box has closed, the next tick's late start runs as after any offline
+// start: it asks for the start page again and opens it.
+TEST_F(MainWndSessionTest, ThePollTickingUnderTheFirstShowsMissingPlayerBoxStartsNothingAgain) {
+    int boxes = 0;
+    m_online = false;
+    // No player program: the client's own box, its real loop.
+    CMainWnd& main = CreateSessionMain([&](MainWndSeams& seams) {
+        seams.client.clientMessage = [&](IClientHost& host, const CString& text, const CString& link) {
+            ++boxes;
+            return RunClientMessage(host, text, link);
+        };
+    });
+    const size_t before = ApiRequests().size();
+    main.StartSession(CString(), CString(), FALSE);
+    ASSERT_EQ(ApiRequests().size(), before) << "nothing before the first show";
+    {
+        ModalScript user;
+        user.Until([] { return FindBox() != nullptr; }, "the box")
+            .Do([&] {
+                m_online = true;
+                main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+            })
+            .Do([] { CloseBoxes(); });
+        user.Start();
+        ShowMain();
+        EXPECT_TRUE(user.Finished()) << user.StoppedAt();
+        EXPECT_FALSE(user.Forced()) << "a box was left up";
+    }
+    EXPECT_EQ(boxes, 1) << "a second box over the first show's";
+    EXPECT_EQ(ApiRequests().size(), before + 1) << "a second API request from the box";
+    EXPECT_TRUE(m_commandLines.empty());
+
+    // The box has closed and the player is back: the next tick's late start
+    // asks for the start page and opens it, once.
+    PlacePlayerProgram();
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), before + 2);
+    EXPECT_EQ(m_commandLines.size(), 1u);
+    main.SendMessage(WM_TIMER, IDT_NETWORK_POLL, 0);
+    EXPECT_EQ(ApiRequests().size(), before + 2);
+    EXPECT_EQ(boxes, 1);
 }
