@@ -1,6 +1,6 @@
 #include "alarm/ClockFile.h"
 
-#include <string>
+#include "shell/common/Md5Context.h"
 
 namespace {
 
@@ -16,31 +16,16 @@ void CreateFolders(const CString& folder) {
     ::CreateDirectoryW(folder, nullptr);
 }
 
-using Stamp = CClockFile::Stamp;
+enum class ReadResult { kRead, kMissing, kUnreadable };
 
-bool IsMissingError(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-// stamp, when given, is taken before the first byte is read: a writer that
-// goes on meanwhile changes the file from what it says, never the other way.
-bool ReadWholeFile(const CString& path, std::string& bytes, bool& missing, Stamp* stamp = nullptr) {
-    missing = false;
+ReadResult ReadWholeFile(const CString& path, std::string& bytes) {
+    bytes.clear();
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        missing = IsMissingError(::GetLastError());
-        return false;
-    }
-    if (stamp) {
-        BY_HANDLE_FILE_INFORMATION info = {};
-        if (!::GetFileInformationByHandle(file, &info)) {
-            ::CloseHandle(file);
-            return false;
-        }
-        stamp->present = true;
-        stamp->size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        stamp->lastWrite = info.ftLastWriteTime;
+        DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
+                                                                              : ReadResult::kUnreadable;
     }
     char buffer[16384];
     DWORD got = 0;
@@ -48,23 +33,7 @@ bool ReadWholeFile(const CString& path, std::string& bytes, bool& missing, Stamp
     while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
         bytes.append(buffer, got);
     ::CloseHandle(file);
-    return ok;
-}
-
-// False when the file's state cannot be told.
-bool ReadStamp(const CString& path, Stamp& stamp) {
-    stamp = Stamp();
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return IsMissingError(::GetLastError());
-    stamp.present = true;
-    stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.lastWrite = data.ftLastWriteTime;
-    return true;
-}
-
-bool SameStamp(const Stamp& a, const Stamp& b) {
-    if (a.present != b.present) return false;
-    return !a.present || (a.size == b.size && ::CompareFileTime(&a.lastWrite, &b.lastWrite) == 0);
+    return ok ? ReadResult::kRead : ReadResult::kUnreadable;
 }
 
 bool WriteWholeFile(const CString& path, const std::string& bytes) {
@@ -78,87 +47,107 @@ bool WriteWholeFile(const CString& path, const std::string& bytes) {
     return ok;
 }
 
+// The bytes go to path + ".new", which then replaces path: until the move,
+// the file at path stays whole as it was.
+bool ReplaceWhole(const CString& path, const std::string& bytes) {
+    CString scratch = path + kClockScratchSuffix;
+    if (WriteWholeFile(scratch, bytes) &&
+        ::MoveFileExW(scratch, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    ::DeleteFileW(scratch);
+    return false;
+}
+
 }  // namespace
 
 CClockFile::CClockFile(const CString& path, UINT ansiCodePage) : m_path(path), m_ansiCodePage(ansiCodePage) {}
 
+CClockFile::Known CClockFile::KnownBytes(const std::string& bytes) {
+    Known known;
+    known.present = true;
+    Md5Context md5;
+    md5.Update(bytes.data(), bytes.size());
+    md5.Final(known.digest.data());
+    return known;
+}
+
 std::vector<stTimeItem> CClockFile::Load() {
     std::string bytes;
-    bool missing = false;
-    Stamp stamp;
-    if (!ReadWholeFile(m_path, bytes, missing, &stamp)) {
+    ReadResult read = ReadWholeFile(m_path, bytes);
+    if (read != ReadResult::kRead) {
         // What is in a file that is there but cannot be read is unknown: no
         // save may replace it, and no backup may be taken from it.
-        m_unread = !missing;
+        m_unread = read == ReadResult::kUnreadable;
         m_backupPending = false;
-        m_known = missing ? std::optional<Stamp>(Stamp()) : std::nullopt;
+        m_known = m_unread ? std::nullopt : std::optional<Known>(Known());
         return {};
     }
     m_unread = false;
-    m_known = stamp;
+    m_known = KnownBytes(bytes);
     ClockFileContent content = ReadClockBytes(bytes, m_ansiCodePage);
     m_backupPending = !content.clean;
     return content.items;
 }
 
-void CClockFile::NoteOwnFile() {
-    Stamp stamp;
-    if (ReadStamp(m_path, stamp)) {
-        m_known = stamp;
-    } else {
-        // Not known: the next save keeps what it finds, which loses nothing.
-        m_known = Stamp();
-        m_known->present = true;
-        m_known->size = ~0ULL;
+bool CClockFile::KeepChangedFile() {
+    // The bytes compared are the bytes kept: a write between a look and a
+    // copy cannot slip past.
+    std::string bytes;
+    switch (ReadWholeFile(m_path, bytes)) {
+    case ReadResult::kMissing:
+        m_backupPending = false;
+        return true;
+    case ReadResult::kUnreadable:
+        // Unknown, so changed; and a version that cannot be read cannot be kept.
+        return false;
+    case ReadResult::kRead:
+        break;
     }
-}
-
-bool CClockFile::KeepBackup() {
     // Another program wrote the file since we read or wrote it: its version
     // is kept as well (a read can also have caught a rewrite half-way, cut
     // after a whole reminder, which reads as clean).
-    if (!m_backupPending && m_known) {
-        Stamp now;
-        if (!ReadStamp(m_path, now) || !SameStamp(now, *m_known)) m_backupPending = true;
-    }
+    if (!m_known || !m_known->present || KnownBytes(bytes).digest != m_known->digest) m_backupPending = true;
     if (!m_backupPending) return true;
-    std::string bytes;
-    bool missing = false;
-    if (!ReadWholeFile(m_path, bytes, missing)) {
-        if (!missing) return false;
-        m_backupPending = false;
-        return true;
-    }
-    // An older backup with reminders is worth more than a file without any.
-    bool keepOlder = false;
-    if (ReadClockBytes(bytes, m_ansiCodePage).items.empty()) {
-        std::string older;
-        keepOlder = ReadWholeFile(BackupPath(), older, missing) &&
-                    !ReadClockBytes(older, m_ansiCodePage).items.empty();
-    }
-    if (!keepOlder && !::CopyFileW(m_path, BackupPath(), FALSE)) return false;
+    if (!KeepVersion(bytes)) return false;
     m_backupPending = false;
     return true;
+}
+
+bool CClockFile::KeepVersion(const std::string& bytes) {
+    const CString names[] = {BackupPath(), SecondBackupPath()};
+    std::string kept[2];
+    ReadResult read[2];
+    for (int i = 0; i < 2; ++i) {
+        read[i] = ReadWholeFile(names[i], kept[i]);
+        if (read[i] == ReadResult::kRead && kept[i] == bytes) return true;
+    }
+    bool withoutReminders = ReadClockBytes(bytes, m_ansiCodePage).items.empty();
+    for (int i = 0; i < 2; ++i) {
+        // What another program holds so that it cannot be read may be worth
+        // more than this version: the next name is tried instead.
+        if (read[i] == ReadResult::kUnreadable) continue;
+        // An older copy with reminders is worth more than a file without any.
+        if (withoutReminders && read[i] == ReadResult::kRead &&
+            !ReadClockBytes(kept[i], m_ansiCodePage).items.empty())
+            return true;
+        if (ReplaceWhole(names[i], bytes)) return true;
+    }
+    return false;
 }
 
 bool CClockFile::Save(const std::vector<stTimeItem>& items) {
     if (m_unread) return false;
     CreateFolders(FolderOf(m_path));
-    if (!KeepBackup()) return false;
+    if (!KeepChangedFile()) return false;
     if (items.empty()) {
         if (!::DeleteFileW(m_path) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-        m_known = Stamp();
+        m_known = Known();
         return true;
     }
-    CString scratch = ScratchPath();
-    if (!WriteWholeFile(scratch, WriteClockBytes(items))) {
-        ::DeleteFileW(scratch);
-        return false;
-    }
-    if (!::MoveFileExW(scratch, m_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileW(scratch);
-        return false;
-    }
-    NoteOwnFile();
+    std::string bytes = WriteClockBytes(items);
+    if (!ReplaceWhole(m_path, bytes)) return false;
+    // Our own bytes, not the file read back: another program's write just
+    // after the move is then a change.
+    m_known = KnownBytes(bytes);
     return true;
 }

@@ -756,4 +756,25 @@ TEST_F(AlarmWindow, OtherWritersVersionsAreKeptByTheNextSave) {
     EXPECT_EQ(saved[0].strContent, L"new");
 }
 
+// Another program holds the backup open while the file has changed: the
+// user's new reminder is in the file at once, not at a later due check or
+// the exit, and the other version is under the second name.
+TEST_F(AlarmWindow, HeldBackupDoesNotHoldBackTheUsersChange) {
+    const CString path = folder / L"bin\\clock.ini";
+    answer = [](ClockDialogKind) -> INT_PTR { return IDOK; };
+    Start({Reminder(L"A", L"09", L"00")});
+    ASSERT_TRUE(WriteBytes(path + L".bak", "older"));
+    const std::string theirs = WriteClockBytes({Reminder(L"theirs", L"13", L"00")});
+    ASSERT_TRUE(WriteBytes(path, theirs));
+    HeldFile held(path + L".bak", GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(held.IsHeld());
+
+    dialog->AddClock(Reminder(L"new", L"12", L"00"));
+    std::vector<stTimeItem> saved = FileItems();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].strContent, L"new");
+    EXPECT_EQ(ReadBytes(path + L".bak2"), theirs);
+    EXPECT_EQ(ReadBytes(path + L".bak"), "older");
+}
+
 }  // namespace

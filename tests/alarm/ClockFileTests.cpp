@@ -1,11 +1,13 @@
 // bin\clock.ini on the disk: a save that cannot replace the file leaves it as
 // it was, a missing folder is made, a file we could not take over whole, or
-// one another program changed since, is kept as clock.ini.bak (never over an
-// older copy that has reminders), and a file we could not read at all is
-// never replaced.
+// whose bytes another program changed since, is kept as clock.ini.bak (never
+// over an older copy that has reminders, never twice), or as clock.ini.bak2
+// when the backup is held, and a file we could not read at all is never
+// replaced.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,21 +55,28 @@ TEST_F(ClockFileTest, MissingFolderIsMadeAndTheFileReadsBack) {
     EXPECT_FALSE(Exists(path + L".new"));
 }
 
+// Held so that it cannot be read: what is in it now is unknown, so it counts
+// as changed and cannot be kept, and the save waits, even where the system
+// would let it be moved over or deleted (delete sharing).
 TEST_F(ClockFileTest, FileHeldOpenUnsharedSaveFailsOldBytesIntact) {
-    CClockFile file(path, 1252);
-    ASSERT_TRUE(file.Save(Reminders({L"old"})));
-    std::string before = ReadBytes(path);
-    HANDLE held =
-        ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(file.Save(Reminders({L"new", L"newer"})));
-    EXPECT_FALSE(file.Save({})) << "deleting the last one fails too";
-    ::CloseHandle(held);
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_FALSE(Exists(path + L".new")) << "no scratch file left";
-    // The next change saves again and succeeds.
-    EXPECT_TRUE(file.Save(Reminders({L"new", L"newer"})));
-    EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u);
+    for (DWORD share : {DWORD(0), DWORD(FILE_SHARE_DELETE)}) {
+        ::DeleteFileW(path);
+        CClockFile file(path, 1252);
+        ASSERT_TRUE(file.Save(Reminders({L"old"})));
+        std::string before = ReadBytes(path);
+        {
+            HeldFile held(path, GENERIC_READ, share);
+            ASSERT_TRUE(held.IsHeld());
+            EXPECT_FALSE(file.Save(Reminders({L"new", L"newer"}))) << share;
+            EXPECT_FALSE(file.Save({})) << "deleting the last one fails too " << share;
+        }
+        EXPECT_EQ(ReadBytes(path), before) << share;
+        EXPECT_FALSE(Exists(path + L".new")) << "no scratch file left";
+        // The next change saves again and succeeds.
+        EXPECT_TRUE(file.Save(Reminders({L"new", L"newer"})));
+        EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u);
+        EXPECT_FALSE(Exists(path + L".bak")) << "our own file, only held, is no other version";
+    }
 }
 
 TEST_F(ClockFileTest, LastReminderDeletedLeavesNoFile) {
@@ -180,6 +189,20 @@ TEST_F(ClockFileTest, BackupKeepsAnOlderCopyWithRemindersOverANewerFileWithout) 
     ASSERT_TRUE(second.BackupPending());
     ASSERT_TRUE(second.Save(Reminders({L"new"})));
     EXPECT_EQ(ReadBytes(path + L".bak"), damaged);
+    // The rule holds at the second name too: with the backup held so that it
+    // cannot be read, a file without reminders leaves a second copy that has
+    // some as it was, and the save is done.
+    ASSERT_TRUE(WriteBytes(path + L".bak2", good));
+    ASSERT_TRUE(WriteBytes(path, "\r\n"));
+    CClockFile third(path, 1252);
+    third.Load();
+    {
+        HeldFile held(path + L".bak", GENERIC_READ, 0);
+        ASSERT_TRUE(held.IsHeld());
+        ASSERT_TRUE(third.Save(Reminders({L"new"})));
+    }
+    EXPECT_EQ(ReadBytes(path + L".bak2"), good);
+    EXPECT_EQ(ReadBytes(path + L".bak"), damaged);
 }
 
 // Another program rewrites the file while it is read: it has cut it and
@@ -248,6 +271,179 @@ TEST_F(ClockFileTest, FileChangedByAnotherProgramIsTheBackupAfterTheNextSave) {
         EXPECT_EQ(ReadBytes(path + L".bak"), theirs) << c.what;
         EXPECT_EQ(CClockFile(path, 1252).Load().size(), items.size()) << c.what;
         EXPECT_FALSE(file.BackupPending()) << c.what;
+    }
+}
+
+// The version another program left, and the reminders of this run, as the
+// tests below start: clock.ini.bak holds an older copy.
+class ClockBackupTest : public ClockFileTest {
+protected:
+    const CString backup = folder / L"bin\\clock.ini.bak";
+    const CString second = folder / L"bin\\clock.ini.bak2";
+    const std::string older = WriteClockBytes(Reminders({L"older"}));
+    const std::string theirs = WriteClockBytes(Reminders({L"theirs one", L"theirs two"}));
+
+    void SetUp() override { ::CreateDirectoryW(folder / L"bin", nullptr); }
+    // Loads a file of ours, which another program then replaces with theirs.
+    std::vector<stTimeItem> LoadThenChange(CClockFile& file) {
+        EXPECT_TRUE(WriteBytes(path, WriteClockBytes(Reminders({L"ours"}))));
+        std::vector<stTimeItem> items = file.Load();
+        EXPECT_TRUE(WriteBytes(path, theirs));
+        items.push_back(Reminders({L"new"})[0]);
+        return items;
+    }
+    bool ScratchLeft() {
+        return Exists(path + L".new") || Exists(backup + L".new") || Exists(second + L".new");
+    }
+};
+
+// Another program (a viewer, a sync tool, a virus scanner) holds the backup
+// while the file has changed: the changed version goes to the second name,
+// and the user's change is saved at once. The older backup stays whole when
+// its name cannot take the new version whole (its scratch file held).
+TEST_F(ClockBackupTest, HeldBackupSendsTheVersionToTheSecondNameAndTheSaveIsDone) {
+    const struct {
+        const char* what;
+        const wchar_t* held;
+        DWORD access, share;
+    } cases[] = {
+        {"held for reading", L"bin\\clock.ini.bak", GENERIC_READ, FILE_SHARE_READ},
+        {"held unshared", L"bin\\clock.ini.bak", GENERIC_READ, 0},
+        {"held for writing", L"bin\\clock.ini.bak", GENERIC_READ | GENERIC_WRITE,
+         FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"its scratch file held", L"bin\\clock.ini.bak.new", GENERIC_READ | GENERIC_WRITE, 0},
+    };
+    for (const auto& c : cases) {
+        ::DeleteFileW(second);
+        ASSERT_TRUE(WriteBytes(backup, older));
+        CClockFile file(path, 1252);
+        std::vector<stTimeItem> items = LoadThenChange(file);
+        const CString heldPath = folder / c.held;
+        if (!Exists(heldPath)) {
+            ASSERT_TRUE(WriteBytes(heldPath, "another program's"));
+        }
+        {
+            HeldFile held(heldPath, c.access, c.share);
+            ASSERT_TRUE(held.IsHeld()) << c.what;
+            EXPECT_TRUE(file.Save(items)) << c.what;
+            EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u) << c.what;
+            EXPECT_EQ(ReadBytes(second), theirs) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(backup), older) << c.what;
+        ::DeleteFileW(backup + L".new");
+        EXPECT_FALSE(ScratchLeft()) << c.what;
+        EXPECT_FALSE(file.BackupPending()) << c.what;
+    }
+}
+
+// Both names held: the save waits, the file as it was, until one of them is
+// let go. A version one of the names holds already needs neither.
+TEST_F(ClockBackupTest, BothNamesHeldTheSaveWaitsUntilOneIsLetGo) {
+    const std::string olderStill = WriteClockBytes(Reminders({L"older still"}));
+    ASSERT_TRUE(WriteBytes(backup, older));
+    CClockFile file(path, 1252);
+    std::vector<stTimeItem> items = LoadThenChange(file);
+    ASSERT_TRUE(WriteBytes(second, olderStill));
+    HeldFile heldBackup(backup, GENERIC_READ, FILE_SHARE_READ);
+    auto heldSecond = std::make_unique<HeldFile>(second, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(heldBackup.IsHeld() && heldSecond->IsHeld());
+    EXPECT_FALSE(file.Save(items));
+    EXPECT_FALSE(file.Save(items)) << "and again at the next try";
+    EXPECT_EQ(ReadBytes(path), theirs);
+    EXPECT_EQ(ReadBytes(backup), older);
+    EXPECT_EQ(ReadBytes(second), olderStill);
+    EXPECT_FALSE(ScratchLeft());
+
+    heldSecond.reset();
+    ASSERT_TRUE(file.Save(items));
+    EXPECT_EQ(ReadBytes(second), theirs);
+    EXPECT_EQ(ReadBytes(backup), older);
+    EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u);
+
+    // Theirs again, with both names held: it is under the second name already.
+    ASSERT_TRUE(WriteBytes(path, theirs));
+    HeldFile heldAgain(second, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(heldAgain.IsHeld());
+    EXPECT_TRUE(file.Save(items));
+    EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u);
+    EXPECT_FALSE(ScratchLeft());
+}
+
+// A rewrite of the same length within one tick of the file-time clock
+// (FAT's is 2 s): 07 becomes 09. Its write time set back to what it was
+// shows it; the bytes tell it apart.
+TEST_F(ClockFileTest, SameSizeRewriteWithItsWriteTimeSetBackIsKept) {
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    auto at = [](const wchar_t* hour) {
+        std::vector<stTimeItem> items = Reminders({L"task"});
+        items[0].strHour = hour;
+        return items;
+    };
+    const std::string theirs = WriteClockBytes(at(L"09"));
+    ASSERT_EQ(theirs.size(), WriteClockBytes(at(L"07")).size());
+    const struct {
+        const char* what;
+        bool ownSave;
+    } cases[] = {
+        {"after the read", false},
+        {"after our own save", true},
+    };
+    for (const auto& c : cases) {
+        ::DeleteFileW(path);
+        ::DeleteFileW(path + L".bak");
+        CClockFile file(path, 1252);
+        if (c.ownSave) {
+            file.Load();
+            ASSERT_TRUE(file.Save(at(L"07"))) << c.what;
+        } else {
+            ASSERT_TRUE(WriteBytes(path, WriteClockBytes(at(L"07"))));
+            ASSERT_EQ(file.Load().size(), 1u);
+        }
+        WIN32_FILE_ATTRIBUTE_DATA before = {}, after = {};
+        ASSERT_TRUE(::GetFileAttributesExW(path, GetFileExInfoStandard, &before));
+        ASSERT_TRUE(WriteBytes(path, theirs));
+        {
+            HeldFile times(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+            ASSERT_TRUE(times.IsHeld());
+            ASSERT_TRUE(::SetFileTime(times.Handle(), nullptr, nullptr, &before.ftLastWriteTime));
+        }
+        ASSERT_TRUE(::GetFileAttributesExW(path, GetFileExInfoStandard, &after));
+        ASSERT_EQ(after.nFileSizeLow, before.nFileSizeLow);
+        ASSERT_EQ(::CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime), 0) << c.what;
+
+        ASSERT_TRUE(file.Save(at(L"10"))) << c.what;
+        EXPECT_EQ(ReadBytes(path + L".bak"), theirs) << c.what;
+    }
+}
+
+// A version the backup holds already is not kept again: neither when
+// another program wrote back what the backup holds, nor at a retry after a
+// save that kept it but could not replace the file.
+TEST_F(ClockBackupTest, VersionEqualToTheBackupIsNotKeptTwice) {
+    {
+        ASSERT_TRUE(WriteBytes(backup, theirs));
+        CClockFile file(path, 1252);
+        std::vector<stTimeItem> items = LoadThenChange(file);
+        ASSERT_TRUE(file.Save(items));
+        EXPECT_EQ(ReadBytes(backup), theirs);
+        EXPECT_FALSE(Exists(second));
+    }
+    {
+        ASSERT_TRUE(WriteBytes(backup, older));
+        CClockFile file(path, 1252);
+        std::vector<stTimeItem> items = LoadThenChange(file);
+        {
+            // Readable, but not to be moved over.
+            HeldFile held(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+            ASSERT_TRUE(held.IsHeld());
+            EXPECT_FALSE(file.Save(items));
+        }
+        EXPECT_EQ(ReadBytes(path), theirs);
+        EXPECT_EQ(ReadBytes(backup), theirs);
+        ASSERT_TRUE(file.Save(items));
+        EXPECT_EQ(ReadBytes(backup), theirs);
+        EXPECT_FALSE(Exists(second));
+        EXPECT_EQ(CClockFile(path, 1252).Load().size(), 2u);
     }
 }
 

@@ -16,6 +16,7 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     bool IsHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return m_handle; }
     // A writer's steps through its handle: the file cut to nothing, then
     // bytes added where the last write ended.
     bool Cut() {
