@@ -1,5 +1,6 @@
 #include "alarm/ClockFile.h"
 
+#include "shell/common/FileUtils.h"
 #include "shell/common/Md5Context.h"
 
 namespace {
@@ -19,21 +20,10 @@ void CreateFolders(const CString& folder) {
 enum class ReadResult { kRead, kMissing, kUnreadable };
 
 ReadResult ReadWholeFile(const CString& path, std::string& bytes) {
-    bytes.clear();
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
-                                                                              : ReadResult::kUnreadable;
-    }
-    char buffer[16384];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
-        bytes.append(buffer, got);
-    ::CloseHandle(file);
-    return ok ? ReadResult::kRead : ReadResult::kUnreadable;
+    if (ReadWholeFileShared(path, bytes)) return ReadResult::kRead;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
+                                                                          : ReadResult::kUnreadable;
 }
 
 bool WriteWholeFile(const CString& path, const std::string& bytes) {

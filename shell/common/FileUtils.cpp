@@ -63,13 +63,22 @@ bool FileExists(const wchar_t* path) { return ::GetFileAttributesW(path) != INVA
 
 bool ReadWholeFileShared(const wchar_t* path, std::string& bytes) {
     bytes.clear();
-    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    char buffer[65536];
-    DWORD got = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return true;
+    DWORD error = ERROR_SUCCESS;
+    {
+        UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        char buffer[65536];
+        DWORD got = 0;
+        bool ok = true;
+        while ((ok = ::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
+            bytes.append(buffer, got);
+        if (ok) return true;
+        error = ::GetLastError();
+    }
+    // Closing the handle must not hide why the read failed.
+    ::SetLastError(error);
+    return false;
 }
 
 CString GetUrlCacheFile(const wchar_t* url) {

@@ -18,9 +18,10 @@ void GetModulePath(CString& path);
 CString GetFileVersionString(const wchar_t* filePath, const wchar_t* valueName);
 // The file or folder exists.
 bool FileExists(const wchar_t* path);
-// Reads a whole file into bytes; false when it cannot be opened. The file
-// is opened sharing reading, writing and deleting, so a reader never stands
-// in the way of a program that rewrites, moves or deletes it meanwhile.
+// Reads a whole file into bytes; false, with the system's error for why,
+// when it cannot be opened or read. The file is opened sharing reading,
+// writing and deleting, so a reader never stands in the way of a program
+// that rewrites, moves or deletes it meanwhile.
 bool ReadWholeFileShared(const wchar_t* path, std::string& bytes);
 // Local file of a URL's entry in the WinINet cache; empty when none.
 CString GetUrlCacheFile(const wchar_t* url);
