@@ -23,9 +23,9 @@ helpers -> framework -> Win32), and prints the client's folder order.
      below, and folders at one level reach each other one way only (no
      cycle);
   7. a folder library's link list (LIBS of vel_folder_library in its
-     CMakeLists.txt, and each target_link_libraries of it) names exactly the
-     folders its sources include: each folder an include reaches, and no
-     other.
+     CMakeLists.txt, and whatever else links it, such as a
+     target_link_libraries of it) names exactly the folders its sources
+     include: each folder an include reaches, and no other.
 
 The rules 1 to 6 are the table RULES below, with the stack's rules made from
 STACK for the folders of the tree; every source file is read once, and its
@@ -37,12 +37,14 @@ An include is reported once, by the first rule it breaks.
 The link rules read every CMake file of the tree once, as CMake does (command
 names in any case): the libraries each CMakeLists.txt of the programs makes
 (add_library, vel_folder_library) to know each library's folder, and a
-library's link entries from its vel_folder_library call and from each
-target_link_libraries of it, wherever written. A link entry that names none
-of the libraries is a system library and is left alone; one that holds a
-variable or generator expression is an offence, as the list cannot be
-checked. Other checks over the same includes can use source_files() and
-includes().
+library's link entries wherever they are written: its vel_folder_library
+call, each target_link_libraries of it, each setting of its link properties
+(set_property, set_target_properties) and each link_libraries over its
+folder. A link entry that names none of the libraries is a system library and
+is left alone; one that holds a variable or generator expression is an
+offence, as the list cannot be checked, and so is such a name of a library
+or of a file a folder library leaves out. Other checks over the same includes
+can use source_files() and includes().
 
 Usage: scripts/check-layering.py [source root]
 """
@@ -257,6 +259,7 @@ COMMAND_NAME = re.compile(r'[A-Za-z_][A-Za-z0-9_]*$')
 # expression. A link entry that holds one names libraries the check cannot
 # know.
 UNREAD = re.compile(r'\$(?:\{|<|ENV\{|CACHE\{)')
+LINK_PROPERTIES = {'LINK_LIBRARIES', 'INTERFACE_LINK_LIBRARIES'}
 LINK_KEYWORDS = {'PUBLIC', 'PRIVATE', 'INTERFACE', 'LINK_PUBLIC', 'LINK_PRIVATE', 'LINK_INTERFACE_LIBRARIES',
                  'debug', 'optimized', 'general'}
 # Folders that hold no CMake file of the tree: version control, dependencies
@@ -328,7 +331,7 @@ def in_programs(path):
 def libraries(cmake):
     """(target -> folder for every library a CMakeLists.txt of the programs
     and the framework makes; target -> the files left out of each folder
-    library (vel_folder_library))."""
+    library (vel_folder_library), as (name, line))."""
     folder_of, left_out = {}, {}
     for path, calls in cmake.items():
         if not in_programs(path) or os.path.basename(path) != 'CMakeLists.txt':
@@ -338,7 +341,7 @@ def libraries(cmake):
                 continue
             folder_of[args[0][0]] = os.path.dirname(path)
             if name == 'vel_folder_library':
-                left_out[args[0][0]] = {v for v, _ in arguments(args[1:], {'EXCEPT', 'LIBS'}).get('EXCEPT', ())}
+                left_out[args[0][0]] = arguments(args[1:], {'EXCEPT', 'LIBS'}).get('EXCEPT', [])
     return folder_of, left_out
 
 
@@ -355,34 +358,66 @@ def arguments(args, keywords):
     return found
 
 
+def written_links(name, args):
+    """(the targets as written, the link entries as (text, line)) of a call
+    that sets a library's link entries other than a library's own call, or
+    none."""
+    words = [value for value, _ in args]
+    if name == 'target_link_libraries' and args:
+        return args[:1], [a for a in args[1:] if a[0] not in LINK_KEYWORDS]
+    if name == 'set_property' and words[:1] == ['TARGET'] and 'PROPERTY' in words:
+        at = words.index('PROPERTY')
+        if words[at + 1:at + 2] and words[at + 1] in LINK_PROPERTIES:
+            return [a for a in args[1:at] if a[0] not in ('APPEND', 'APPEND_STRING')], args[at + 2:]
+    if name == 'set_target_properties' and 'PROPERTIES' in words:
+        at = words.index('PROPERTIES')
+        pairs = args[at + 1:]
+        links = [value for key, value in zip(pairs[::2], pairs[1::2]) if key[0] in LINK_PROPERTIES]
+        if links:
+            return args[:at], links
+    return None
+
+
 def link_entries(cmake, folder_of):
     """(target -> [(entry as written, CMake file, line)] of each library's
-    link entries: a folder library's LIBS, and each target_link_libraries
-    of a library, in any file; offences for a target_link_libraries of the
-    programs that names its target by a variable)."""
+    link entries wherever they are written: a folder library's LIBS, each
+    target_link_libraries of it or setting of its link properties in any
+    file, and each link_libraries over its folder; offences for such a call
+    of the programs that names its library by a variable)."""
     entries, offences = {}, []
+
+    def add(target, path, written):
+        found = entries.setdefault(target, [])
+        for value, at in written:
+            # A CMake list names several libraries in one argument.
+            pieces = [value] if UNREAD.search(value) else [p for p in value.split(';') if p]
+            found += [(piece, path, at) for piece in pieces]
+
     for path, calls in sorted(cmake.items()):
         for name, args, line, in_body in calls:
-            if not args:
+            if name == 'vel_folder_library':
+                if args and args[0][0] in folder_of and in_programs(path):
+                    add(args[0][0], path, arguments(args[1:], {'EXCEPT', 'LIBS'}).get('LIBS', []))
                 continue
-            target = args[0][0]
-            if name == 'vel_folder_library' and target in folder_of and in_programs(path):
-                written = arguments(args[1:], {'EXCEPT', 'LIBS'}).get('LIBS', [])
-            elif name == 'target_link_libraries' and target in folder_of:
-                written = [a for a in args[1:] if a[0] not in LINK_KEYWORDS]
-            else:
-                if name == 'target_link_libraries' and UNREAD.search(target) and in_programs(path) \
-                        and not in_body:
-                    offences.append((path, line, f'target_link_libraries({target} ...)',
+            if name == 'link_libraries':
+                # Every target made after it in its folder and below; a file
+                # that is included may be included anywhere.
+                scope = os.path.dirname(path) if os.path.basename(path) == 'CMakeLists.txt' else ''
+                for target, folder in folder_of.items():
+                    if not scope or folder == scope or folder.startswith(scope + '/'):
+                        add(target, path, args)
+                continue
+            links = written_links(name, args)
+            if not links:
+                continue
+            for target, _ in links[0]:
+                if target in folder_of:
+                    add(target, path, links[1])
+                elif UNREAD.search(target) and in_programs(path) and not in_body:
+                    offences.append((path, line, f'{name}({target} ...)',
                                      f'{LINK_RULE}link entries are read as written: this call names its library '
                                      'by a variable or generator expression, so its entries cannot be checked; '
                                      'name the library.'))
-                continue
-            found = entries.setdefault(target, [])
-            for value, at in written:
-                # A CMake list names several libraries in one argument.
-                pieces = [value] if UNREAD.search(value) else [p for p in value.split(';') if p]
-                found += [(piece, path, at) for piece in pieces]
     return entries, offences
 
 
@@ -484,10 +519,17 @@ def check(root):
         folder = folder_of_library[library]
         folder_library = library in left_out
         linked += folder_library
+        left = {name for name, _ in left_out.get(library, ())}
         reached = first_includes(s for s in source_files(root, folder)
-                                 if os.path.dirname(s) == folder and os.path.basename(s) not in left_out[library]) \
+                                 if os.path.dirname(s) == folder and os.path.basename(s) not in left) \
             if folder_library else {}
         named, unread = set(), False
+        for name, line in left_out.get(library, ()):
+            if UNREAD.search(name):
+                unread = True
+                offences.append((f'{folder}/CMakeLists.txt', line, name,
+                                 f'{LINK_RULE}a folder library names each file it leaves out: {name} is a variable '
+                                 f'or generator expression, so the sources of {library} cannot be known.'))
         for entry, cmake_file, line in entries.get(library, ()):
             if UNREAD.search(entry):
                 unread = True
@@ -509,7 +551,7 @@ def check(root):
                                  f'{LINK_RULE}a folder library links exactly the folders its includes reach: '
                                  f'no source of {library} includes {entry_folder}.'))
         if unread:
-            continue  # what it leaves out cannot be known
+            continue  # what its list leaves out cannot be known
         for other in sorted(set(reached) - named):
             source, number, shown = reached[other]
             offences.append((source, number, shown,

@@ -2,9 +2,8 @@
 """The source checks catch what they are for: each layering rule fails on one
 wrong include in a small tree of its own, written straight or through "..",
 and passes on the includes it allows; the rules that read the link lists fail
-on one wrong link entry too, written in a library's call or in a
-target_link_libraries of it anywhere and in any case, and on an entry they
-cannot read; and the folder-map check fails on a folder without a line and on
+on one wrong link entry too, written in a library's call or anywhere else
+CMake takes link entries, in any case, and on an entry they cannot read; and the folder-map check fails on a folder without a line and on
 a line without a folder.
 
 Both checks run in this process, once for each small tree; the layering
@@ -67,8 +66,8 @@ LINKED_FOLDER = {'shell/common/../net/HttpClient.h': 'does not link shell/net (v
 
 # (CMake file, how it is changed, the text, the entry as the offence shows it,
 # the rule's number): "list" adds the text to the list of the library call
-# the file holds, "call" writes it after what the file holds, "file" writes
-# it in its place.
+# the file holds, "call" writes it after what the file holds, "first" before
+# it, "file" in its place.
 WRONG_LINKS = [
     ('shell/host/CMakeLists.txt', 'list', 'shell_mainwnd', 'shell_mainwnd (= shell/mainwnd)', '6.'),
     ('shell/mainwnd/CMakeLists.txt', 'list', 'shell_app', 'shell_app (= shell/app)', '6.'),
@@ -86,6 +85,13 @@ WRONG_LINKS = [
      'shell_host (= shell/host)', '6.'),
     ('portal/identity/CMakeLists.txt', 'file', 'Vel_Folder_Library(portal_identity LIBS iphlpapi shell_settings)\n',
      'shell_settings (= shell/settings)', '7.'),
+    # The other ways CMake takes link entries.
+    ('shell/host/CMakeLists.txt', 'call',
+     'set_property(TARGET shell_host APPEND PROPERTY INTERFACE_LINK_LIBRARIES shell_mainwnd)',
+     'shell_mainwnd (= shell/mainwnd)', '6.'),
+    ('portal/web/CMakeLists.txt', 'call', 'set_target_properties(portal_web PROPERTIES\n'
+     '  FOLDER portal LINK_LIBRARIES "portal_routing;shell_host")', 'shell_host (= shell/host)', '7.'),
+    ('shell/settings/CMakeLists.txt', 'first', 'link_libraries(shell_host)', 'shell_host (= shell/host)', '6.'),
     # Entries that cannot be read: a variable, a generator expression, a
     # library named by a variable.
     ('shell/host/CMakeLists.txt', 'list', '${HOST_LIBS}', '${HOST_LIBS}', '7.'),
@@ -95,6 +101,8 @@ WRONG_LINKS = [
     ('shell/net/CMakeLists.txt', 'call', 'target_link_libraries(velnet PUBLIC ${NET_LIBS})', '${NET_LIBS}', '6.'),
     ('shell/settings/CMakeLists.txt', 'call', 'set(LIB shell_settings)\ntarget_link_libraries(${LIB} PUBLIC velnet)',
      'target_link_libraries(${LIB} ...)', '7.'),
+    ('shell/app/CMakeLists.txt', 'file', 'vel_folder_library(shell_app EXCEPT ${ENTRY}\n  LIBS portal_signin shell_mainwnd)\n',
+     '${ENTRY}', '7.'),
 ]
 
 ALLOWED_INCLUDES = [
@@ -177,6 +185,8 @@ def cmake_files(links=()):
             files[path] = held[:held.rindex(')')] + f' {text})\n'
         elif how == 'call':
             files[path] = held + text + '\n'
+        elif how == 'first':
+            files[path] = text + '\n' + held
         else:
             files[path] = text
     return files
