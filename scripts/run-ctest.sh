@@ -4,9 +4,11 @@
 # start a test program at all (no output, a fraction of a second): such a test
 # runs once more. A test whose program started and failed fails the run on its
 # first try, and so does a test that did not run (its program missing, or gone
-# since the listing), unless it was disabled or skipped itself. The closing
-# lines name every test that ran again or did not run and why, and end with a
-# summary line in ctest's own form.
+# since the listing), unless it was disabled or skipped itself; a GoogleTest
+# case skipped itself only when its exit code was 0 (cmake/TestCases.cmake).
+# A run that selected no test fails. The closing lines name every test that
+# ran again or did not run and why, and end with a summary line in ctest's
+# own form.
 # Usage: bash run-ctest.sh [ctest arguments]; exit status 1 when a test failed.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -29,7 +31,10 @@ for try in 1 2 3; do
   grep -m 3 -i 'error' "$out/run-tests-listing.log" >&2 || true
 done
 
-ctest --output-on-failure -j "$(nproc)" --output-junit "$first" "$@"
+# A long output loses its middle, not its end: the verdict reads a case's
+# exit code from its last line.
+keep=(--test-output-truncation middle)
+ctest --output-on-failure -j "$(nproc)" "${keep[@]}" --output-junit "$first" "$@"
 first_status=$?
 if [ ! -s "$first" ]; then
   echo "run-tests: ctest wrote no results (a bad argument, or the tests could not be listed)" >&2
@@ -49,7 +54,7 @@ fi
 if [ -n "$names" ]; then
   regex="$(printf '%s\n' "$names" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')"
   echo "run-tests: Wine did not start these tests' programs; running them again:" $names
-  ctest --output-on-failure --output-junit "$again" -R "^($regex)\$" || true
+  ctest --output-on-failure "${keep[@]}" --output-junit "$again" -R "^($regex)\$" || true
   /usr/bin/python3 "$here/test-reruns.py" close "$first" "$listing" "$again"
 else
   /usr/bin/python3 "$here/test-reruns.py" close "$first" "$listing"

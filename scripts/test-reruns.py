@@ -8,9 +8,14 @@ first line) and then failed fails the run on its first try, as does every
 test that does not run under Wine.
 
 A test that did not run fails the run too (its program missing, a fixture
-it needs failed), unless it was disabled or skipped itself (its skip return
-code or skip line); so does a test that the listing holds and the results do
-not (its program vanished after the listing).
+it needs failed), unless it was disabled or skipped itself; so does a test
+that the listing holds and the results do not (its program vanished after the
+listing). A test skipped itself by its skip return code, or by its skip line
+when its exit code was 0: ctest takes a skip line for a skip whatever the
+exit code, so a case that printed GoogleTest's skip line and then failed or
+crashed fails the run, and so does one whose exit code is not in its output
+(cmake/test-exit.sh, which runs every GoogleTest case, ends the output with
+it). A run that selected no test fails too.
 
   test-reruns.py again FIRST.xml TESTS.json
       prints "name<TAB>reason" for each failed test to run again.
@@ -23,6 +28,7 @@ of the run again; TESTS.json is `ctest --show-only=json-v1`.
 """
 
 import json
+import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -30,18 +36,47 @@ import xml.etree.ElementTree as ElementTree
 # RUN_ALL_TESTS starts with; either shows that the program ran.
 FRAMEWORK_LINES = ("Running main() from", "[==========] Running")
 WINE_RUNNER = "wine-run.sh"
+EXIT_RUNNER = "test-exit.sh"
 
 
-# ctest's reasons (<skipped message=...>) for a test that skipped itself; any
-# other reason for a test that did not run ("Unable to find executable",
-# "Fixture dependency failed", "Required Files Missing") fails it.
-SKIPPED_ITSELF = ("SKIP_RETURN_CODE=", "SKIP_REGULAR_EXPRESSION_MATCHED")
+# ctest's reasons (<skipped message=...>) for a test that skipped itself, by
+# its skip return code or by its skip line; any other reason for a test that
+# did not run ("Unable to find executable", "Fixture dependency failed",
+# "Required Files Missing") fails it.
+SKIP_CODE = "SKIP_RETURN_CODE="
+SKIP_LINE = "SKIP_REGULAR_EXPRESSION_MATCHED"
+# The last line cmake/test-exit.sh gives a case's output.
+EXIT_LINE = re.compile(r"test-exit: exit code (\d+)")
+
+
+def exit_code(output):
+    """The exit code the output ends with, or None."""
+    lines = output.rstrip("\n").rsplit("\n", 1)
+    found = EXIT_LINE.fullmatch(lines[-1].rstrip("\r"))
+    return int(found.group(1)) if found else None
+
+
+def skip_verdict(reason, output):
+    """(whether a test ctest did not run skipped itself; otherwise what the
+    closing lines say of it and why)."""
+    if reason.startswith(SKIP_CODE):
+        return True, None
+    if not reason.startswith(SKIP_LINE):
+        return False, ("did not run", reason)
+    code = exit_code(output)
+    if code == 0:
+        return True, None
+    if code is None:
+        return False, ("failed after its skip line", "its output does not end with its exit code "
+                       "(GoogleTest cases run through cmake/test-exit.sh)")
+    return False, ("failed after its skip line", "exit code %d" % code)
 
 
 def results(junit_path):
-    """name -> (passed, seconds, output, why it did not run or None) for the
-    tests of a JUnit file but the disabled ones; a test that skipped itself
-    passed, one that did not run otherwise failed."""
+    """name -> (passed, seconds, output, (what the closing lines say of a
+    test that failed though ctest did not say so, and why) or None) for the
+    tests of a JUnit file but the disabled ones: a test ctest did not run
+    passed when it skipped itself."""
     found = {}
     root = ElementTree.parse(junit_path).getroot()
     for case in root.iter("testcase"):
@@ -53,7 +88,8 @@ def results(junit_path):
         if status == "notrun":
             skipped = case.find("skipped")
             reason = (skipped.get("message") if skipped is not None else "") or "not run"
-            found[case.get("name")] = (reason.startswith(SKIPPED_ITSELF), seconds, output, reason)
+            skipped_itself, told = skip_verdict(reason, output)
+            found[case.get("name")] = (skipped_itself, seconds, output, told)
             continue
         failed = status == "fail" or case.find("failure") is not None
         found[case.get("name")] = (not failed, seconds, output, None)
@@ -73,7 +109,14 @@ def listed(tests_json_path):
 
 
 def under_wine(tests):
-    return {name for name, command in tests.items() if command and command[0].endswith(WINE_RUNNER)}
+    """The tests whose command runs Wine, through test-exit.sh or not."""
+    found = set()
+    for name, command in tests.items():
+        if command and command[0].endswith(EXIT_RUNNER):
+            command = command[1:]
+        if command and command[0].endswith(WINE_RUNNER):
+            found.add(name)
+    return found
 
 
 def started(output):
@@ -83,8 +126,8 @@ def started(output):
 def to_run_again(first, wine_tests):
     """name -> reason, for the failed tests whose program Wine did not start."""
     again = {}
-    for name, (passed, seconds, output, not_run) in sorted(first.items()):
-        if passed or not_run or name not in wine_tests or started(output):
+    for name, (passed, seconds, output, told) in sorted(first.items()):
+        if passed or told or name not in wine_tests or started(output):
             continue
         again[name] = ("Wine did not start its program (it ended after %.1f s without "
                        "the test framework's first line)" % seconds)
@@ -117,17 +160,23 @@ def main(argv):
         print("run-tests: ran again: %s: %s; %s the second time" % (name, reason, outcome))
     if not again:
         print("run-tests: no test ran again")
-    for name, (passed, _, _, not_run) in sorted(first.items()):
-        if not_run and not passed:
-            print("run-tests: did not run: %s: %s" % (name, not_run))
+    for name, (passed, _, _, told) in sorted(first.items()):
+        if told and not passed:
+            print("run-tests: %s: %s: %s" % (told[0], name, told[1]))
     if missing:
         print("run-tests: listed before the run but not in its results:", " ".join(missing))
     failed = sorted(failed + missing)
     if failed:
         print("run-tests: failed:", " ".join(failed))
     total = len(first) + len(missing)
+    if total == 0:
+        # ctest calls a run of nothing a pass; it checked nothing.
+        print("run-tests: no test was selected: " +
+              ("every test ctest's arguments select is disabled" if tests
+               else "ctest's arguments (-R, -E, -L, -I) select none of the build's tests"))
+        return 1
     # Rounded as ctest rounds, and never 100 while a test failed.
-    percent = 100.0 if total == 0 else 100.0 * (total - len(failed)) / total
+    percent = 100.0 * (total - len(failed)) / total
     if failed and percent > 99:
         percent = 99
     percent = int(percent + 0.5)

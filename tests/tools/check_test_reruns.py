@@ -3,7 +3,8 @@
 run on its first try; only a test whose program Wine did not start (no line
 of the test framework) runs again, and the closing lines name it and why. A
 test that did not run fails the run unless it was disabled or skipped itself,
-and so does a test that the listing holds and the results do not."""
+and so does a test that the listing holds and the results do not. A skip
+line counts only with exit code 0, and a run that selected nothing fails."""
 
 import json
 import os
@@ -25,7 +26,9 @@ Expected equality of these values:
 [  FAILED  ] Scratch.Fails (0 ms)
 """
 GTEST_PASSED = GTEST_FAILED.replace("Failure", "").replace("[  FAILED  ]", "[       OK ]")
+GTEST_SKIPPED = GTEST_PASSED.replace("[       OK ]", "[  SKIPPED ]")
 WINE_RUNNER = "/repo/cmake/wine-run.sh"
+EXIT_RUNNER = "/repo/cmake/test-exit.sh"
 
 
 def junit(cases):
@@ -46,7 +49,9 @@ def junit(cases):
 LISTING = {"tests": [
     {"name": "Scratch.Fails", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Fails"]},
     {"name": "Scratch.Passes", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.Passes"]},
-    {"name": "Scratch.NotStarted", "command": [WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.NotStarted"]},
+    # A case as the project's test discovery writes it.
+    {"name": "Scratch.NotStarted",
+     "command": [EXIT_RUNNER, WINE_RUNNER, "t.exe", "--gtest_filter=Scratch.NotStarted"]},
     {"name": "Layering.IncludeRules", "command": ["/usr/bin/python3", "check-layering.py"]},
 ]}
 
@@ -132,7 +137,6 @@ class Reruns(unittest.TestCase):
             ("notrun:Fixture dependency failed", True),
             ("notrun:Required Files Missing", True),
             ("notrun:SKIP_RETURN_CODE=77", False),
-            ("notrun:SKIP_REGULAR_EXPRESSION_MATCHED", False),
             ("disabled", False),
         ]
         for status, fails in cases:
@@ -153,6 +157,52 @@ class Reruns(unittest.TestCase):
                     self.assertEqual(status_code, 0, lines)
                     total = 1 if status == "disabled" else 2  # ctest counts no disabled test
                     self.assertEqual(lines[-1], "100%% tests passed, 0 tests failed out of %d" % total)
+
+    def test_a_skip_line_passes_only_with_exit_code_0(self):
+        # ctest takes the skip line for a skip whatever the exit code, which
+        # cmake/test-exit.sh adds as the output's last line. (the output,
+        # what the closing lines say of a test that fails, or None)
+        cases = [
+            (GTEST_SKIPPED + "test-exit: exit code 0\n", None),
+            (GTEST_SKIPPED + "test-exit: exit code 0", None),
+            (GTEST_SKIPPED + "test-exit: exit code 3\n", "failed after its skip line: Scratch.Skips: exit code 3"),
+            (GTEST_SKIPPED + "test-exit: exit code 5\n", "failed after its skip line: Scratch.Skips: exit code 5"),
+            (GTEST_SKIPPED, "failed after its skip line: Scratch.Skips: its output does not end with its exit code"),
+            # The program itself printed the line, then ended unseen.
+            ("test-exit: exit code 0\n" + GTEST_SKIPPED,
+             "failed after its skip line: Scratch.Skips: its output does not end with its exit code"),
+        ]
+        self.listing = self.write("tests.json", json.dumps(listing("Scratch.Skips", "Scratch.Passes")))
+        for output, told in cases:
+            with self.subTest(output=output[-40:]):
+                first = self.write("first.xml", junit([("Scratch.Skips", "notrun:SKIP_REGULAR_EXPRESSION_MATCHED",
+                                                        output),
+                                                       ("Scratch.Passes", "run", GTEST_PASSED)]))
+                self.assertEqual(self.run_script("again", first, self.listing), (0, []))
+                status, lines = self.run_script("close", first, self.listing)
+                if told is None:
+                    self.assertEqual(status, 0, lines)
+                    self.assertEqual(lines[-1], "100% tests passed, 0 tests failed out of 2")
+                else:
+                    self.assertEqual(status, 1, lines)
+                    self.assertTrue(any(line.startswith("run-tests: " + told) for line in lines), lines)
+                    self.assertIn("run-tests: failed: Scratch.Skips", lines)
+                    self.assertEqual(lines[-1], "50% tests passed, 1 tests failed out of 2")
+
+    def test_a_run_that_selected_nothing_fails(self):
+        first = self.write("first.xml", junit([]))
+        self.listing = self.write("tests.json", json.dumps(listing()))
+        status, lines = self.run_script("close", first, self.listing)
+        self.assertEqual(status, 1, lines)
+        self.assertEqual(lines[-1], "run-tests: no test was selected: ctest's arguments (-R, -E, -L, -I) "
+                                    "select none of the build's tests")
+        # Every test selected is disabled: nothing ran either.
+        first = self.write("first.xml", junit([("Scratch.Passes", "disabled", "")]))
+        self.listing = self.write("tests.json", json.dumps(listing("Scratch.Passes")))
+        status, lines = self.run_script("close", first, self.listing)
+        self.assertEqual(status, 1, lines)
+        self.assertEqual(lines[-1], "run-tests: no test was selected: every test ctest's arguments select is "
+                                    "disabled")
 
     def test_a_listed_test_missing_from_the_results_fails(self):
         # The program of Scratch.Fails vanished after the listing: ctest ran
