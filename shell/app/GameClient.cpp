@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/Guard.h"
 #include "framework/skin/GdiPlus.h"
 #include "shell/mainwnd/MainWnd.h"
 #include "portal/signin/PortalDialogs.h"
@@ -25,8 +24,9 @@ BOOL CGameClient::InitInstance() {
     InitLogPath();
     StartLog();
 
-    // What the exception guards swallow goes to the log from here on.
-    SetGuardReporter(&LogSwallowedException);
+    // What the exception guards swallow, and a seam reached empty, go to
+    // the log from here on: the client has no error output anyone sees.
+    ReportToLog();
 
     CString line(m_lpCmdLine);
     line.Trim();

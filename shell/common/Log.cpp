@@ -10,6 +10,7 @@
 #include "framework/ComValues.h"
 #include "framework/Guard.h"
 #include "framework/Handles.h"
+#include "framework/Seam.h"
 #include "shell/common/ProgramFolder.h"
 
 LogState g_log;
@@ -118,4 +119,15 @@ void LogSwallowedException(const char* where, const char* what) {
     line += L": ";
     line += FromAnsi(what);
     WriteLog(line);
+}
+
+void LogSeamNotGiven(const char* name) {
+    CString line(L"seam not given: ");
+    line += FromAnsi(name);
+    WriteLog(line);
+}
+
+void ReportToLog() {
+    SetGuardReporter(&LogSwallowedException);
+    SetSeamReporter(&LogSeamNotGiven);
 }

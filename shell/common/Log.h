@@ -26,3 +26,13 @@ void WriteLogBanner(const wchar_t* name);
 // The exception guard's reporter for the client (SetGuardReporter): writes
 // "exception in <where>: <what>", the narrow texts read in the ANSI code page.
 void LogSwallowedException(const char* where, const char* what);
+// The seam reporter for the client (SetSeamReporter, framework/Seam.h):
+// writes "seam not given: <name>" before the process ends. Like every
+// write here it opens, appends and closes the file under no lock of ours,
+// so it is safe on a worker thread (the update check's seams are called on
+// one) and the line is in the file when the process ends.
+void LogSeamNotGiven(const char* name);
+// Sets both reporters above, for every thread: what the exception guards
+// swallow and a seam reached empty go to this log from here on. The client
+// calls it once its log has started.
+void ReportToLog();

@@ -1,7 +1,8 @@
 // The client's update check against the loopback update and stats hosts,
 // over a table of manifests: what lands in bin, what is recorded, which
 // requests go out in which order, and what stays untouched. Each case has
-// private hosts of its own (the manifest's path is fixed).
+// private hosts of its own (the manifest's path is fixed). And a seam left
+// empty, reached on the check's thread, named in the client's log.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "portal/update/UpdateCheck.h"
 #include "shell/common/FileDigest.h"
+#include "shell/common/Log.h"
 #include "shell/common/PendingUpdate.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
@@ -578,4 +580,49 @@ TEST_F(UpdateCheckThreadTest, AWindowGoneDuringTheWaitStopsTheCheck) {
     EXPECT_EQ(report.outcome, UpdateCheckOutcome::kStopped);
     EXPECT_TRUE(RequestedPaths().empty());
     EXPECT_EQ(Main(L"num"), L"");
+}
+
+namespace {
+
+// The log file of the child below, handed down in its environment.
+const wchar_t kSeamLogVar[] = L"VEL_SEAM_LOG";
+
+}  // namespace
+
+// The child of the test below (never run on its own): the client's log and
+// its reporters, as the client sets them at its start, and the update
+// check on its own thread with its seams left to their stand-ins.
+TEST(DISABLED_SeamLeftEmpty, TheUpdateCheckThreadReachesIt) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(kSeamLogVar, path, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    g_log.name = L"nusk";
+    g_log.path = path;
+    StartLog();
+    ReportToLog();
+    UpdateCheckSettings settings;
+    settings.delayMs = 0;
+    ASSERT_TRUE(StartUpdateCheckThread(nullptr, WM_APP, settings, UpdateCheckSeams()));
+    // The check's thread ends the process.
+    for (;;) ::Sleep(INFINITE);
+}
+
+// A seam the application object left empty, reached on the update check's
+// thread, is named in the client's log before the client ends: where a
+// user's support reads, since no one sees the client's error output.
+TEST(UpdateCheckSeams, ASeamReachedEmptyOnTheChecksThreadIsNamedInTheClientsLog) {
+    TestFolder folder(L"seamlog");
+    const CString log = folder / L"Log.dat";
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ::SetEnvironmentVariableW(kSeamLogVar, log);
+    harness::Process child = harness::Process::Start(
+        self, L"--gtest_also_run_disabled_tests --gtest_filter=DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt");
+    ::SetEnvironmentVariableW(kSeamLogVar, nullptr);
+    ASSERT_TRUE(child.IsValid());
+    ASSERT_TRUE(child.WaitForExit(60000)) << "the check's thread never reached its seam";
+    EXPECT_EQ(child.ExitCode(), 3u);
+    const std::string text = ReadBytes(log);
+    EXPECT_NE(text.find("nusk Log Trace  \r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  seam not given: UpdateCheckSeams::isNetworkAlive  \r\n"), std::string::npos) << text;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Guard.h"
+#include "framework/Seam.h"
 #include "shell/common/Log.h"
 #include "tests/support/TestFolder.h"
 
@@ -135,4 +136,21 @@ TEST_F(LogTest, SwallowedExceptionsAreLoggedOnceEach) {
     ASSERT_EQ(lines.size(), 4u);
     ExpectLine(lines[2], "exception in window procedure: disk full");
     ExpectLine(lines[3], "exception in install thread: unknown exception");
+}
+
+TEST_F(LogTest, ASeamReachedEmptyIsLoggedByItsName) {
+    StartLog();
+    LogSeamNotGiven("UpdateCheckSeams::isNetworkAlive");
+    auto lines = SplitCrLfLines(ReadBytes(g_log.path));
+    ASSERT_EQ(lines.size(), 3u);
+    ExpectLine(lines[2], "seam not given: UpdateCheckSeams::isNetworkAlive");
+}
+
+// The client's one call sets the log as the reporter of both.
+TEST_F(LogTest, ReportToLogSetsTheGuardsAndTheSeamsReporter) {
+    GuardReporter guardBefore = SetGuardReporter(nullptr);
+    SeamReporter seamBefore = SetSeamReporter(nullptr);
+    ReportToLog();
+    EXPECT_EQ(SetGuardReporter(guardBefore), &LogSwallowedException);
+    EXPECT_EQ(SetSeamReporter(seamBefore), &LogSeamNotGiven);
 }

@@ -5,7 +5,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "framework/Seam.h"
 #include "shell/app/RealSeams.h"
 #include "shell/host/ClientSeams.h"
 #include "shell/host/ClientState.h"
@@ -177,32 +179,67 @@ TEST(ClientSeams, PureSeamsKeepTheSystemsOwnByDefault) {
     EXPECT_TRUE(SeamGiven(session.unixTime));
 }
 
-// The application object gives every seam of every component its real
-// function: none is left to end the client.
+namespace {
+
+// The completeness check: no seam's stand-in is alive. Run with only the
+// application object's seams alive, it names every seam of every struct
+// that the application object left to its stand-in, one added later too:
+// there is no list of the seams to keep.
+::testing::AssertionResult NoSeamLeftToItsStandIn() {
+    const std::vector<std::string> left = SeamStandInsAlive();
+    if (left.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << "left to its stand-in:";
+    for (const std::string& name : left) failure << " " << name;
+    return failure;
+}
+
+}  // namespace
+
+// The application object gives every outside seam of every component its
+// real function: none is left to end the client.
 TEST(ClientSeams, TheApplicationObjectGivesEverySeamItsRealFunction) {
+    ASSERT_TRUE(NoSeamLeftToItsStandIn()) << "before the application object's seams were made";
     const MainWndSeams real = RealClientSeams();
-    const ClientSeams& client = real.client;
-    EXPECT_TRUE(SeamGiven(client.isNetworkAlive));
-    EXPECT_TRUE(SeamGiven(client.shellOpen));
-    EXPECT_TRUE(SeamGiven(client.launchProcess));
-    EXPECT_TRUE(SeamGiven(client.startPlayer));
-    EXPECT_TRUE(SeamGiven(client.messageBox));
-    EXPECT_TRUE(SeamGiven(client.clientMessage));
-    EXPECT_TRUE(SeamGiven(client.notifyIcon));
-    EXPECT_TRUE(SeamGiven(client.removeRunValues));
-    EXPECT_TRUE(SeamGiven(real.capture.savePrompt));
-    EXPECT_TRUE(SeamGiven(real.capture.messageBox));
-    EXPECT_TRUE(SeamGiven(real.session.identity.macAddress));
-    EXPECT_TRUE(SeamGiven(real.session.identity.boardSerial));
-    EXPECT_TRUE(SeamGiven(real.session.identity.diskSerial));
-    EXPECT_TRUE(SeamGiven(real.session.appDataFolder));
-    EXPECT_TRUE(SeamGiven(real.session.fetch));
-    EXPECT_TRUE(SeamGiven(real.updateCheck.isNetworkAlive));
-    EXPECT_TRUE(SeamGiven(real.updateCheck.macAddress));
+    EXPECT_TRUE(NoSeamLeftToItsStandIn());
     // The identity is the machine's own readers (which their own tests run
     // for real); reading them here would only query WMI a second time.
     using SerialReader = BOOL (*)(CString&);
     ASSERT_NE(real.session.identity.boardSerial.target<SerialReader>(), nullptr);
     EXPECT_EQ(*real.session.identity.boardSerial.target<SerialReader>(), &GetBoardSerial);
     EXPECT_EQ(*real.session.identity.diskSerial.target<SerialReader>(), &GetDiskSerial);
+}
+
+// The check above fails on the real seams with one put back to its stand-in
+// (the one its struct starts with), naming that seam and no other: one
+// seam of each struct, and a whole struct left as it starts.
+TEST(ClientSeams, TheCompletenessCheckNamesASeamPutBackToItsStandIn) {
+    struct PutBack {
+        const char* named;
+        void (*putBack)(MainWndSeams& seams);
+    };
+    const PutBack rows[] = {
+        {"ClientSeams::shellOpen", [](MainWndSeams& seams) { seams.client.shellOpen = ClientSeams().shellOpen; }},
+        {"ClientSeams::removeRunValues",
+         [](MainWndSeams& seams) { seams.client.removeRunValues = ClientSeams().removeRunValues; }},
+        {"CaptureSeams::messageBox",
+         [](MainWndSeams& seams) { seams.capture.messageBox = CaptureSeams().messageBox; }},
+        {"MachineIdentity::diskSerial",
+         [](MainWndSeams& seams) { seams.session.identity.diskSerial = MachineIdentity().diskSerial; }},
+        {"SessionSeams::fetch", [](MainWndSeams& seams) { seams.session.fetch = SessionSeams().fetch; }},
+        {"UpdateCheckSeams::macAddress",
+         [](MainWndSeams& seams) { seams.updateCheck.macAddress = UpdateCheckSeams().macAddress; }},
+        {"CaptureSeams::messageBox CaptureSeams::savePrompt",
+         [](MainWndSeams& seams) { seams.capture = CaptureSeams(); }},
+    };
+    for (const PutBack& row : rows) {
+        ASSERT_TRUE(NoSeamLeftToItsStandIn()) << row.named;
+        MainWndSeams seams = RealClientSeams();
+        row.putBack(seams);
+        // Handed on as the frame hands them, copied.
+        const MainWndSeams handedOn = seams;
+        const ::testing::AssertionResult check = NoSeamLeftToItsStandIn();
+        EXPECT_FALSE(check) << row.named;
+        EXPECT_EQ(std::string(check.message()), std::string("left to its stand-in: ") + row.named);
+    }
+    EXPECT_TRUE(NoSeamLeftToItsStandIn());
 }
