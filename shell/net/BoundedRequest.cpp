@@ -23,14 +23,14 @@ struct BoundedJob {
     std::function<void(std::atomic<bool>&)> run;
     std::function<void()> drop;
     std::atomic<int> phase{kRunning};
-    std::atomic<bool> endsByItself{false};
+    std::atomic<bool> late{false};
     UniqueHandle ended;  // set once run ended in time
 };
 
 DWORD WINAPI BoundedJobThread(LPVOID parameter) {
     std::unique_ptr<std::shared_ptr<BoundedJob>> owner(static_cast<std::shared_ptr<BoundedJob>*>(parameter));
     BoundedJob& job = **owner;
-    GuardedCall("bounded request", [&] { job.run(job.endsByItself); });
+    GuardedCall("bounded request", [&] { job.run(job.late); });
     int running = kRunning;
     if (job.phase.compare_exchange_strong(running, kEnded)) {
         ::SetEvent(job.ended.Get());
@@ -40,9 +40,20 @@ DWORD WINAPI BoundedJobThread(LPVOID parameter) {
     return 0;
 }
 
+// Waits for the job's end until tick; true when it ended.
+bool WaitForEndUntil(const BoundedJob& job, ULONGLONG tick) {
+    for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        const ULONGLONG left = now >= tick ? 0 : tick - now;
+        const DWORD waitMs = static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1));
+        if (::WaitForSingleObject(job.ended.Get(), waitMs) == WAIT_OBJECT_0) return true;
+        if (left == 0) return false;
+    }
+}
+
 }  // namespace
 
-bool RunBefore(ULONGLONG deadlineTick, std::function<void(std::atomic<bool>& endsByItself)> run,
+bool RunBefore(ULONGLONG deadlineTick, DWORD lateMs, std::function<void(std::atomic<bool>& late)> run,
                std::function<void()> drop) {
     if (!deadlineTick) {
         std::atomic<bool> unused{false};
@@ -60,45 +71,37 @@ bool RunBefore(ULONGLONG deadlineTick, std::function<void(std::atomic<bool>& end
         delete parameter;
         return false;
     }
-    // Nobody joins it: past the deadline it ends on its own time.
+    // Nobody joins it: given up on, it ends on its own time.
     ::CloseHandle(thread);
-    for (;;) {
-        const ULONGLONG now = ::GetTickCount64();
-        const ULONGLONG left = now >= deadlineTick ? 0 : deadlineTick - now;
-        const DWORD waitMs = static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1));
-        if (::WaitForSingleObject(job->ended.Get(), waitMs) == WAIT_OBJECT_0) return true;
-        if (left == 0) break;
-    }
-    if (job->endsByItself.load()) {
-        // What is left ends soon and leaves its result whole or gone: the
-        // caller sees it end rather than leave a file behind it.
-        ::WaitForSingleObject(job->ended.Get(), INFINITE);
-        return true;
-    }
+    if (WaitForEndUntil(*job, deadlineTick)) return true;
+    // A body's reader under way gets its one receive time-out more; past
+    // that the caller goes on as in every other phase, whatever holds the
+    // reader (a chunk line that never ends, say).
+    if (job->late.load() && WaitForEndUntil(*job, deadlineTick + lateMs)) return true;
     int running = kRunning;
     // A worker that ended just now still counts as in time.
     return !job->phase.compare_exchange_strong(running, kGivenUp);
 }
 
 BoundedGetOutcome GetBefore(ULONGLONG deadlineTick, const BoundedGetRequest& request,
-                            std::function<bool(HttpGetRequest&)> readBody, std::function<void()> drop) {
+                            std::function<bool(HttpGetRequest&)> readBody) {
     auto outcome = std::make_shared<BoundedGetOutcome>();
-    auto run = [outcome, request, deadlineTick, readBody = std::move(readBody)](std::atomic<bool>& endsByItself) {
+    auto run = [outcome, request, deadlineTick, readBody = std::move(readBody)](std::atomic<bool>& late) {
         UniqueInternetHandle session = OpenInternetSession(request.agent.c_str(), request.options.timeouts);
         if (!session) {
             outcome->error = ::GetLastError();
             return;
         }
         // Redirects are followed here, one request at a time, so that each
-        // hop starts only within the deadline: WinINet follows a host that
-        // redirects to itself for as long as it is asked to (Wine without
-        // end), and the worker would never end.
+        // hop starts only within the deadline and passes the same checks:
+        // WinINet follows a host that redirects to itself for as long as it
+        // is asked to (Wine without end), and the worker would never end.
         HttpGetRequest::Options options = request.options;
-        const bool follow = deadlineTick && !(options.requestFlags & INTERNET_FLAG_NO_AUTO_REDIRECT);
+        const bool follow = !(options.requestFlags & INTERNET_FLAG_NO_AUTO_REDIRECT);
         if (follow) options.requestFlags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
         HttpUrlParts url = request.url;
         HttpGetRequest get;
-        for (;;) {
+        for (int followed = 0;; ++followed) {
             if (!get.Send(session.Get(), url, options)) {
                 outcome->error = get.Error();
                 return;
@@ -107,25 +110,28 @@ BoundedGetOutcome GetBefore(ULONGLONG deadlineTick, const BoundedGetRequest& req
             const std::wstring location = get.Location();
             // As WinINet does: a redirect that names no place is the reply.
             if (location.empty()) break;
-            url = RedirectTarget(url, location);
-            if (!url.valid) {
-                outcome->error = ERROR_INTERNET_INVALID_URL;
+            const RedirectHop hop = NextRedirectHop(url, location, followed);
+            if (hop.error) {
+                outcome->error = hop.error;
                 return;
             }
-            if (::GetTickCount64() >= deadlineTick) {
+            url = hop.url;
+            if (deadlineTick && ::GetTickCount64() >= deadlineTick) {
                 outcome->error = ERROR_INTERNET_TIMEOUT;
                 return;
             }
         }
         outcome->sent = true;
-        // The body's reader keeps the deadline itself, at most one receive
-        // time-out late, as it always has.
-        endsByItself = true;
+        // The body's reader keeps the deadline between its reads; the
+        // caller allows a read under way one receive time-out more.
+        late = true;
         outcome->status = get.StatusCode();
         outcome->bodyTaken = readBody(get);
         outcome->error = get.Error();
     };
-    if (!RunBefore(deadlineTick, std::move(run), std::move(drop))) return BoundedGetOutcome();
+    const DWORD lateMs =
+        request.options.timeouts.receiveMs ? request.options.timeouts.receiveMs : kDefaultBodyLateMs;
+    if (!RunBefore(deadlineTick, lateMs, std::move(run))) return BoundedGetOutcome();
     outcome->inTime = true;
     return *outcome;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/common/FileUtils.h"
+#include "shell/common/InputRules.h"
 
 HttpUrlParts SplitHttpUrl(const wchar_t* url) {
     HttpUrlParts parts;
@@ -34,19 +35,48 @@ HttpUrlParts SplitHttpUrl(const wchar_t* url) {
     return parts;
 }
 
-HttpUrlParts RedirectTarget(const HttpUrlParts& from, const std::wstring& location) {
-    if (!from.valid || location.empty()) return HttpUrlParts();
-    const std::wstring base = std::wstring(from.secure ? L"https://" : L"http://") + from.host + L":" +
-                              std::to_wstring(from.port) + from.object;
+std::wstring JoinHttpUrl(const HttpUrlParts& parts) {
+    if (!parts.valid) return std::wstring();
+    std::wstring url = parts.secure ? L"https://" : L"http://";
+    const bool bracket = parts.host.find(L':') != std::wstring::npos && parts.host[0] != L'[';
+    url += bracket ? L"[" + parts.host + L"]" : parts.host;
+    const INTERNET_PORT ownPort = parts.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+    if (parts.port != ownPort) url += L":" + std::to_wstring(parts.port);
+    return url + parts.object;
+}
+
+RedirectHop NextRedirectHop(const HttpUrlParts& from, const std::wstring& location, int followed) {
+    RedirectHop hop;
+    if (followed >= kMaxRedirects) {
+        hop.error = ERROR_HTTP_REDIRECT_FAILED;
+        return hop;
+    }
+    hop.error = ERROR_INTERNET_INVALID_URL;
+    const std::wstring base = JoinHttpUrl(from);
+    if (base.empty() || location.empty()) return hop;
     DWORD length = 0;
     ::InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
-    if (length == 0) return HttpUrlParts();
+    if (length == 0) return hop;
     std::vector<wchar_t> combined(length + 1);
     length = static_cast<DWORD>(combined.size());
     if (!::InternetCombineUrlW(base.c_str(), location.c_str(), combined.data(), &length, ICU_NO_ENCODE)) {
-        return HttpUrlParts();
+        return hop;
     }
-    return SplitHttpUrl(combined.data());
+    hop.address = combined.data();
+    // The same rule as the callers' own addresses: no user part, no host
+    // that browsers read otherwise than we would.
+    if (!IsWebUrl(CString(hop.address))) return hop;
+    HttpUrlParts to = SplitHttpUrl(hop.address.c_str());
+    if (!to.valid) return hop;
+    // What was asked over TLS is not answered in the clear: WinINet's own
+    // following refuses this too unless told otherwise.
+    if (from.secure && !to.secure) {
+        hop.error = ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+        return hop;
+    }
+    hop.url = to;
+    hop.error = 0;
+    return hop;
 }
 
 void ApplyTimeouts(HINTERNET handle, const RequestTimeouts& timeouts) {
@@ -197,7 +227,10 @@ bool HttpGetRequest::ReadBody(DWORD chunkSize, const BodyLimits& limits,
     std::vector<char> chunk(chunkSize);
     ULONGLONG total = 0;
     for (;;) {
-        if (limits.deadlineTick && ::GetTickCount64() >= limits.deadlineTick) return false;
+        if (limits.deadlineTick && ::GetTickCount64() >= limits.deadlineTick) {
+            m_error = ERROR_INTERNET_TIMEOUT;
+            return false;
+        }
         DWORD read = 0;
         if (!ReadArrived(chunk.data(), chunkSize, read)) return false;
         if (read == 0) break;

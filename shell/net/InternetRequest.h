@@ -22,9 +22,26 @@ struct HttpUrlParts {
     std::wstring object;  // path and query, as given
 };
 HttpUrlParts SplitHttpUrl(const wchar_t* url);
-// The URL a redirect's Location names, read against the URL it came from
-// (a relative Location included); invalid when it is no http(s) URL.
-HttpUrlParts RedirectTarget(const HttpUrlParts& from, const std::wstring& location);
+// The parts as one absolute address ("http://host:8080/a?b"; the scheme's
+// own port left out, an IPv6 host in brackets).
+std::wstring JoinHttpUrl(const HttpUrlParts& parts);
+
+// The most redirects one request follows; the next one fails it.
+constexpr int kMaxRedirects = 10;
+
+// Where a redirect reply leads, or why it may not be followed.
+struct RedirectHop {
+    HttpUrlParts url;      // valid when error is 0
+    std::wstring address;  // the absolute address the Location resolves to
+    DWORD error = 0;       // ERROR_HTTP_REDIRECT_FAILED: past the hop limit;
+                           // ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR: from https to http;
+                           // ERROR_INTERNET_INVALID_URL: no http(s) address the web-address
+                           // rule (IsWebUrl) takes
+};
+// The hop that follows a redirect of the request for from whose Location
+// is location (relative or absolute), when followed redirects came before
+// it in the same request. Pure: no request is made.
+RedirectHop NextRedirectHop(const HttpUrlParts& from, const std::wstring& location, int followed);
 
 // Time-outs in milliseconds; 0 leaves the platform's default.
 struct RequestTimeouts {
@@ -85,9 +102,13 @@ public:
     bool ReadArrived(void* buffer, DWORD chunkSize, DWORD& bytesRead);
     // Hands the rest of the body to take, piece by piece as it arrives,
     // within limits. False on a read error, when take says false, when a
-    // limit is passed, or when fewer bytes came than the reply's
-    // Content-Length announced. A deadline ends the read at most one receive
-    // time-out after it passes, however slowly the server sends.
+    // limit is passed (Error() then ERROR_INTERNET_TIMEOUT for the
+    // deadline), or when fewer bytes came than the reply's Content-Length
+    // announced. The deadline is checked between reads: a read already
+    // under way ends when the platform's wait does, at most one receive
+    // time-out later for a host that falls silent, but only when the host
+    // lets go for one that trickles inside a chunk line (the bounded request
+    // of BoundedRequest.h does not wait for that).
     bool ReadBody(DWORD chunkSize, const BodyLimits& limits,
                   const std::function<bool(const char* bytes, DWORD count)>& take);
     // The whole body as ReadBody reads it.

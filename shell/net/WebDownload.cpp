@@ -7,6 +7,7 @@
 #include "shell/common/FileUtils.h"
 #include "shell/net/BoundedRequest.h"
 #include "shell/net/InternetRequest.h"
+#include "shell/net/PendingFile.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ constexpr DownloadLimits kHttpGetStringLimits = {1000, 2000, 0, 0};
 
 const wchar_t kFailedReply[] = L"-1";
 
+// A body its caller bounded to this size or less (a manifest, a list, a
+// picture, a card, an icon) stays in memory until the caller commits it; a
+// longer one, or one without a bound, goes into a file marked to go unless
+// the caller keeps it.
+constexpr ULONGLONG kBodyInMemoryMaxBytes = 4 * 1024 * 1024;
+
 // The folder part of a path, with its trailing backslash; "." for a bare name.
 CString FolderOf(const CString& path) {
     int slash = path.ReverseFind(L'\\');
@@ -27,48 +34,42 @@ CString FolderOf(const CString& path) {
     return slash >= 0 ? path.Left(slash + 1) : CString(L".");
 }
 
-// The body of a successful reply, written into a new temporary file in
-// folder. Returns the temporary file's path, empty on failure (and then
-// no temporary file is left).
-CString WriteBodyToTemporaryFile(HttpGetRequest& request, const CString& folder, const BodyLimits& limits) {
-    wchar_t tempPath[MAX_PATH] = {};
-    if (!::GetTempFileNameW(folder, L"vel", 0, tempPath)) return CString();
-    CString temp(tempPath);
-    bool written = false;
-    {
-        UniqueHandle file(
-            ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file && WriteBodyToFile(request, file.Get(), kDownloadChunkSize, limits);
-    }
-    if (!written) {
-        ::DeleteFileW(temp);
-        return CString();
-    }
-    return temp;
+bool KeepsBodyInMemory(const DownloadLimits& limits) {
+    return limits.maxBytes > 0 && limits.maxBytes <= kBodyInMemoryMaxBytes;
 }
 
-// The body of a successful reply written into a new entry file of the
-// WinINet cache, not yet committed. Returns the file, empty on failure (and
-// then nothing of it is left).
-CString WriteBodyToCacheFile(HttpGetRequest& request, const wchar_t* url, const HttpUrlParts& parts,
-                             const BodyLimits& limits) {
+// What the worker took of a body: its bytes, or the marked file it wrote
+// them into. Shared by the caller and the worker; the caller touches it only
+// once the worker ended in time. Whatever holds it last closes the file,
+// which then goes unless the caller kept it.
+struct TakenBody {
+    std::string bytes;
+    PendingFile file;
+};
+
+// A new entry file of the WinINet cache for url, not yet committed, open
+// and marked. False on failure (and then nothing of it is left).
+bool OpenCacheFile(const wchar_t* url, const HttpUrlParts& parts, PendingFile& file) {
     std::wstring extension = UrlFileExtension(parts.object);
     wchar_t cachePath[MAX_PATH] = {};
     if (!::CreateUrlCacheEntryW(url, 0, extension.empty() ? nullptr : extension.c_str(), cachePath, 0)) {
-        return CString();
+        return false;
     }
-    CString cacheFile(cachePath);
-    bool written = false;
-    {
-        UniqueHandle file(::CreateFileW(cacheFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file && WriteBodyToFile(request, file.Get(), kCacheChunkSize, limits);
-    }
-    if (!written) {
-        ::DeleteFileW(cacheFile);
-        return CString();
-    }
-    return cacheFile;
+    return file.Open(cachePath, CREATE_ALWAYS);
+}
+
+// A failed write's file goes at once, before the worker ends: a caller
+// that sees the request end finds nothing of it.
+bool WrittenOrDiscarded(PendingFile& file, bool written) {
+    if (!written) file.Discard();
+    return written;
+}
+
+// The taken body in a marked file: the worker's own, or a new one made by
+// open and filled from memory. False on failure (and then no file is left).
+bool BodyInFile(TakenBody& taken, bool inMemory, const std::function<bool(PendingFile&)>& open) {
+    if (!inMemory) return taken.file.IsOpen();
+    return open(taken.file) && taken.file.Write(taken.bytes);
 }
 
 // A file written as the URL's new entry in the WinINet cache. The body is
@@ -76,7 +77,9 @@ CString WriteBodyToCacheFile(HttpGetRequest& request, const wchar_t* url, const 
 // a reply its headers mark "no-cache" (Wine, for one), and the callers need
 // the file all the same. False when it could not be committed (and then the
 // file is gone).
-bool CommitCacheFile(const wchar_t* url, const CString& cacheFile) {
+bool CommitCacheFile(const wchar_t* url, PendingFile& file) {
+    const CString cacheFile = file.Path();
+    if (!file.Keep()) return false;
     FILETIME unset = {};
     if (!::CommitUrlCacheEntryW(url, cacheFile, unset, unset, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
                                 nullptr)) {
@@ -94,11 +97,9 @@ ULONGLONG DeadlineFrom(const DownloadLimits& limits) {
 // A GET that is always answered by the server, never from or into the
 // cache, bounded as a whole by deadline. takeBody gets the request of a
 // success status on the worker, with the body's limits, and says whether it
-// took the body; drop removes what it left when the caller no longer waits.
-// True when the body was taken in time.
+// took the body. True when the body was taken in time.
 bool FreshGetBefore(ULONGLONG deadline, const HttpUrlParts& parts, const DownloadLimits& limits,
-                    std::function<bool(HttpGetRequest&, const BodyLimits&)> takeBody,
-                    std::function<void()> drop) {
+                    std::function<bool(HttpGetRequest&, const BodyLimits&)> takeBody) {
     BoundedGetRequest request;
     request.agent = ProgramAgentName().GetString();
     request.url = parts;
@@ -109,12 +110,10 @@ bool FreshGetBefore(ULONGLONG deadline, const HttpUrlParts& parts, const Downloa
     BodyLimits bodyLimits;
     bodyLimits.deadlineTick = deadline;
     bodyLimits.maxBytes = limits.maxBytes;
-    const BoundedGetOutcome outcome = GetBefore(
-        deadline, request,
-        [takeBody = std::move(takeBody), bodyLimits](HttpGetRequest& get) {
+    const BoundedGetOutcome outcome =
+        GetBefore(deadline, request, [takeBody = std::move(takeBody), bodyLimits](HttpGetRequest& get) {
             return get.IsSuccessStatus() && takeBody(get, bodyLimits);
-        },
-        std::move(drop));
+        });
     return outcome.inTime && outcome.bodyTaken;
 }
 
@@ -135,19 +134,25 @@ int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const Download
 
     CString target(path);
     const CString folder = FolderOf(target);
-    auto temp = std::make_shared<CString>();
-    const bool taken = FreshGetBefore(
+    const bool inMemory = KeepsBodyInMemory(limits);
+    auto taken = std::make_shared<TakenBody>();
+    const bool gotBody = FreshGetBefore(
         deadline, parts, limits,
-        [temp, folder](HttpGetRequest& request, const BodyLimits& bodyLimits) {
-            *temp = WriteBodyToTemporaryFile(request, folder, bodyLimits);
-            return !temp->IsEmpty();
-        },
-        [temp] {
-            if (!temp->IsEmpty()) ::DeleteFileW(*temp);
+        [taken, folder, inMemory](HttpGetRequest& request, const BodyLimits& bodyLimits) {
+            if (inMemory) return request.ReadAll(taken->bytes, kDownloadChunkSize, bodyLimits);
+            // The body goes to a temporary file beside the target, which
+            // replaces the target only when complete.
+            return WrittenOrDiscarded(
+                taken->file, taken->file.CreateIn(folder) && WriteBodyToFile(request, taken->file.Handle(),
+                                                                             kDownloadChunkSize, bodyLimits));
         });
-    if (!taken) return 0;
-    if (!::MoveFileExW(*temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileW(*temp);
+    if (!gotBody) return 0;
+    if (!BodyInFile(*taken, inMemory, [&folder](PendingFile& file) { return file.CreateIn(folder); }))
+        return 0;
+    const CString temp = taken->file.Path();
+    if (!taken->file.Keep()) return 0;
+    if (!::MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(temp);
         return 0;
     }
     return 1;
@@ -166,17 +171,21 @@ CString FetchToCacheWithin(const wchar_t* url, IOnlineState* network, const Down
     EvictFromUrlCache(url);
 
     const std::wstring address(url);
-    auto cacheFile = std::make_shared<CString>();
-    const bool taken = FreshGetBefore(
+    const bool inMemory = KeepsBodyInMemory(limits);
+    auto taken = std::make_shared<TakenBody>();
+    const bool gotBody = FreshGetBefore(
         deadline, parts, limits,
-        [cacheFile, address, parts](HttpGetRequest& request, const BodyLimits& bodyLimits) {
-            *cacheFile = WriteBodyToCacheFile(request, address.c_str(), parts, bodyLimits);
-            return !cacheFile->IsEmpty();
-        },
-        [cacheFile] {
-            if (!cacheFile->IsEmpty()) ::DeleteFileW(*cacheFile);
+        [taken, address, parts, inMemory](HttpGetRequest& request, const BodyLimits& bodyLimits) {
+            if (inMemory) return request.ReadAll(taken->bytes, kCacheChunkSize, bodyLimits);
+            return WrittenOrDiscarded(
+                taken->file, OpenCacheFile(address.c_str(), parts, taken->file) &&
+                                 WriteBodyToFile(request, taken->file.Handle(), kCacheChunkSize, bodyLimits));
         });
-    if (!taken || !CommitCacheFile(url, *cacheFile)) return CString();
+    if (!gotBody) return CString();
+    if (!BodyInFile(*taken, inMemory, [&](PendingFile& file) { return OpenCacheFile(url, parts, file); })) {
+        return CString();
+    }
+    if (!CommitCacheFile(url, taken->file)) return CString();
     return GetUrlCacheFile(url);
 }
 
@@ -192,12 +201,10 @@ CString HttpGetStringWithin(const wchar_t* url, const IOnlineState* network, con
 
     // A short reply is an answer of the moment: always from the server.
     auto body = std::make_shared<std::string>();
-    const bool taken = FreshGetBefore(
-        deadline, parts, limits,
-        [body](HttpGetRequest& request, const BodyLimits& bodyLimits) {
-            return request.ReadAll(*body, kReplyChunkSize, bodyLimits);
-        },
-        nullptr);
+    const bool taken = FreshGetBefore(deadline, parts, limits,
+                                      [body](HttpGetRequest& request, const BodyLimits& bodyLimits) {
+                                          return request.ReadAll(*body, kReplyChunkSize, bodyLimits);
+                                      });
     if (!taken) return kFailedReply;
     return Utf8ToCString(JoinReplyLines(*body).c_str());
 }

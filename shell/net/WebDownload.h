@@ -17,6 +17,10 @@
 // when the whole body was written, 0 on any failure; a failed download
 // leaves whatever was at path untouched (the body goes to a temporary file
 // beside it, which replaces the target only when complete).
+//
+// Redirects are followed (each helper here, the limits below or not): at
+// most kMaxRedirects of them, each to an address the web-address rule
+// takes, never from https to http (shell/net/InternetRequest.h).
 int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent);
 
 // Limits of one request; 0 leaves each unlimited (the platform's default
@@ -35,8 +39,13 @@ constexpr DWORD kUiThreadRequestMs = 5000;
 
 // DownloadToFile (without skipIfPresent) within the given limits: a download
 // that overruns one is a failure like any other. With a totalMs, the limit
-// holds for the whole request, the connect, the headers and each redirect
-// included (shell/net/BoundedRequest.h); the same for each ...Within below.
+// holds for the whole request, the connect, the headers, each redirect and
+// the body included, the body's reader allowed one receive time-out more
+// (shell/net/BoundedRequest.h); the same for each ...Within below. A body
+// whose maxBytes is at most a few MiB stays in memory until it is whole and
+// in time; a longer one's file is marked to go unless it is kept, so that a
+// download given up on leaves nothing, even when the process ends before
+// its worker does.
 int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits);
 
 // Makes a fresh copy of an http(s) URL in the WinINet cache and returns the

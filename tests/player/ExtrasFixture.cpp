@@ -57,10 +57,11 @@ void ExtrasTest::ReadPage(const wchar_t* spanText) {
 }
 
 void ExtrasTest::SetCardReply(const std::string& body, int status, double delaySeconds, double trickleSeconds,
-                              double trickleHeadersSeconds) {
+                              double trickleHeadersSeconds, double trickleChunkSeconds) {
     LoopbackRoute route;
     route.trickleSeconds = trickleSeconds;
     route.trickleHeadersSeconds = trickleHeadersSeconds;
+    route.trickleChunkSeconds = trickleChunkSeconds;
     route.path = "/";
     route.port = m_cardHost.port;
     route.status = status;

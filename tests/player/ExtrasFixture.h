@@ -27,9 +27,11 @@ protected:
     void ReadPage(const wchar_t* spanText);
     // The portal's answer to the card request; trickleSeconds > 0 sends its
     // body one byte at a time, that long apart, trickleHeadersSeconds > 0 its
-    // header lines.
+    // header lines, trickleChunkSeconds > 0 the first chunk line of its body
+    // sent chunked.
     void SetCardReply(const std::string& body, int status = 200, double delaySeconds = 0,
-                      double trickleSeconds = 0, double trickleHeadersSeconds = 0);
+                      double trickleSeconds = 0, double trickleHeadersSeconds = 0,
+                      double trickleChunkSeconds = 0);
     std::vector<std::string> CardRequests() const;
     static CString ProgramDir();
 

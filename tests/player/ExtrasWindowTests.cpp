@@ -341,11 +341,12 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
 }
 
 // A portal that answers the card request and then sends a byte a second,
-// of its body or of its headers (its card number would come after ten
-// minutes): the player gives up within the request's limit and shows the
-// refusal, and a message that came meanwhile is answered right after. The
-// bound checked is far from the limit, so that a loaded machine cannot break
-// it, and far below the trickle.
+// of its body, of its headers or of its chunked body's first chunk line
+// (its card number would come after ten minutes): the player gives up
+// within the request's limit and shows the refusal, and a message that came
+// meanwhile is answered right after. The bound checked is far from the
+// limit, so that a loaded machine cannot break it, and far below the
+// trickle.
 TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter) {
     // The refusal's button is probed in its normal face.
     CMainWnd& player = MakePlayer();
@@ -354,12 +355,12 @@ TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter
     for (int i = 0; i < 300; ++i) lines += "\r\n";
     const struct {
         const char* what;
-        double trickle, trickleHeaders;
-    } stalls[] = {{"body", 1.0, 0}, {"headers", 0, 1.0}};
+        double trickle, trickleHeaders, trickleChunk;
+    } stalls[] = {{"body", 1.0, 0, 0}, {"headers", 0, 1.0, 0}, {"chunk line", 0, 0, 1.0}};
     for (const auto& stall : stalls) {
         SCOPED_TRACE(stall.what);
         ParkPointer();  // away from where the case before clicked
-        SetCardReply(lines + "ABC-123", 200, 0, stall.trickle, stall.trickleHeaders);
+        SetCardReply(lines + "ABC-123", 200, 0, stall.trickle, stall.trickleHeaders, stall.trickleChunk);
         const HWND window = player.GetSafeHwnd();
         const size_t before = CardRequests().size();
         std::atomic<bool> answered{false}, stop{false};

@@ -52,6 +52,11 @@ std::string RouteJson(const LoopbackRoute& route) {
     if (route.truncateAfter >= 0) json << ", \"truncate\": " << route.truncateAfter;
     if (route.trickleSeconds > 0) json << ", \"trickle\": " << route.trickleSeconds;
     if (route.trickleHeadersSeconds > 0) json << ", \"trickle_headers\": " << route.trickleHeadersSeconds;
+    if (route.trickleChunkSeconds > 0) {
+        json << ", \"trickle_chunk\": " << route.trickleChunkSeconds
+             << ", \"chunk_extension\": " << route.chunkExtensionBytes;
+    }
+    if (!route.releaseFile.empty()) json << ", \"release_file\": " << JsonString(route.releaseFile);
     if (route.holdAfter >= 0 && !route.holdFile.empty()) {
         json << ", \"hold_after\": " << route.holdAfter << ", \"hold_file\": " << JsonString(route.holdFile);
     }

@@ -32,6 +32,17 @@ struct LoopbackRoute {
     // time, this many seconds apart, before the reply itself (a host that
     // answers at once and then stalls before its headers end).
     double trickleHeadersSeconds = 0;
+    // > 0: send the headers at once and the body chunked, its first chunk
+    // line the size and then chunkExtensionBytes bytes of an extension one
+    // at a time, this many seconds apart, before the line ends and the body
+    // follows (a host that stalls inside a chunk line, where the reader
+    // waits for the line's end).
+    double trickleChunkSeconds = 0;
+    int chunkExtensionBytes = 600;
+    // Not empty: a trickle of any kind ends, and the host closes the
+    // connection, once the file releaseFile (a name in the server's folder,
+    // Folder()) no longer exists: the host lets go.
+    std::string releaseFile;
 };
 
 // One more port of the server serving a role.

@@ -24,7 +24,16 @@ Replies come from, in this order:
                          "trickle_headers": seconds (send the status line, then
                          "header_lines" filler header lines, 600 unless given,
                          one at a time, this long apart, then the route's own
-                         headers and body, unless the client went away)}
+                         headers and body, unless the client went away),
+                         "trickle_chunk": seconds (send the headers at once, the
+                         body chunked, its chunk line the size and then an
+                         extension of "chunk_extension" bytes, 600 unless given,
+                         one at a time, this long apart, then the line's end,
+                         the body and the last chunk, unless the client went
+                         away),
+                         "release_file": "name" (a trickle of any kind ends and
+                         the host lets go of the connection once DIR/name no
+                         longer exists)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
                         a path with "?" matches the full target, otherwise the path alone;
                         "port" (optional) limits the route to requests on that port
@@ -142,10 +151,11 @@ def make_handler(state, role):
             return self.rfile.read(length) if length > 0 else b""
 
         def send(self, status, body, headers=None, head_only=False, truncate=None, hold=None,
-                 trickle=None, trickle_headers=None, header_lines=600):
+                 trickle=None, trickle_headers=None, header_lines=600, trickle_chunk=None,
+                 chunk_extension=600, release=None):
             if trickle_headers is None:
                 self.send_response(status)
-            elif self.trickle_status_and_headers(status, float(trickle_headers), int(header_lines)):
+            elif self.trickle_status_and_headers(status, float(trickle_headers), int(header_lines), release):
                 # The status line is out: the usual headers follow it.
                 self.send_header("Server", self.version_string())
                 self.send_header("Date", self.date_time_string())
@@ -157,6 +167,11 @@ def make_handler(state, role):
             headers.setdefault("Cache-Control", "no-cache")
             for k, v in headers.items():
                 self.send_header(k, v)
+            if trickle_chunk is not None and not head_only:
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self.trickle_chunk_line(body, float(trickle_chunk), int(chunk_extension), release)
+                return
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             if not head_only:
@@ -179,6 +194,8 @@ def make_handler(state, role):
                     # A host that answers and then stalls: never silent for
                     # long, so no receive time-out ends the client's wait.
                     for i in range(len(body)):
+                        if self.released(release):
+                            return
                         try:
                             self.wfile.write(body[i:i + 1])
                             self.wfile.flush()
@@ -189,21 +206,51 @@ def make_handler(state, role):
                     return
                 self.wfile.write(body)
 
-        def trickle_status_and_headers(self, status, seconds, lines):
+        def released(self, release):
+            """True once the test has let the host go (its release file is
+            gone): the connection is then closed, the reply unfinished."""
+            if release is None or (state.state_dir / release).exists():
+                return False
+            self.close_connection = True
+            return True
+
+        def trickle_status_and_headers(self, status, seconds, lines, release=None):
             """A host that sends the head of its reply slowly: never silent
             for long, so no receive time-out ends the client's wait. False
-            when the client went away."""
+            when the client went away or was let go."""
             try:
                 self.wfile.write(f"HTTP/1.1 {status} Slow\r\n".encode("ascii"))
                 self.wfile.flush()
                 for i in range(lines):
                     time.sleep(seconds)
+                    if self.released(release):
+                        return False
                     self.wfile.write(f"X-Slow-{i}: {i}\r\n".encode("ascii"))
                     self.wfile.flush()
             except OSError:
                 self.close_connection = True
                 return False
             return True
+
+        def trickle_chunk_line(self, body, seconds, extension, release=None):
+            """A host whose chunked body never ends its first chunk line: the
+            client's reader waits inside that line, never silent for long, so
+            no receive time-out ends the wait. The rest follows unless the
+            client went away or was let go."""
+            self.close_connection = True
+            try:
+                self.wfile.write(f"{len(body):x};".encode("ascii"))
+                self.wfile.flush()
+                for _ in range(extension):
+                    time.sleep(seconds)
+                    if self.released(release):
+                        return
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                self.wfile.write(b"\r\n" + body + (b"\r\n0\r\n\r\n" if body else b"\r\n"))
+                self.wfile.flush()
+            except OSError:
+                pass
 
         def handle_control(self, method, path):
             body = self.read_body()
@@ -271,7 +318,8 @@ def make_handler(state, role):
             self.send(int(route.get("status", 200)), body, route.get("headers"),
                       head_only=method == "HEAD", truncate=route.get("truncate"), hold=hold,
                       trickle=route.get("trickle"), trickle_headers=route.get("trickle_headers"),
-                      header_lines=route.get("header_lines", 600))
+                      header_lines=route.get("header_lines", 600), trickle_chunk=route.get("trickle_chunk"),
+                      chunk_extension=route.get("chunk_extension", 600), release=route.get("release_file"))
 
         def static_file(self, path):
             if not state.content_dir:

@@ -98,6 +98,28 @@ protected:
         return ReadFileBytes(StandInProgram()) + marker;
     }
 
+    // Check mode against an update host whose manifest route addRoute adds.
+    void CheckAgainstAStallingManifest(void (*addRoute)(const PrivateHost&, const std::string&,
+                                                        const std::string&)) {
+        PrivateHost host = OpenPrivateHost(L"update");
+        ASSERT_NE(host.port, 0);
+        ::WritePrivateProfileStringW(L"hosts", L"update", host.base, m_folder.ConfigIni());
+        addRoute(host, "/brvqtd/start.ini",
+                 "[update]\r\nver=9.0.0.0\r\nlink=" + Utf8(host.base) + "/rel/Velbox_9.zip\r\n");
+        TreeSnapshot before = SnapshotTree(m_folder.Path());
+
+        StartUpdater(L"update");
+        ASSERT_TRUE(
+            WaitUntil([&] { return CountPrivateRequests(host, "/brvqtd/start.ini") == 1; }, kCheckModeRunMs));
+        EXPECT_TRUE(IsUpdaterAtWork(Dir())) << "the check holds the lock while it asks";
+        EXPECT_TRUE(m_updater.WaitForExit(150000)) << "the updater waited for the trickle";
+        EXPECT_FALSE(IsUpdaterAtWork(Dir())) << "the lock outlived the updater";
+        EXPECT_EQ(CountPrivateRequests(host, "/brvqtd/start.ini"), 1);
+        EXPECT_EQ(CountPrivateRequests(host, "/rel/Velbox_9.zip"), 0);
+        EXPECT_TRUE(ReadStarts(Program(L"Velbox.exe")).empty()) << "the client must not be started";
+        EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path())), "");
+    }
+
     ProgramFolder m_folder;
     std::deque<Process> m_running;  // references stay valid as it grows
     Process m_updater;
@@ -385,25 +407,20 @@ TEST_F(UpdaterProcessTest, CheckModeWithAnUnreachableHostEndsQuietly) {
     EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path())), "");
 }
 
-// An update host that sends the manifest's headers a line a second (they
-// would take ten minutes, and no receive time-out trips): check mode ends
-// within its wait and the manifest's whole limit, starts nothing and leaves
-// the folder as it was. The bound is far above those, so that a loaded
-// machine cannot break it, and far below the trickle.
+// An update host that takes the manifest's request and then sends its
+// headers a line a second (they would take ten minutes, and no receive
+// time-out trips): check mode ends within its wait and the manifest's whole
+// limit (plus one receive time-out for a body's reader under way) while the
+// host still trickles, starts nothing, releases the one-updater lock and
+// leaves the folder as it was. The bound is far above those, so that a
+// loaded machine cannot break it, and far below the trickle.
 TEST_F(UpdaterProcessTest, CheckModeAgainstAHostThatTricklesTheManifestsHeadersEndsQuietly) {
-    PrivateHost host = OpenPrivateHost(L"update");
-    ASSERT_NE(host.port, 0);
-    ::WritePrivateProfileStringW(L"hosts", L"update", host.base, m_folder.ConfigIni());
-    AddPrivateSlowHeadRoute(host, "/brvqtd/start.ini",
-                            "[update]\r\nver=9.0.0.0\r\nlink=" + Utf8(host.base) + "/rel/Velbox_9.zip\r\n");
-    TreeSnapshot before = SnapshotTree(m_folder.Path());
+    CheckAgainstAStallingManifest(&AddPrivateSlowHeadRoute);
+}
 
-    StartUpdater(L"update");
-    EXPECT_TRUE(m_updater.WaitForExit(150000)) << "the updater waited for the trickle";
-    EXPECT_EQ(CountPrivateRequests(host, "/brvqtd/start.ini"), 1);
-    EXPECT_EQ(CountPrivateRequests(host, "/rel/Velbox_9.zip"), 0);
-    EXPECT_TRUE(ReadStarts(Program(L"Velbox.exe")).empty()) << "the client must not be started";
-    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path())), "");
+// The same inside the manifest's body: its first chunk line never ends.
+TEST_F(UpdaterProcessTest, CheckModeAgainstAHostThatTricklesAChunkLineOfTheManifestEndsQuietly) {
+    CheckAgainstAStallingManifest(&AddPrivateSlowChunkRoute);
 }
 
 TEST(ProcessControl, EndsOnlyTheProgramOfItsOwnFolder) {

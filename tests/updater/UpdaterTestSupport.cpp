@@ -155,6 +155,12 @@ void AddPrivateSlowHeadRoute(const PrivateHost& host, const std::string& path, c
     SharedLoopbackPortal().AddRoute(route);
 }
 
+void AddPrivateSlowChunkRoute(const PrivateHost& host, const std::string& path, const std::string& body) {
+    LoopbackRoute route = PrivateRoute(host, path, body);
+    route.trickleChunkSeconds = 1;
+    SharedLoopbackPortal().AddRoute(route);
+}
+
 int CountPrivateRequests(const PrivateHost& host, const std::string& path) {
     return static_cast<int>(SharedLoopbackPortal().RequestsFor(path, host.port).size());
 }

@@ -41,6 +41,10 @@ void AddPrivateTruncatedRoute(const PrivateHost& host, const std::string& path, 
 // A route that sends its status line at once and then one header line a
 // second, for ten minutes, before its headers end.
 void AddPrivateSlowHeadRoute(const PrivateHost& host, const std::string& path, const std::string& body);
+// A route that sends its headers at once and its body chunked, the first
+// chunk line's extension one byte a second, for ten minutes, before the
+// line ends.
+void AddPrivateSlowChunkRoute(const PrivateHost& host, const std::string& path, const std::string& body);
 // Requests that arrived on the host's port with the given path.
 int CountPrivateRequests(const PrivateHost& host, const std::string& path);
 

@@ -106,7 +106,11 @@ protected:
 
     // A portal host of its own for the next client, every API request on it
     // that client's, answering with body.
-    void UseNewPortalHost(const std::string& body, double delaySeconds = 0, double trickleHeadersSeconds = 0) {
+    // trickleHeadersSeconds > 0 sends the reply's header lines one at a
+    // time, that long apart; trickleChunkSeconds > 0 its body chunked, the
+    // first chunk line a byte at a time.
+    void UseNewPortalHost(const std::string& body, double delaySeconds = 0, double trickleHeadersSeconds = 0,
+                          double trickleChunkSeconds = 0) {
         m_api = m_portal.OpenPrivateHost(L"portal");
         ASSERT_NE(m_api.port, 0);
         ::WritePrivateProfileStringW(L"hosts", L"portal", m_api.base.c_str(), m_folder.ConfigIni());
@@ -117,6 +121,7 @@ protected:
         route.body = body;
         route.delaySeconds = delaySeconds;
         route.trickleHeadersSeconds = trickleHeadersSeconds;
+        route.trickleChunkSeconds = trickleChunkSeconds;
         m_portal.SetRoute(L"session-api-" + std::to_wstring(m_api.port), route);
     }
 
@@ -324,24 +329,34 @@ TEST_F(SessionProgramTest, APortalThatNeverAnswersStillLetsTheWindowAppear) {
     EXPECT_EQ(UserNameSetting(), L"<missing>") << "a reply that never came changed the settings";
 }
 
-// A portal that takes the request and then sends its reply's headers a line
-// a second (they would take ten minutes, and no receive time-out trips): the
+// A portal that takes the request and then sends a byte a second, of its
+// reply's headers (a line a second) or of the first chunk line of its body
+// (either would take ten minutes, and no receive time-out trips): the
 // request ends by its whole limit, the window shows and answers, and the
 // client goes on as for a portal that never answers. The bound is far above
 // the limit, so that a loaded machine cannot break it, and far below the
 // trickle.
-TEST_F(SessionProgramTest, APortalThatTricklesItsHeadersStillLetsTheWindowAppearAndAnswer) {
-    UseNewPortalHost(Reply("\"tester\"", JsonUrl(L"http://127.0.0.1:9/slow/?gid=5&sid=2")), 0, 1.0);
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ApiRequests().size() == 1; })) << "the request never came";
-    // Sent while the request runs: answered once it has given up.
-    DWORD_PTR result = 0;
-    EXPECT_NE(::SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result), 0)
-        << "the window does not answer";
-    EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 120000)) << "the window waits for the portal";
-    EXPECT_TRUE(m_client.IsRunning());
-    EXPECT_EQ(UserNameSetting(), L"<missing>") << "a half reply changed the settings";
-    EXPECT_TRUE(PlayerStarts().empty()) << "a half reply started the player";
+TEST_F(SessionProgramTest, APortalThatTricklesItsReplyStillLetsTheWindowAppearAndAnswer) {
+    const struct {
+        const char* what;
+        double trickleHeaders, trickleChunk;
+    } stalls[] = {{"headers", 1.0, 0}, {"chunk line", 0, 1.0}};
+    for (const auto& stall : stalls) {
+        SCOPED_TRACE(stall.what);
+        UseNewPortalHost(Reply("\"tester\"", JsonUrl(L"http://127.0.0.1:9/slow/?gid=5&sid=2")), 0,
+                         stall.trickleHeaders, stall.trickleChunk);
+        ASSERT_NE(StartClient(), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return ApiRequests().size() == 1; })) << "the request never came";
+        // Sent while the request runs: answered once it has given up.
+        DWORD_PTR result = 0;
+        EXPECT_NE(::SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result), 0)
+            << "the window does not answer";
+        EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 120000)) << "the window waits for the portal";
+        EXPECT_TRUE(m_client.IsRunning());
+        EXPECT_EQ(UserNameSetting(), L"<missing>") << "a half reply changed the settings";
+        EXPECT_TRUE(PlayerStarts().empty()) << "a half reply started the player";
+        StopClient();
+    }
 }
 
 // A first run whose reply names a start page: the page goes to the player as

@@ -1,6 +1,7 @@
 // The worker that bounds a request as a whole: whose result is whose when
-// the work ends in time, past the deadline, or keeps the deadline itself.
-// Held by events, never by sleeps.
+// the work ends in time, past the deadline, or within the late allowance of
+// a body under way, and when it overruns even that. Held by events, never
+// by sleeps.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(RunBefore, WorkThatEndsInTimeHandsItsResultToTheCaller) {
     auto result = std::make_shared<int>(0);
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     EXPECT_TRUE(RunBefore(
-        ::GetTickCount64() + 120000, [result](std::atomic<bool>&) { *result = 7; },
+        ::GetTickCount64() + 120000, 0, [result](std::atomic<bool>&) { *result = 7; },
         [dropped] { *dropped = true; }));
     EXPECT_EQ(*result, 7);
     EXPECT_FALSE(*dropped);
@@ -38,7 +39,7 @@ TEST(RunBefore, WorkPastTheDeadlineIsLeftToEndAndDropItsResult) {
     auto dropped = std::make_shared<Gate>();
     auto made = std::make_shared<std::atomic<bool>>(false);
     EXPECT_FALSE(RunBefore(
-        ::GetTickCount64() + 50,
+        ::GetTickCount64() + 50, 120000,
         [release, made](std::atomic<bool>&) {
             release->WaitOpen();
             *made = true;
@@ -50,17 +51,17 @@ TEST(RunBefore, WorkPastTheDeadlineIsLeftToEndAndDropItsResult) {
     EXPECT_TRUE(dropped->WaitOpen());
 }
 
-// Work that said it keeps the deadline itself is waited for past it: what
-// it leaves is whole or gone when the call returns.
-TEST(RunBefore, WorkThatKeepsTheDeadlineItselfIsWaitedFor) {
+// Work that said it is late (a body's reader under way) is waited for past
+// the deadline, within its allowance: what it leaves is the caller's.
+TEST(RunBefore, LateWorkThatEndsWithinItsAllowanceIsWaitedFor) {
     auto result = std::make_shared<int>(0);
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     // Time for the worker to start and say so before the deadline, on a busy machine.
     const ULONGLONG deadline = ::GetTickCount64() + 5000;
     EXPECT_TRUE(RunBefore(
-        deadline,
-        [result, deadline](std::atomic<bool>& endsByItself) {
-            endsByItself = true;
+        deadline, 120000,
+        [result, deadline](std::atomic<bool>& late) {
+            late = true;
             // Ends only once the deadline has passed.
             while (::GetTickCount64() <= deadline + 50) ::Sleep(5);
             *result = 9;
@@ -70,9 +71,30 @@ TEST(RunBefore, WorkThatKeepsTheDeadlineItselfIsWaitedFor) {
     EXPECT_FALSE(*dropped);
 }
 
+// Late work that overruns its allowance too (a reader held inside a chunk
+// line that never ends) is given up on as in every other phase: the caller
+// goes on, and the worker, let go later, drops what it made.
+TEST(RunBefore, LateWorkPastItsAllowanceIsLeftToEndAndDropItsResult) {
+    auto release = std::make_shared<Gate>();
+    auto dropped = std::make_shared<Gate>();
+    auto made = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(RunBefore(
+        ::GetTickCount64() + 50, 50,
+        [release, made](std::atomic<bool>& late) {
+            late = true;
+            release->WaitOpen();
+            *made = true;
+        },
+        [dropped, made] {
+            if (*made) dropped->Open();
+        }));
+    release->Open();
+    EXPECT_TRUE(dropped->WaitOpen());
+}
+
 TEST(RunBefore, NoDeadlineRunsOnTheCallingThread) {
     DWORD thread = 0;
-    EXPECT_TRUE(RunBefore(0, [&thread](std::atomic<bool>&) { thread = ::GetCurrentThreadId(); }));
+    EXPECT_TRUE(RunBefore(0, 0, [&thread](std::atomic<bool>&) { thread = ::GetCurrentThreadId(); }));
     EXPECT_EQ(thread, ::GetCurrentThreadId());
 }
 

@@ -87,8 +87,9 @@ TEST_F(HttpClientTest, UrlThatIsNotHttpGivesOneWithoutARequest) {
 
 // The portal's reply on the window's thread: a host that answers at once and
 // then sends a byte a second (its body would take ten minutes, and no
-// receive time-out trips) ends at the body's whole-time limit; a body over
-// the size limit is refused; a reply within both comes whole.
+// receive time-out trips) ends at the body's whole-time limit, as a
+// time-out; a body over the size limit is refused; a reply within both
+// comes whole.
 TEST_F(HttpClientTest, BodyLimitsEndATricklingHostAndRefuseAnOversizedReply) {
     LoopbackRoute trickle = Reply(200, "url=http://a/" + std::string(600, 'x'));
     trickle.trickleSeconds = 1;
@@ -102,7 +103,7 @@ TEST_F(HttpClientTest, BodyLimitsEndATricklingHostAndRefuseAnOversizedReply) {
     CString text = L"previous";
     LARGE_INTEGER start, now, frequency;
     ::QueryPerformanceCounter(&start);
-    EXPECT_NE(CHttpClient::kReplyReceived, client.Get(UrlOf("trickle", L"portal").c_str(), text));
+    EXPECT_EQ(CHttpClient::kTimeout, client.Get(UrlOf("trickle", L"portal").c_str(), text));
     ::QueryPerformanceCounter(&now);
     ::QueryPerformanceFrequency(&frequency);
     // Far above the limit, so that a loaded machine cannot break it, and far below the trickle.

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ protected:
         // Unique per run too: the server keeps its log while it runs.
         LARGE_INTEGER now;
         ::QueryPerformanceCounter(&now);
-        m_prefix = "/net-tests/" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart) +
-                   "/" + info->test_suite_name() + "/" + info->name() + "/";
+        m_prefix = "/net-tests/" + std::to_string(::GetCurrentProcessId()) + "-" +
+                   std::to_string(now.QuadPart) + "/" + info->test_suite_name() + "/" + info->name() + "/";
     }
 
     // A path of this test on the server.
@@ -40,12 +41,30 @@ protected:
     }
     size_t RequestCount(const std::string& name) const { return m_portal.RequestsFor(PathOf(name)).size(); }
 
+    // Holds the test's trickling hosts (routes given the returned name as
+    // their releaseFile) until ReleaseHosts or the test's end lets them go.
+    std::string HoldHosts() {
+        const std::string name = "release_" + std::to_string(::GetCurrentProcessId()) + "_" +
+                                 std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+                                 std::to_string(++m_holds);
+        m_holdFile = m_portal.Folder() + L"\\" + Widen(name);
+        EXPECT_TRUE(WriteBytes(m_holdFile, "hold"));
+        return name;
+    }
+    void ReleaseHosts() {
+        if (!m_holdFile.empty()) ::DeleteFileW(m_holdFile.c_str());
+        m_holdFile.clear();
+    }
+    void TearDown() override { ReleaseHosts(); }
+
     std::wstring FileInFolder(const wchar_t* name) const { return (m_folder / name).str(); }
     std::vector<std::wstring> FilesInFolder() const { return m_folder.FileNames(); }
 
     LoopbackPortal m_portal;
     std::string m_prefix;
     TestFolder m_folder{L"net"};
+    std::wstring m_holdFile;
+    int m_holds = 0;
 };
 
 // A reply body of every byte value, longer than one read of the helpers.

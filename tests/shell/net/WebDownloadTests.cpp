@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/common/FileUtils.h"
@@ -14,6 +16,7 @@
 #include "shell/net/InternetRequest.h"
 #include "shell/net/WebDownload.h"
 #include "tests/shell/net/NetTestSupport.h"
+#include "tests/support/Harness.h"
 #include "tests/support/UrlCacheLock.h"
 
 namespace {
@@ -60,6 +63,48 @@ TEST(HttpUrl, OnlyHttpAndHttpsUrlsSplit) {
     for (const wchar_t* url :
          {L"ftp://127.0.0.1/http.bin", L"file:///C:/http/x.txt", L"http", L"", L"C:\\http.txt"}) {
         EXPECT_FALSE(SplitHttpUrl(url).valid) << Narrow(url);
+    }
+}
+
+// Where a redirect leads, decided before any request: the Location read
+// against the address it came from, the web-address rule on the result, no
+// step from https down to http, and at most kMaxRedirects hops.
+TEST(RedirectHop, EachHopIsCheckedBeforeItIsAsked) {
+    const HttpUrlParts plain = SplitHttpUrl(L"http://127.0.0.1:8080/a/b.ini?x=1");
+    const HttpUrlParts secure = SplitHttpUrl(L"https://example.test/a/b");
+    ASSERT_TRUE(plain.valid && secure.valid);
+    struct Case {
+        const char* what;
+        const HttpUrlParts& from;
+        std::wstring location;
+        int followed;
+        DWORD error;
+        std::wstring address;  // when followed
+    } cases[] = {
+        {"relative name", plain, L"c.ini", 0, 0, L"http://127.0.0.1:8080/a/c.ini"},
+        {"absolute path", plain, L"/z?q=2", 0, 0, L"http://127.0.0.1:8080/z?q=2"},
+        {"other host, up to https", plain, L"https://example.test/r", 0, 0, L"https://example.test/r"},
+        {"https to https", secure, L"https://other.test:8443/b", 0, 0, L"https://other.test:8443/b"},
+        {"https, relative", secure, L"/c", 0, 0, L"https://example.test/c"},
+        {"https to http", secure, L"http://example.test/b", 0, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, L""},
+        {"https to http by its own port", secure, L"http://example.test:443/b", 0,
+         ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, L""},
+        {"user part", plain, L"http://user:pw@example.test/", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"octal host", plain, L"http://010.0.0.1/", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"blank in the host", plain, L"http://exa mple.test/", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"ftp", plain, L"ftp://example.test/x", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"last hop within the limit", plain, L"/z", kMaxRedirects - 1, 0, L"http://127.0.0.1:8080/z"},
+        {"one hop past the limit", plain, L"/z", kMaxRedirects, ERROR_HTTP_REDIRECT_FAILED, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RedirectHop hop = NextRedirectHop(c.from, c.location, c.followed);
+        EXPECT_EQ(hop.error, c.error);
+        EXPECT_EQ(hop.url.valid, c.error == 0);
+        if (c.error == 0) {
+            EXPECT_EQ(Narrow(hop.address), Narrow(c.address));
+            EXPECT_EQ(Narrow(JoinHttpUrl(hop.url)), Narrow(c.address));
+        }
     }
 }
 
@@ -293,7 +338,7 @@ protected:
     // Each bounded helper's call on url, true when it failed as it should,
     // with nothing kept (target is where the download would go).
     struct BoundedCall {
-        const char* what;
+        std::string what;
         std::function<bool()> call;
     };
     static std::vector<BoundedCall> BoundedCalls(const std::wstring& url, const std::wstring& target,
@@ -304,7 +349,8 @@ protected:
                  return FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty() &&
                         GetUrlCacheFile(url.c_str()).IsEmpty();
              }},
-            {"HttpGetStringWithin", [=] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
+            {"HttpGetStringWithin",
+             [=] { return HttpGetStringWithin(url.c_str(), nullptr, limits) == L"-1"; }},
             {"DownloadToFileWithin",
              [=] {
                  return DownloadToFileWithin(url.c_str(), target.c_str(), limits) == 0 &&
@@ -315,63 +361,173 @@ protected:
     UrlCacheLock m_cacheLock;
 };
 
-// A host that answers at once and then sends one byte a second: its whole
-// body would take ten minutes, and no receive time-out ever trips. Each
-// bounded call gives up on it at its overall limit (the bound checked here
-// is far from that limit, so that a loaded machine cannot break it, and far
-// below the trickle), with nothing kept.
+// The ways a host answers at once and then sends one byte a second: of a
+// body its length announced, or of the first chunk line of a chunked body,
+// inside which the reader waits for the line's end (either would take ten
+// minutes, and no receive time-out ever trips).
+struct Trickle {
+    const char* what;
+    double body, chunkLine;  // seconds between bytes
+};
+const Trickle kTrickles[] = {{"body", 1.0, 0}, {"chunk line", 0, 1.0}};
+
+// Each bounded call gives up on a trickling host by its overall limit (plus
+// one receive time-out for a body's reader under way), with nothing kept,
+// whether it keeps the body in memory (a size limit) or writes it to a file
+// (none). The calls of a case run side by side, each timed on its own. The
+// bound checked is far from the limit, so that a loaded machine cannot
+// break it, and far below the trickle. What the workers still write is gone
+// once the host lets go.
 TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
-    LoopbackRoute trickle = Reply(200, "[url]\r\nurl=http://a/p?id=" + std::string(600, 'x') + "\r\n");
-    trickle.trickleSeconds = 1;
-    Serve("trickle.ini", trickle);
-    const DownloadLimits limits = {2000, 2000, 3000, 0};
-    size_t requests = 0;
-    for (const auto& c : BoundedCalls(UrlOf("trickle.ini"), FileInFolder(L"trickle.ini"), limits)) {
-        SCOPED_TRACE(c.what);
-        const LARGE_INTEGER start = Now();
-        EXPECT_TRUE(c.call());
-        EXPECT_LT(SecondsSince(start), 120.0) << "the call waited for the trickle";
-        EXPECT_EQ(++requests, RequestCount("trickle.ini"));
+    const std::string body = "[url]\r\nurl=http://a/p?id=" + std::string(600, 'x') + "\r\n";
+    for (const Trickle& stall : kTrickles) {
+        SCOPED_TRACE(stall.what);
+        const std::string name = std::string(stall.body ? "body" : "chunk") + "-trickle.ini";
+        LoopbackRoute trickle = Reply(200, body);
+        trickle.trickleSeconds = stall.body;
+        trickle.trickleChunkSeconds = stall.chunkLine;
+        trickle.releaseFile = HoldHosts();
+        Serve(name, trickle);
+        std::vector<BoundedCall> calls;
+        for (const auto& c : BoundedCalls(UrlOf(name), FileInFolder(L"in-file.ini"), {2000, 2000, 3000, 0})) {
+            calls.push_back({c.what + std::string(", into a file"), c.call});
+        }
+        for (const auto& c :
+             BoundedCalls(UrlOf(name), FileInFolder(L"in-memory.ini"), {2000, 2000, 3000, 4096})) {
+            calls.push_back({c.what + std::string(", in memory"), c.call});
+        }
+        struct Result {
+            bool failedAsItShould = false;
+            double seconds = 0;
+        };
+        std::vector<Result> results(calls.size());
+        std::vector<std::thread> callers;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            callers.emplace_back([&calls, &results, i] {
+                const LARGE_INTEGER start = Now();
+                results[i].failedAsItShould = calls[i].call();
+                results[i].seconds = SecondsSince(start);
+            });
+        }
+        for (std::thread& caller : callers) caller.join();
+        for (size_t i = 0; i < calls.size(); ++i) {
+            SCOPED_TRACE(calls[i].what);
+            EXPECT_TRUE(results[i].failedAsItShould);
+            EXPECT_LT(results[i].seconds, 120.0) << "the call waited for the trickle";
+        }
+        EXPECT_EQ(RequestCount(name), calls.size());
+        ReleaseHosts();
+        EXPECT_TRUE(harness::WaitUntil([&] { return FilesInFolder().empty(); }, 60000))
+            << "a temporary file stayed";
     }
-    EXPECT_EQ(FilesInFolder().size(), 0u) << "no temporary file stays";
 }
 
 // The whole limit covers what comes before the body too. A host that sends
 // its status line at once and then one header line a second (its headers
-// would take ten minutes, and no receive time-out ever trips), and a host
-// that redirects to itself without end: each bounded call, the portal's
-// client among them, gives up by its deadline with nothing kept. The bound
-// checked is far from the limit, so that a loaded machine cannot break it,
-// and far below the trickle.
-TEST_F(BoundedRequestTest, SlowHeadersAndEndlessRedirectsEndEachCallByItsDeadline) {
+// would take ten minutes, and no receive time-out ever trips): each bounded
+// call, the portal's client among them, gives up by its deadline with
+// nothing kept. The bound checked is far from the limit, so that a loaded
+// machine cannot break it, and far below the trickle.
+TEST_F(BoundedRequestTest, SlowHeadersEndEachCallByItsDeadline) {
     LoopbackRoute slowHead = Reply(200, "[url]\r\nurl=http://a/p?id=1\r\n");
     slowHead.trickleHeadersSeconds = 1;
+    slowHead.releaseFile = HoldHosts();
     Serve("head.ini", slowHead);
+    const DownloadLimits limits = {2000, 2000, 3000, 0};
+    const std::wstring url = UrlOf("head.ini");
+    CHttpClient client;
+    client.SetTimeouts(2000, 2000);
+    client.SetBodyLimits(3000, 4096);
+    std::vector<BoundedCall> cases = BoundedCalls(url, FileInFolder(L"bounded.ini"), limits);
+    cases.push_back({"CHttpClient", [&] {
+                         CString text = L"previous";
+                         return client.Get(url.c_str(), text) == CHttpClient::kTimeout && text.IsEmpty();
+                     }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = RequestCount("head.ini");
+        const LARGE_INTEGER start = Now();
+        EXPECT_TRUE(c.call());
+        EXPECT_LT(SecondsSince(start), 120.0) << "the call waited for the host";
+        EXPECT_EQ(RequestCount("head.ini"), before + 1);
+    }
+    EXPECT_EQ(FilesInFolder().size(), 0u) << "no temporary file stays";
+}
+
+// Every call that follows redirects, with a whole limit or without, the
+// portal's client among them: each of the first requests to a host that
+// redirects to itself is followed, up to the hop limit, and the next
+// redirect fails the call (as a redirect failure: an error, not a
+// time-out). The server counts what it saw.
+TEST_F(BoundedRequestTest, ARedirectLoopEndsAfterTheHopLimit) {
     LoopbackRoute loop = Reply(302, "");
     loop.headers = {{"Location", Narrow(UrlOf("loop.ini"))}};
     Serve("loop.ini", loop);
-    const DownloadLimits limits = {2000, 2000, 3000, 0};
-    for (const char* name : {"head.ini", "loop.ini"}) {
-        const std::wstring url = UrlOf(name);
-        const std::wstring target = FileInFolder(L"bounded.ini");
-        CHttpClient client;
-        client.SetTimeouts(2000, 2000);
-        client.SetBodyLimits(3000, 4096);
-        std::vector<BoundedCall> cases = BoundedCalls(url, target, limits);
-        cases.push_back({"CHttpClient", [&] {
-                             CString text = L"previous";
-                             return client.Get(url.c_str(), text) == CHttpClient::kTimeout && text.IsEmpty();
-                         }});
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(name) + " " + c.what);
-            const size_t before = RequestCount(name);
-            const LARGE_INTEGER start = Now();
-            EXPECT_TRUE(c.call());
-            EXPECT_LT(SecondsSince(start), 120.0) << "the call waited for the host";
-            EXPECT_GT(RequestCount(name), before);
-        }
-        EXPECT_EQ(FilesInFolder().size(), 0u) << name << ": no temporary file stays";
+    const std::wstring url = UrlOf("loop.ini");
+    const std::wstring target = FileInFolder(L"loop.ini");
+    std::vector<BoundedCall> cases = BoundedCalls(url, target, {2000, 2000, 120000, 0});
+    cases.push_back({"HttpGetString", [=] { return HttpGetString(url.c_str(), nullptr) == L"-1"; }});
+    cases.push_back({"FetchToCache", [=] {
+                         return FetchToCache(url.c_str(), nullptr).IsEmpty() &&
+                                GetUrlCacheFile(url.c_str()).IsEmpty();
+                     }});
+    cases.push_back({"DownloadToFile", [=] {
+                         return DownloadToFile(url.c_str(), target.c_str(), false) == 0 &&
+                                !FileExists(target.c_str());
+                     }});
+    cases.push_back({"CHttpClient", [&] {
+                         CHttpClient client;
+                         client.SetTimeouts(2000, 2000);
+                         client.SetBodyLimits(120000, 4096);
+                         CString text = L"previous";
+                         return client.Get(url.c_str(), text) == CHttpClient::kError && text.IsEmpty();
+                     }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = RequestCount("loop.ini");
+        EXPECT_TRUE(c.call());
+        EXPECT_EQ(RequestCount("loop.ini"), before + 1 + kMaxRedirects);
     }
+    EXPECT_EQ(FilesInFolder().size(), 0u) << "no temporary file stays";
+}
+
+// A redirect to an address the web-address rule refuses fails the request,
+// and nobody asks that address, although it leads to a host that answers:
+// a user part before the host, a host of numbers with leading zeros (which
+// the platform reads as octal), a scheme other than http(s).
+TEST_F(BoundedRequestTest, ARedirectToAnAddressTheRuleRefusesFailsTheRequest) {
+    Serve("target.txt", Reply(200, "1"));
+    const std::string target = Narrow(UrlOf("target.txt", L"portal"));
+    const std::string host = "127.0.0.1";
+    const size_t at = target.find(host);
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string location;
+    } cases[] = {
+        {"user part", std::string(target).replace(at, host.size(), "user:pw@" + host)},
+        {"octal host", std::string(target).replace(at, host.size(), "127.000.000.001")},
+        {"ftp", "ftp" + target.substr(target.find("://"))},
+    };
+    const DownloadLimits limits = {2000, 2000, 60000, 4096};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "refused-" + std::to_string(++n);
+        LoopbackRoute redirect = Reply(302, "");
+        redirect.headers = {{"Location", c.location}};
+        Serve(name, redirect);
+        const std::wstring url = UrlOf(name);
+        EXPECT_EQ(L"-1", HttpGetStringWithin(url.c_str(), nullptr, limits).str());
+        EXPECT_EQ(0, DownloadToFileWithin(url.c_str(), FileInFolder(L"refused.txt").c_str(), limits));
+        CHttpClient client;
+        client.SetBodyLimits(60000, 4096);
+        CString text;
+        EXPECT_EQ(CHttpClient::kError, client.Get(url.c_str(), text));
+        EXPECT_EQ(RequestCount(name), 3u);
+        EXPECT_EQ(RequestCount("target.txt"), 0u) << "the refused address was asked";
+    }
+    EXPECT_TRUE(FilesInFolder().empty());
 }
 
 // A bounded request follows redirects as WinINet would, an absolute or a
