@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CString.h"
@@ -105,6 +106,13 @@ private:
     HANDLE m_process = nullptr;
     DWORD m_id = 0;
 };
+
+// Starts this test program again to run one of its disabled cases
+// ("DISABLED_Suite.Case"), the child side of a test that needs a process of
+// its own (to kill it, or to watch it end). environment is set for the
+// child only: it is taken off this process again once the child started.
+Process StartOwnDisabledCase(const char* disabledCase,
+                             const std::vector<std::pair<const wchar_t*, CString>>& environment = {});
 
 // Top-level windows of a process (or of every process with processId 0).
 std::vector<HWND> TopLevelWindows(DWORD processId = 0);

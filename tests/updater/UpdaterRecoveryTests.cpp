@@ -114,18 +114,11 @@ protected:
     // Runs the installation in a child process up to the kill point and ends it there.
     void InstallAndKill() {
         CString signal = m_folder / L"stopped.signal";
-        ::SetEnvironmentVariableW(kProgramVar, Program());
-        ::SetEnvironmentVariableW(kArchiveVar, m_archive);
-        ::SetEnvironmentVariableW(kStopVar, CString(Widen(GetParam().stopBefore).c_str()));
-        ::SetEnvironmentVariableW(kSignalVar, signal);
-        wchar_t self[MAX_PATH] = {};
-        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        Process child = Process::Start(self,
-                                       L"--gtest_also_run_disabled_tests "
-                                       L"--gtest_filter=DISABLED_InstallKillPoint.InstallsUntilItStops");
-        for (const wchar_t* name : {kProgramVar, kArchiveVar, kStopVar, kSignalVar}) {
-            ::SetEnvironmentVariableW(name, nullptr);
-        }
+        Process child = StartOwnDisabledCase("DISABLED_InstallKillPoint.InstallsUntilItStops",
+                                             {{kProgramVar, Program()},
+                                              {kArchiveVar, m_archive},
+                                              {kStopVar, CString(Widen(GetParam().stopBefore).c_str())},
+                                              {kSignalVar, signal}});
         ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(signal) == "stopped"; }, 30000))
             << "the installation never reached its kill point";
         child.Kill();

@@ -613,12 +613,8 @@ TEST(DISABLED_SeamLeftEmpty, TheUpdateCheckThreadReachesIt) {
 TEST(UpdateCheckSeams, ASeamReachedEmptyOnTheChecksThreadIsNamedInTheClientsLog) {
     TestFolder folder(L"seamlog");
     const CString log = folder / L"Log.dat";
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    ::SetEnvironmentVariableW(kSeamLogVar, log);
-    harness::Process child = harness::Process::Start(
-        self, L"--gtest_also_run_disabled_tests --gtest_filter=DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt");
-    ::SetEnvironmentVariableW(kSeamLogVar, nullptr);
+    harness::Process child =
+        harness::StartOwnDisabledCase("DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt", {{kSeamLogVar, log}});
     ASSERT_TRUE(child.IsValid());
     ASSERT_TRUE(child.WaitForExit(60000)) << "the check's thread never reached its seam";
     EXPECT_EQ(child.ExitCode(), 3u);

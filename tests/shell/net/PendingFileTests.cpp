@@ -16,6 +16,7 @@
 #include "tests/support/Utf8.h"
 
 using harness::Process;
+using harness::StartOwnDisabledCase;
 using harness::WaitUntil;
 
 namespace {
@@ -88,16 +89,8 @@ TEST(PendingFile, ItsFileIsGoneOnceItsProcessHasEndedWhileStillWriting) {
         SCOPED_TRACE(Narrow(end));
         TestFolder folder(L"pendingchild"), signals(L"pendingsignal");
         const CString signal = signals / L"writing";
-        ::SetEnvironmentVariableW(kFolderVar, folder.Path());
-        ::SetEnvironmentVariableW(kSignalVar, signal);
-        ::SetEnvironmentVariableW(kEndVar, end);
-        wchar_t self[MAX_PATH] = {};
-        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        Process child = Process::Start(self,
-                                       L"--gtest_also_run_disabled_tests "
-                                       L"--gtest_filter=DISABLED_PendingFileChild.WritesUntilItsProcessEnds");
-        for (const wchar_t* name : {kFolderVar, kSignalVar, kEndVar})
-            ::SetEnvironmentVariableW(name, nullptr);
+        Process child = StartOwnDisabledCase("DISABLED_PendingFileChild.WritesUntilItsProcessEnds",
+                                             {{kFolderVar, folder.Path()}, {kSignalVar, signal}, {kEndVar, end}});
         ASSERT_TRUE(WaitUntil([&] { return ReadBytes(signal.str()) == "1"; }, 60000))
             << "the child never wrote";
         EXPECT_EQ(folder.FileNames().size(), 1u) << "its file is there while it writes";
