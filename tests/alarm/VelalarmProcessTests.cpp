@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "alarm/ClockSound.h"
 #include "alarm/ClockStore.h"
@@ -277,6 +278,16 @@ protected:
 
     std::vector<CString> FileTasks() { return Tasks(ReadClockBytes(ReadBytes(path), 1252).items); }
 
+    // The file's size and last write, read without opening it.
+    using FileStamp = std::pair<ULONGLONG, ULONGLONG>;
+    FileStamp Stamp() const {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return {};
+        return {(static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                    data.ftLastWriteTime.dwLowDateTime};
+    }
+
     void StartHeldReleaseAndAdd(const wchar_t* task) {
         HeldFile held(path, GENERIC_READ | GENERIC_WRITE, GetParam());
         ASSERT_TRUE(held.IsHeld());
@@ -301,12 +312,17 @@ protected:
         ASSERT_EQ(::SendMessageW(hourBox, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                                  reinterpret_cast<LPARAM>(hour.GetString())),
                   _wtoi(hour));
+        const FileStamp before = Stamp();
         ::PostMessageW(add, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(add); })) << "the add dialog stays";
-        ASSERT_TRUE(WaitUntil([&] {
-            std::vector<CString> tasks = FileTasks();
-            return !tasks.empty() && tasks.back() == task;
-        })) << "the change was not saved";
+        // Watched by its attributes, not read, until the save has landed: a
+        // reader holding the file, however it shares, makes the move that
+        // replaces it fail, and the program then saves again only at its
+        // next due check.
+        ASSERT_TRUE(WaitUntil([&] { return Stamp() != before; })) << "the change was not saved";
+        std::vector<CString> tasks = FileTasks();
+        ASSERT_FALSE(tasks.empty());
+        EXPECT_EQ(tasks.back(), task);
         // Parked away, so the next start's click is no double-click.
         ASSERT_TRUE(Xdotool("mousemove 5 5"));
         Exit(process, dialog);
