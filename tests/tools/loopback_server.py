@@ -214,23 +214,31 @@ def make_handler(state, role):
             self.close_connection = True
             return True
 
-        def trickle_status_and_headers(self, status, seconds, lines, release=None):
-            """A host that sends the head of its reply slowly: never silent
-            for long, so no receive time-out ends the client's wait. False
-            when the client went away or was let go."""
+        def send_slowly(self, first, pieces, seconds, release):
+            """Sends first at once, then each of pieces a pause of seconds
+            after the one before. False when the client went away or the
+            test let the host go (the connection is then closed)."""
             try:
-                self.wfile.write(f"HTTP/1.1 {status} Slow\r\n".encode("ascii"))
+                self.wfile.write(first)
                 self.wfile.flush()
-                for i in range(lines):
+                for piece in pieces:
                     time.sleep(seconds)
                     if self.released(release):
                         return False
-                    self.wfile.write(f"X-Slow-{i}: {i}\r\n".encode("ascii"))
+                    self.wfile.write(piece)
                     self.wfile.flush()
             except OSError:
                 self.close_connection = True
                 return False
             return True
+
+        def trickle_status_and_headers(self, status, seconds, lines, release=None):
+            """A host that sends the head of its reply slowly: never silent
+            for long, so no receive time-out ends the client's wait. False
+            when the client went away or was let go."""
+            head = f"HTTP/1.1 {status} Slow\r\n".encode("ascii")
+            pieces = (f"X-Slow-{i}: {i}\r\n".encode("ascii") for i in range(lines))
+            return self.send_slowly(head, pieces, seconds, release)
 
         def trickle_chunk_line(self, body, seconds, extension, release=None):
             """A host whose chunked body never ends its first chunk line: the
@@ -238,19 +246,10 @@ def make_handler(state, role):
             no receive time-out ends the wait. The rest follows unless the
             client went away or was let go."""
             self.close_connection = True
-            try:
-                self.wfile.write(f"{len(body):x};".encode("ascii"))
-                self.wfile.flush()
-                for _ in range(extension):
-                    time.sleep(seconds)
-                    if self.released(release):
-                        return
-                    self.wfile.write(b"x")
-                    self.wfile.flush()
-                self.wfile.write(b"\r\n" + body + (b"\r\n0\r\n\r\n" if body else b"\r\n"))
-                self.wfile.flush()
-            except OSError:
-                pass
+            size = f"{len(body):x};".encode("ascii")
+            if self.send_slowly(size, (b"x" for _ in range(extension)), seconds, release):
+                rest = b"\r\n" + body + (b"\r\n0\r\n\r\n" if body else b"\r\n")
+                self.send_slowly(rest, (), seconds, release)
 
         def handle_control(self, method, path):
             body = self.read_body()
