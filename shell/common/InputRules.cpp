@@ -130,25 +130,79 @@ bool IsHostName(const std::wstring& host) {
     return labelStarted;
 }
 
-// Host and optional port of an address's authority: a bracketed IPv6
-// address, or a name, the name of only digits and dots an IPv4 address.
-bool IsWebAuthority(const std::wstring& authority) {
-    size_t portAt = 0;
-    if (!authority.empty() && authority[0] == L'[') {
-        const size_t close = authority.find(L']');
-        if (close == std::wstring::npos || !IsIpv6(authority.substr(1, close - 1))) return false;
-        portAt = close + 1;
-    } else {
-        portAt = std::min(authority.find(L':'), authority.size());
-        const std::wstring host = authority.substr(0, portAt);
-        const bool numeric = host.find_first_not_of(L"0123456789.") == std::wstring::npos;
-        if (numeric ? !IsDottedIpv4(host) : !IsHostName(host)) return false;
+// Code points that browsers, before they judge a host, turn into ASCII
+// text: every one whose compatibility form, case folded and recomposed
+// (NFKC_Casefold, then NFC; Unicode 14), holds an ASCII character, and the
+// full stops they take for dots (U+3002 and the forms that become it). So
+// full-width letters, digits and punctuation, circled, superscript and
+// mathematical letters and digits, ligatures such as U+FB01 and the dot
+// leaders are here; U+00DF is not, as browsers keep it. Sorted ranges,
+// first and last code point.
+const struct {
+    unsigned first;
+    unsigned last;
+} kMappedToAsciiInHosts[] = {
+    // clang-format off
+    {0x00A0, 0x00A0}, {0x00A8, 0x00A8}, {0x00AA, 0x00AA}, {0x00AF, 0x00AF}, {0x00B2, 0x00B4},
+    {0x00B8, 0x00BA}, {0x00BC, 0x00BE}, {0x0130, 0x0130}, {0x0132, 0x0133}, {0x013F, 0x0140},
+    {0x0149, 0x0149}, {0x017F, 0x017F}, {0x01C4, 0x01CC}, {0x01F1, 0x01F3}, {0x02B0, 0x02B0},
+    {0x02B2, 0x02B3}, {0x02B7, 0x02B8}, {0x02D8, 0x02DD}, {0x02E1, 0x02E3}, {0x037A, 0x037A},
+    {0x037E, 0x037E}, {0x0384, 0x0385}, {0x1D2C, 0x1D2C}, {0x1D2E, 0x1D2E}, {0x1D30, 0x1D31},
+    {0x1D33, 0x1D3A}, {0x1D3C, 0x1D3C}, {0x1D3E, 0x1D43}, {0x1D47, 0x1D49}, {0x1D4D, 0x1D4D},
+    {0x1D4F, 0x1D50}, {0x1D52, 0x1D52}, {0x1D56, 0x1D58}, {0x1D5B, 0x1D5B}, {0x1D62, 0x1D65},
+    {0x1D9C, 0x1D9C}, {0x1DA0, 0x1DA0}, {0x1DBB, 0x1DBB}, {0x1E9A, 0x1E9A}, {0x1E9E, 0x1E9E},
+    {0x1FBD, 0x1FBD}, {0x1FBF, 0x1FC1}, {0x1FCD, 0x1FCF}, {0x1FDD, 0x1FDF}, {0x1FED, 0x1FEF},
+    {0x1FFD, 0x1FFE}, {0x2000, 0x200A}, {0x2017, 0x2017}, {0x2024, 0x2026}, {0x202F, 0x202F},
+    {0x203C, 0x203C}, {0x203E, 0x203E}, {0x2047, 0x2049}, {0x205F, 0x205F}, {0x2070, 0x2071},
+    {0x2074, 0x207A}, {0x207C, 0x208A}, {0x208C, 0x208E}, {0x2090, 0x2093}, {0x2095, 0x209C},
+    {0x20A8, 0x20A8}, {0x2100, 0x2103}, {0x2105, 0x2106}, {0x2109, 0x210E}, {0x2110, 0x2113},
+    {0x2115, 0x2116}, {0x2119, 0x211D}, {0x2120, 0x2122}, {0x2124, 0x2124}, {0x2128, 0x2128},
+    {0x212A, 0x212A}, {0x212C, 0x212D}, {0x212F, 0x2131}, {0x2133, 0x2134}, {0x2139, 0x2139},
+    {0x213B, 0x213B}, {0x2145, 0x2149}, {0x2150, 0x217F}, {0x2189, 0x2189}, {0x2460, 0x24EA},
+    {0x2A74, 0x2A76}, {0x2C7C, 0x2C7D}, {0x3000, 0x3000}, {0x3002, 0x3002}, {0x309B, 0x309C},
+    {0x3200, 0x321E}, {0x3220, 0x3243}, {0x3250, 0x325F}, {0x32B1, 0x32CF}, {0x3358, 0x337A},
+    {0x3380, 0x33FF}, {0xA7F2, 0xA7F4}, {0xFB00, 0xFB06}, {0xFB29, 0xFB29}, {0xFC5E, 0xFC63},
+    {0xFDFA, 0xFDFB}, {0xFE10, 0xFE10}, {0xFE12, 0xFE16}, {0xFE19, 0xFE19}, {0xFE30, 0xFE30},
+    {0xFE33, 0xFE38}, {0xFE47, 0xFE50}, {0xFE52, 0xFE52}, {0xFE54, 0xFE57}, {0xFE59, 0xFE5C},
+    {0xFE5F, 0xFE66}, {0xFE68, 0xFE6B}, {0xFE70, 0xFE70}, {0xFE72, 0xFE72}, {0xFE74, 0xFE74},
+    {0xFE76, 0xFE76}, {0xFE78, 0xFE78}, {0xFE7A, 0xFE7A}, {0xFE7C, 0xFE7C}, {0xFE7E, 0xFE7E},
+    {0xFF01, 0xFF5E}, {0xFF61, 0xFF61}, {0xFFE3, 0xFFE3}, {0x107A5, 0x107A5}, {0x1D400, 0x1D454},
+    {0x1D456, 0x1D49C}, {0x1D49E, 0x1D49F}, {0x1D4A2, 0x1D4A2}, {0x1D4A5, 0x1D4A6}, {0x1D4A9, 0x1D4AC},
+    {0x1D4AE, 0x1D4B9}, {0x1D4BB, 0x1D4BB}, {0x1D4BD, 0x1D4C3}, {0x1D4C5, 0x1D505}, {0x1D507, 0x1D50A},
+    {0x1D50D, 0x1D514}, {0x1D516, 0x1D51C}, {0x1D51E, 0x1D539}, {0x1D53B, 0x1D53E}, {0x1D540, 0x1D544},
+    {0x1D546, 0x1D546}, {0x1D54A, 0x1D550}, {0x1D552, 0x1D6A3}, {0x1D7CE, 0x1D7FF}, {0x1F100, 0x1F10A},
+    {0x1F110, 0x1F12E}, {0x1F130, 0x1F14F}, {0x1F16A, 0x1F16C}, {0x1F190, 0x1F190}, {0x1FBF0, 0x1FBF9}
+    // clang-format on
+};
+
+bool IsMappedToAsciiInHosts(unsigned code) {
+    size_t low = 0;
+    size_t high = sizeof(kMappedToAsciiInHosts) / sizeof(kMappedToAsciiInHosts[0]);
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (code < kMappedToAsciiInHosts[middle].first) {
+            high = middle;
+        } else if (code > kMappedToAsciiInHosts[middle].last) {
+            low = middle + 1;
+        } else {
+            return true;
+        }
     }
-    if (portAt == authority.size()) return true;
-    if (authority[portAt] != L':') return false;
-    // An empty port is the scheme's own, as browsers read it.
-    const std::wstring port = authority.substr(portAt + 1);
-    return port.empty() || IsPortNumber(port);
+    return false;
+}
+
+// Browsers read a host as an IPv4 address, in any of their forms (hex,
+// octal, fewer than four parts: "0x7f.0.0.1", "0177.0.0.1", "127.1",
+// "2130706433"), once its last label, a final empty one aside, is a number
+// to their parser: decimal digits, or "0x" and hex digits (or none).
+bool EndsInANumber(std::wstring host) {
+    if (!host.empty() && host.back() == L'.') host.pop_back();
+    const size_t dot = host.rfind(L'.');
+    const std::wstring last = dot == std::wstring::npos ? host : host.substr(dot + 1);
+    if (last.empty()) return false;
+    if (last.find_first_not_of(L"0123456789") == std::wstring::npos) return true;
+    if (last.size() < 2 || last[0] != L'0' || (last[1] != L'x' && last[1] != L'X')) return false;
+    return last.find_first_not_of(L"0123456789abcdefABCDEF", 2) == std::wstring::npos;
 }
 
 // Code points from UTF-16: a pair as one, a lone surrogate as U+FFFD.
@@ -166,6 +220,43 @@ void ForEachCodePoint(const std::wstring& text, Visit visit) {
             visit(static_cast<unsigned>(c));
         }
     }
+}
+
+// The host as written holds a character browsers would read as ASCII text.
+bool HoldsMappedToAscii(const std::wstring& host) {
+    bool mapped = false;
+    ForEachCodePoint(host, [&mapped](unsigned code) { mapped = mapped || IsMappedToAsciiInHosts(code); });
+    return mapped;
+}
+
+// Host and optional port of an address's authority: a bracketed IPv6
+// address, or a name, a name that ends in a number an IPv4 address. Sets
+// host (as written, brackets included) and port (0: none or empty) of what
+// it takes.
+bool ReadWebAuthority(const std::wstring& authority, std::wstring& host, int& port) {
+    size_t portAt = 0;
+    if (!authority.empty() && authority[0] == L'[') {
+        const size_t close = authority.find(L']');
+        if (close == std::wstring::npos || !IsIpv6(authority.substr(1, close - 1))) return false;
+        portAt = close + 1;
+    } else {
+        portAt = std::min(authority.find(L':'), authority.size());
+        const std::wstring name = authority.substr(0, portAt);
+        // Judged as written: a host that becomes another one once a
+        // browser has mapped it is refused, not read as that other one.
+        if (HoldsMappedToAscii(name)) return false;
+        if (EndsInANumber(name) ? !IsDottedIpv4(name) : !IsHostName(name)) return false;
+    }
+    host = authority.substr(0, portAt);
+    port = 0;
+    if (portAt == authority.size()) return true;
+    if (authority[portAt] != L':') return false;
+    // An empty port is the scheme's own, as browsers read it.
+    const std::wstring digits = authority.substr(portAt + 1);
+    if (digits.empty()) return true;
+    if (!IsPortNumber(digits)) return false;
+    port = std::stoi(digits);
+    return true;
 }
 
 void AppendUtf8(std::string& bytes, unsigned code) {
@@ -235,13 +326,15 @@ bool IsRefusedInWebUrl(wchar_t c) {
            c == L'`' || c == L'<' || c == L'>' || c == L'\\';
 }
 
-bool IsWebUrl(const CString& url) {
+bool ReadWebUrl(const CString& url, WebUrlAuthority& read) {
     const std::wstring& text = url.str();
     size_t authorityStart = 0;
+    bool secure = false;
     if (StartsWithNoCase(text, L"http://")) {
         authorityStart = 7;
     } else if (StartsWithNoCase(text, L"https://")) {
         authorityStart = 8;
+        secure = true;
     } else {
         return false;
     }
@@ -250,7 +343,19 @@ bool IsWebUrl(const CString& url) {
     }
     if (HasLoneSurrogate(url)) return false;
     const size_t authorityEnd = std::min(text.find_first_of(L"/?#", authorityStart), text.size());
-    return IsWebAuthority(text.substr(authorityStart, authorityEnd - authorityStart));
+    std::wstring host;
+    int port = 0;
+    const std::wstring authority = text.substr(authorityStart, authorityEnd - authorityStart);
+    if (!ReadWebAuthority(authority, host, port)) return false;
+    read.secure = secure;
+    read.host = CString(std::move(host));
+    read.port = port;
+    return true;
+}
+
+bool IsWebUrl(const CString& url) {
+    WebUrlAuthority unused;
+    return ReadWebUrl(url, unused);
 }
 
 CString PercentEncodeValue(const CString& value) {

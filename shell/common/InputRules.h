@@ -30,16 +30,34 @@ bool IsRefusedInWebUrl(wchar_t c);
 // port, and nothing else:
 // - the host is a name, a dotted IPv4 address or a bracketed IPv6 address.
 //   A name is labels separated by single dots, each of ASCII letters,
-//   digits, '-', '_' and characters from U+0080 up; a name of only digits
-//   and dots must be an IPv4 address, as browsers read such a host as one:
+//   digits, '-', '_' and characters from U+0080 up, but none that browsers
+//   turn into ASCII text before they judge a host (full-width letters,
+//   digits and dots, the ideographic full stop, circled or superscript
+//   digits, and every other character whose compatibility form holds ASCII):
+//   the host is judged as written, never as what it would become. A name
+//   whose last label is a number to a browser's IPv4 parser (decimal
+//   digits, or "0x" and hex digits) is read by browsers as an IPv4 address
+//   ("0x7f.0.0.1", "127.1", "2130706433"), so it must be one as written:
 //   four decimal numbers 0-255, without leading zeros (which browsers read
 //   as octal). An IPv6 address is the usual colon form, "::" and a final
 //   IPv4 part included, with no zone;
 // - a port is ":" and nothing (the scheme's own) or 1-65535 in digits;
 // - no '@': a user part's only use in these addresses is to hide where the
 //   host starts ('@' in the path or query is allowed).
-// Only such addresses become tabs, players or shell calls.
+// Only such addresses become tabs, players, shell calls or requests.
 bool IsWebUrl(const CString& url);
+
+// What the address rule read of an address it takes, for a caller that
+// must act on the same host (a request, whose platform splits the address
+// again).
+struct WebUrlAuthority {
+    bool secure = false;  // "https://"
+    CString host;         // as written: a name, an IPv4 address, an IPv6 address in its brackets
+    int port = 0;         // as written; 0 when none or an empty one was (the scheme's own)
+};
+// IsWebUrl, telling what it read of an address it takes (read is left
+// untouched otherwise).
+bool ReadWebUrl(const CString& url, WebUrlAuthority& read);
 
 // A value as it goes into an address we build (ids, names, page fields):
 // letters, digits and "-_.~" as they are, every other character as "%XX" of

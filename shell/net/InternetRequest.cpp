@@ -1,5 +1,6 @@
 #include "shell/net/InternetRequest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <vector>
@@ -7,10 +8,14 @@
 #include "shell/common/FileUtils.h"
 #include "shell/common/InputRules.h"
 
-HttpUrlParts SplitHttpUrl(const wchar_t* url) {
+namespace {
+
+// The platform's own split of an address (WinINet's), which the request
+// acts on.
+HttpUrlParts CrackHttpUrl(const std::wstring& url) {
     HttpUrlParts parts;
-    if (!url || !*url) return parts;
-    size_t length = wcslen(url);
+    if (url.empty()) return parts;
+    const size_t length = url.size();
     std::vector<wchar_t> host(length + 1), path(length + 1), extra(length + 1);
     URL_COMPONENTSW components = {};
     components.dwStructSize = sizeof(components);
@@ -20,7 +25,7 @@ HttpUrlParts SplitHttpUrl(const wchar_t* url) {
     components.dwUrlPathLength = static_cast<DWORD>(path.size());
     components.lpszExtraInfo = extra.data();
     components.dwExtraInfoLength = static_cast<DWORD>(extra.size());
-    if (!::InternetCrackUrlW(url, static_cast<DWORD>(length), 0, &components)) return parts;
+    if (!::InternetCrackUrlW(url.c_str(), static_cast<DWORD>(length), 0, &components)) return parts;
     if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS)
         return parts;
     if (components.dwHostNameLength == 0) return parts;
@@ -29,10 +34,138 @@ HttpUrlParts SplitHttpUrl(const wchar_t* url) {
     parts.host.assign(host.data(), components.dwHostNameLength);
     parts.port = components.nPort;
     parts.object.assign(path.data(), components.dwUrlPathLength);
-    parts.object.append(extra.data(), components.dwExtraInfoLength);
+    // A request line names a path: "http://host?q" asks for "/?q".
     if (parts.object.empty()) parts.object = L"/";
+    parts.object.append(extra.data(), components.dwExtraInfoLength);
     parts.valid = true;
     return parts;
+}
+
+INTERNET_PORT PortOrSchemesOwn(int port, bool secure) {
+    if (port != 0) return static_cast<INTERNET_PORT>(port);
+    return secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+}
+
+bool SameTextAsciiCaseAside(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        wchar_t x = a[i];
+        wchar_t y = b[i];
+        if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
+        if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A reference's parts as RFC 3986 (appendix B) splits one; each "has" tells
+// whether the part is there at all, which counts apart from its being empty.
+struct UrlReference {
+    bool hasScheme = false;
+    std::wstring scheme;
+    bool hasAuthority = false;
+    std::wstring authority;
+    std::wstring path;
+    bool hasQuery = false;
+    std::wstring query;
+    bool hasFragment = false;
+    std::wstring fragment;
+};
+
+UrlReference SplitReference(const std::wstring& text) {
+    UrlReference reference;
+    const size_t size = text.size();
+    size_t at = 0;
+    const size_t schemeEnd = text.find_first_of(L":/?#");
+    if (schemeEnd != std::wstring::npos && schemeEnd > 0 && text[schemeEnd] == L':') {
+        reference.hasScheme = true;
+        reference.scheme = text.substr(0, schemeEnd);
+        at = schemeEnd + 1;
+    }
+    if (text.compare(at, 2, L"//") == 0) {
+        const size_t end = std::min(text.find_first_of(L"/?#", at + 2), size);
+        reference.hasAuthority = true;
+        reference.authority = text.substr(at + 2, end - at - 2);
+        at = end;
+    }
+    const size_t pathEnd = std::min(text.find_first_of(L"?#", at), size);
+    reference.path = text.substr(at, pathEnd - at);
+    at = pathEnd;
+    if (at < size && text[at] == L'?') {
+        const size_t end = std::min(text.find(L'#', at), size);
+        reference.hasQuery = true;
+        reference.query = text.substr(at + 1, end - at - 1);
+        at = end;
+    }
+    if (at < size && text[at] == L'#') {
+        reference.hasFragment = true;
+        reference.fragment = text.substr(at + 1);
+    }
+    return reference;
+}
+
+// RFC 3986 section 5.2.4.
+std::wstring RemoveDotSegments(std::wstring input) {
+    std::wstring output;
+    auto dropLastSegment = [&output] {
+        const size_t slash = output.rfind(L'/');
+        output.erase(slash == std::wstring::npos ? 0 : slash);
+    };
+    while (!input.empty()) {
+        if (input.compare(0, 3, L"../") == 0) {
+            input.erase(0, 3);
+        } else if (input.compare(0, 2, L"./") == 0) {
+            input.erase(0, 2);
+        } else if (input.compare(0, 3, L"/./") == 0) {
+            input.erase(0, 2);
+        } else if (input == L"/.") {
+            input = L"/";
+        } else if (input.compare(0, 4, L"/../") == 0) {
+            input.erase(0, 3);
+            dropLastSegment();
+        } else if (input == L"/..") {
+            input = L"/";
+            dropLastSegment();
+        } else if (input == L"." || input == L"..") {
+            input.clear();
+        } else {
+            const size_t end = std::min(input.find(L'/', 1), input.size());
+            output.append(input, 0, end);
+            input.erase(0, end);
+        }
+    }
+    return output;
+}
+
+// RFC 3986 section 5.2.3.
+std::wstring MergePaths(const UrlReference& base, const std::wstring& path) {
+    if (base.hasAuthority && base.path.empty()) return L"/" + path;
+    const size_t slash = base.path.rfind(L'/');
+    return slash == std::wstring::npos ? path : base.path.substr(0, slash + 1) + path;
+}
+
+}  // namespace
+
+HttpUrlParts SplitHttpUrl(const wchar_t* url) {
+    if (!url) return HttpUrlParts();
+    WebUrlAuthority read;
+    if (!ReadWebUrl(CString(url), read)) return HttpUrlParts();
+    // The fragment names a place inside the reply and is not the server's;
+    // the platform's splitter would send it, and reads an '@' or ':' after
+    // it as part of the address ("http://good.example#@evil.example:?"
+    // splits to host evil.example).
+    const std::wstring address(url);
+    HttpUrlParts parts = CrackHttpUrl(address.substr(0, address.find(L'#')));
+    if (!parts.valid || !SplitMatchesRule(read, parts)) return HttpUrlParts();
+    // The platform splits an empty port ("http://host:/x") to 0.
+    parts.port = PortOrSchemesOwn(parts.port, parts.secure);
+    return parts;
+}
+
+bool SplitMatchesRule(const WebUrlAuthority& read, const HttpUrlParts& split) {
+    return split.valid && split.secure == read.secure &&
+           SameTextAsciiCaseAside(split.host, read.host.str()) &&
+           PortOrSchemesOwn(split.port, split.secure) == PortOrSchemesOwn(read.port, read.secure);
 }
 
 std::wstring JoinHttpUrl(const HttpUrlParts& parts) {
@@ -45,6 +178,49 @@ std::wstring JoinHttpUrl(const HttpUrlParts& parts) {
     return url + parts.object;
 }
 
+std::wstring ResolveUrlReference(const std::wstring& base, const std::wstring& reference) {
+    const UrlReference from = SplitReference(base);
+    const UrlReference relative = SplitReference(reference);
+    UrlReference target;
+    if (relative.hasScheme) {
+        target = relative;
+        target.path = RemoveDotSegments(relative.path);
+    } else {
+        target.hasScheme = from.hasScheme;
+        target.scheme = from.scheme;
+        if (relative.hasAuthority) {
+            target.hasAuthority = true;
+            target.authority = relative.authority;
+            target.path = RemoveDotSegments(relative.path);
+            target.hasQuery = relative.hasQuery;
+            target.query = relative.query;
+        } else {
+            target.hasAuthority = from.hasAuthority;
+            target.authority = from.authority;
+            if (relative.path.empty()) {
+                target.path = from.path;
+                target.hasQuery = relative.hasQuery || from.hasQuery;
+                target.query = relative.hasQuery ? relative.query : from.query;
+            } else {
+                target.path = RemoveDotSegments(relative.path[0] == L'/' ? relative.path
+                                                                         : MergePaths(from, relative.path));
+                target.hasQuery = relative.hasQuery;
+                target.query = relative.query;
+            }
+        }
+        target.hasFragment = relative.hasFragment;
+        target.fragment = relative.fragment;
+    }
+    // RFC 3986 section 5.3.
+    std::wstring text;
+    if (target.hasScheme) text += target.scheme + L":";
+    if (target.hasAuthority) text += L"//" + target.authority;
+    text += target.path;
+    if (target.hasQuery) text += L"?" + target.query;
+    if (target.hasFragment) text += L"#" + target.fragment;
+    return text;
+}
+
 RedirectHop NextRedirectHop(const HttpUrlParts& from, const std::wstring& location, int followed) {
     RedirectHop hop;
     if (followed >= kMaxRedirects) {
@@ -54,19 +230,10 @@ RedirectHop NextRedirectHop(const HttpUrlParts& from, const std::wstring& locati
     hop.error = ERROR_INTERNET_INVALID_URL;
     const std::wstring base = JoinHttpUrl(from);
     if (base.empty() || location.empty()) return hop;
-    DWORD length = 0;
-    ::InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
-    if (length == 0) return hop;
-    std::vector<wchar_t> combined(length + 1);
-    length = static_cast<DWORD>(combined.size());
-    if (!::InternetCombineUrlW(base.c_str(), location.c_str(), combined.data(), &length, ICU_NO_ENCODE)) {
-        return hop;
-    }
-    hop.address = combined.data();
-    // The same rule as the callers' own addresses: no user part, no host
-    // that browsers read otherwise than we would.
-    if (!IsWebUrl(CString(hop.address))) return hop;
-    HttpUrlParts to = SplitHttpUrl(hop.address.c_str());
+    hop.address = ResolveUrlReference(base, location);
+    // The same rule as the callers' own addresses, and the host it judged
+    // is the host asked.
+    const HttpUrlParts to = SplitHttpUrl(hop.address.c_str());
     if (!to.valid) return hop;
     // What was asked over TLS is not answered in the clear: WinINet's own
     // following refuses this too unless told otherwise.
@@ -110,7 +277,10 @@ CString ProgramAgentName() {
 bool HttpGetRequest::Send(HINTERNET session, const HttpUrlParts& url, const Options& options) {
     Close();
     m_error = 0;
-    if (!session || !url.valid) {
+    // Whoever put the parts together, what is asked is an address the
+    // web-address rule takes (SplitHttpUrl and NextRedirectHop give no
+    // other).
+    if (!session || !url.valid || !IsWebUrl(CString(JoinHttpUrl(url)))) {
         m_error = ERROR_INTERNET_INVALID_URL;
         return false;
     }

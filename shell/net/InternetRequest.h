@@ -11,20 +11,39 @@
 #include "framework/CString.h"
 #include "framework/Handles.h"
 #include "framework/InternetHandle.h"
+#include "shell/common/InputRules.h"
 
-// An http or https URL split into its parts; valid is false for any other
-// scheme or a URL that does not parse.
+// An http or https address split into its parts for a request; valid is
+// false for an address the web-address rule (IsWebUrl) refuses, for one the
+// platform does not parse, and for one whose platform split names another
+// scheme, host or port than the rule read (SplitMatchesRule), so that the
+// host asked is the host judged. The fragment is cut before the split: it
+// is never sent.
 struct HttpUrlParts {
     bool valid = false;
     bool secure = false;
     std::wstring host;
     INTERNET_PORT port = 0;
-    std::wstring object;  // path and query, as given
+    std::wstring object;  // path and query, as given; "/" before a query without a path
 };
 HttpUrlParts SplitHttpUrl(const wchar_t* url);
+// The platform's split of an address (valid, with host and port as it read
+// them) names what the address rule read of it: the same scheme, the same
+// host (ASCII letter case aside) and the same port, where a port of 0 on
+// either side is the scheme's own (the platform splits "http://host:/x",
+// which the rule takes, to port 0).
+bool SplitMatchesRule(const WebUrlAuthority& read, const HttpUrlParts& split);
 // The parts as one absolute address ("http://host:8080/a?b"; the scheme's
 // own port left out, an IPv6 host in brackets).
 std::wstring JoinHttpUrl(const HttpUrlParts& parts);
+
+// The address a reference (relative or absolute, as a Location header holds
+// it) names from the absolute address base, resolved as RFC 3986 section
+// 5.2 says: dot segments removed, a relative path merged with the base's,
+// a reference of only a query keeping the base's path, one of only a
+// fragment naming the base itself. Strict: a reference with a scheme is
+// absolute ("http:g" stays "http:g"). Pure text; no rule is applied.
+std::wstring ResolveUrlReference(const std::wstring& base, const std::wstring& reference);
 
 // The most redirects one request follows; the next one fails it.
 constexpr int kMaxRedirects = 10;
@@ -32,11 +51,11 @@ constexpr int kMaxRedirects = 10;
 // Where a redirect reply leads, or why it may not be followed.
 struct RedirectHop {
     HttpUrlParts url;      // valid when error is 0
-    std::wstring address;  // the absolute address the Location resolves to
+    std::wstring address;  // the absolute address the Location resolves to (ResolveUrlReference)
     DWORD error = 0;       // ERROR_HTTP_REDIRECT_FAILED: past the hop limit;
                            // ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR: from https to http;
-                           // ERROR_INTERNET_INVALID_URL: no http(s) address the web-address
-                           // rule (IsWebUrl) takes
+                           // ERROR_INTERNET_INVALID_URL: no http(s) address that splits for
+                           // a request (SplitHttpUrl)
 };
 // The hop that follows a redirect of the request for from whose Location
 // is location (relative or absolute), when followed redirects came before
@@ -85,7 +104,8 @@ public:
     HttpGetRequest& operator=(const HttpGetRequest&) = delete;
 
     // Connects and sends. False on failure; Error() tells the WinINet code,
-    // ERROR_INTERNET_TIMEOUT when the server did not answer in time.
+    // ERROR_INTERNET_TIMEOUT when the server did not answer in time,
+    // ERROR_INTERNET_INVALID_URL for parts the web-address rule refuses.
     bool Send(HINTERNET session, const HttpUrlParts& url, const Options& options);
     // The reply's HTTP status (0 when unknown).
     DWORD StatusCode() const;

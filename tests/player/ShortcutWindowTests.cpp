@@ -144,6 +144,13 @@ protected:
     size_t IconRequests(const std::string& name) const {
         return m_portal.RequestsFor("/icons/" + name, m_iconHost.port).size();
     }
+    // Requests of any path that reached the icon host.
+    size_t IconHostRequests() const {
+        const std::string portField = "\"port\": " + std::to_string(m_iconHost.port) + ",";
+        size_t count = 0;
+        for (const std::string& line : m_portal.Requests()) count += line.find(portField) != std::string::npos;
+        return count;
+    }
     CString PageText(const CString& gameId, const CString& game, const CString& serverId,
                      const CString& server, const CString& iconUrl) const {
         return gameId + L"," + game + L"," + serverId + L"," + server + L"," + iconUrl + L",f,77,12";
@@ -213,13 +220,6 @@ TEST_F(ShortcutTest, FlagOneMakesTheShortcutAfterThePageWithoutATip) {
 // skins\web.
 TEST_F(ShortcutTest, APageWithoutAnIconGetsTheClientsIconWithoutAFetch) {
     ServeIconForAnyPath();
-    const std::string portField = "\"port\": " + std::to_string(m_iconHost.port) + ",";
-    const auto iconHostRequests = [&] {
-        size_t count = 0;
-        for (const std::string& line : m_portal.Requests())
-            count += line.find(portField) != std::string::npos;
-        return count;
-    };
     const CString iconFolder = ProgramDir() + L"skins\\web";
     const std::set<std::wstring> iconsBefore = Tree(iconFolder);
     struct Case {
@@ -249,7 +249,7 @@ TEST_F(ShortcutTest, APageWithoutAnIconGetsTheClientsIconWithoutAFetch) {
         EXPECT_EQ(link.arguments, L"app ss.12.34");
         EXPECT_EQ(link.icon, ProgramDir() + L"Velbox.exe");
         EXPECT_EQ(link.iconIndex, 0);
-        EXPECT_EQ(iconHostRequests(), 0u) << "an icon was asked for";
+        EXPECT_EQ(IconHostRequests(), 0u) << "an icon was asked for";
         EXPECT_EQ(Tree(iconFolder), iconsBefore);
         ::DeleteFileW(CommonLink());
         m_player.reset();
@@ -374,6 +374,28 @@ TEST_F(ShortcutTest, NoWholeIconNoShortcutNoTip) {
         EXPECT_TRUE(Tree(m_folders.common).empty()) << c.name;
         EXPECT_TRUE(Tree(m_folders.user).empty()) << c.name;
         EXPECT_EQ(player.TipWnd(), nullptr) << c.name;
+        m_player.reset();
+    }
+}
+
+// The icon's address comes from the game page, from outside: it passes the
+// web-address rule before anything is asked. A host the platform reads as
+// 127.0.0.1 in another form is refused, and the icon host, which would
+// answer every path with an icon, is never asked: no icon, no shortcut.
+TEST_F(ShortcutTest, AnIconAddressTheRuleRefusesIsNeverAsked) {
+    ServeIconForAnyPath();
+    for (const wchar_t* form : {L"0x7f.0.0.1", L"0x7f000001", L"2130706433", L"127.1", L"0177.0.0.1"}) {
+        SCOPED_TRACE(Narrow(form));
+        CString url;
+        url.Format(L"http://%ls:%d/icons/hex.ico", form, m_iconHost.port);
+        const CString icon = IconFile(url);
+        CMainWnd& player = MakePlayer(L"0", Seams());
+        ReadPage(PageText(L"12", kGame, L"34", kServer, url));
+        ASSERT_TRUE(RunCommand(player));
+        EXPECT_FALSE(FileExists(icon));
+        EXPECT_TRUE(Tree(m_folders.common).empty());
+        EXPECT_TRUE(Tree(m_folders.user).empty());
+        EXPECT_EQ(IconHostRequests(), 0u) << "the refused address was asked";
         m_player.reset();
     }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
@@ -75,17 +77,44 @@ std::wstring ForbiddenInAddresses() {
     return forbidden;
 }
 
+// A code point as text, a pair for one beyond the first plane.
+std::wstring CodePointText(unsigned code) {
+    if (code < 0x10000) return std::wstring(1, static_cast<wchar_t>(code));
+    code -= 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (code >> 10)), static_cast<wchar_t>(0xDC00 + (code & 0x3FF))};
+}
+
+// The text holds a character whose compatibility form, as the system
+// composes it (NFKC, the system's own tables rather than the rule's), holds
+// ASCII, or the ideographic full stop browsers take for a dot: what a
+// browser turns into ASCII before it judges a host.
+bool SystemReadsAsAscii(const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int units = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? 2 : 1;
+        if (text[i] >= 0x80 && !IsLow(text[i]) && !(units == 1 && IsHigh(text[i]))) {
+            wchar_t form[64];
+            const int length = ::NormalizeString(NormalizationKC, &text[i], units, form, 64);
+            for (int k = 0; k < length; ++k) {
+                if (form[k] < 0x80 || form[k] == 0x3002) return true;
+            }
+        }
+        i += units - 1;
+    }
+    return false;
+}
+
 // The address's host and port, judged from the rule's words by patterns of
-// the test's own: a name of labels, a host of only digits and dots as four
-// numbers 0-255 (no leading zero), or brackets around hex digits, dots and
-// at least one ':'; then nothing, or ':' and nothing or a port 1-65535.
-// No '@' anywhere before the path.
+// the test's own: a name of labels without a character the system reads as
+// ASCII, a host whose last label is digits or "0x" and hex digits (a number
+// to a browser) as four numbers 0-255 (no leading zero), or brackets around
+// hex digits, dots and at least one ':'; then nothing, or ':' and nothing or
+// a port 1-65535. No '@' anywhere before the path.
 bool NamesARealHostAndPort(const std::wstring& url) {
     static const std::wstring labelChar = std::wstring(L"[-_A-Za-z0-9") + wchar_t(0x80) + L"-" + wchar_t(0xFFFF) + L"]";
     static const std::wregex name(labelChar + L"+(\\." + labelChar + L"+)*");
     static const std::wregex ipv4(L"((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
                                   L"(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
-    static const std::wregex digitsAndDots(L"[0-9.]*");
+    static const std::wregex endsInANumber(L"(.*\\.)?([0-9]+|0[xX][0-9A-Fa-f]*)\\.?");
     static const std::wregex ipv6(L"\\[[0-9A-Fa-f.:]*:[0-9A-Fa-f.:]*\\]");
     static const std::wregex hostThenPort(L"(\\[[^\\]]*\\]|[^:\\[]*)(:([0-9]*))?");
     const size_t start = url.find(L"://") + 3;
@@ -97,7 +126,9 @@ bool NamesARealHostAndPort(const std::wstring& url) {
     bool hostFits = false;
     if (!host.empty() && host[0] == L'[') {
         hostFits = std::regex_match(host, ipv6);
-    } else if (std::regex_match(host, digitsAndDots)) {
+    } else if (SystemReadsAsAscii(host)) {
+        hostFits = false;
+    } else if (std::regex_match(host, endsInANumber)) {
         hostFits = std::regex_match(host, ipv4);
     } else {
         hostFits = std::regex_match(host, name);
@@ -271,6 +302,28 @@ TEST(InputRulesWebUrl, HostsAndPortsAndInvisibleCharacters) {
     for (const WebAddressCase& c : kGoodWebAddresses) EXPECT_TRUE(IsWebUrl(c.url)) << c.what << ": " << Show(c.url);
 }
 
+// Every character the system's own Unicode tables turn into ASCII (a
+// full-width or circled digit, a mathematical letter, a ligature, the
+// ideographic full stop's forms) is refused in a host, at its start, inside
+// a label and as a label of its own, wherever it stands in the planes; the
+// same characters in a path are the path's business.
+TEST(InputRulesWebUrl, NoCharacterTheSystemReadsAsAsciiPassesInAHost) {
+    int mapped = 0;
+    for (unsigned code = 0x80; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF) continue;
+        const std::wstring c = CodePointText(code);
+        if (!SystemReadsAsAscii(c)) continue;
+        ++mapped;
+        for (const std::wstring& url : {L"http://" + c + L"a.cn/", L"http://a" + c + L"b.cn/", L"http://a." + c + L"/",
+                                        L"https://127.0.0" + c + L"1:8080/"}) {
+            EXPECT_FALSE(IsWebUrl(url)) << Show(url);
+        }
+    }
+    // The system's tables hold the full-width forms, the letterlike,
+    // enclosed and mathematical blocks: far more than a thousand.
+    EXPECT_GT(mapped, 1000);
+}
+
 // The test's own host check reads the lists alike: every real address
 // passes it, and every refused one whose fault is in its host or port (no
 // forbidden character, no lone surrogate) fails it; only an IPv6 literal's
@@ -361,8 +414,11 @@ TEST(InputRulesWebUrl, EveryRealHostPortAndPathPasses) {
                     if (!host.empty()) host += L'.';
                     for (int n = 1 + random() % 6; n > 0; --n) host += labelChars[random() % labelChars.size()];
                 }
-                // A name of digits alone is read as an IPv4 address.
-                if (host.find_first_not_of(L"0123456789.") == std::wstring::npos) host += L"x";
+                // A name whose last label is a number (digits, or "0x" and
+                // hex digits) is read as an IPv4 address.
+                if (std::regex_match(host.substr(host.rfind(L'.') + 1), std::wregex(L"[0-9]+|0[xX][0-9a-fA-F]*"))) {
+                    host += L"z";
+                }
                 break;
             case 1:
                 host = number(256) + L"." + number(256) + L"." + number(256) + L"." + number(256);

@@ -66,6 +66,154 @@ TEST(HttpUrl, OnlyHttpAndHttpsUrlsSplit) {
     }
 }
 
+// An address splits for a request only as the web-address rule reads it:
+// the rule's refusals refuse the split, the fragment is cut before the
+// platform splits (it is never sent, and what follows it is no part of the
+// host or port), and an empty port is the scheme's own.
+TEST(HttpUrl, TheSplitAsksTheHostTheRuleJudged) {
+    struct Case {
+        const char* what;
+        const wchar_t* url;
+        bool valid;
+        const wchar_t* host;
+        INTERNET_PORT port;
+        const wchar_t* object;
+    } cases[] = {
+        {"a fragment", L"http://a.example/p?q#f", true, L"a.example", 80, L"/p?q"},
+        {"a fragment after the host", L"http://a.example#f", true, L"a.example", 80, L"/"},
+        {"a '#' before an '@' and a ':'", L"http://good.example#@evil.example:?", true, L"good.example", 80, L"/"},
+        {"a '#' before an '@' and a path", L"http://good.example#@evil.example/x", true, L"good.example", 80,
+         L"/"},
+        {"an empty port", L"http://host:/x", true, L"host", 80, L"/x"},
+        {"an empty port over TLS", L"https://host:?q", true, L"host", 443, L"/?q"},
+        {"a query without a path", L"http://a.example?x=1", true, L"a.example", 80, L"/?x=1"},
+        {"a hex host", L"http://0x7f.0.0.1:8080/", false, L"", 0, L""},
+        {"a single number", L"http://2130706433/", false, L"", 0, L""},
+        {"two parts", L"http://127.1/", false, L"", 0, L""},
+        {"octal", L"http://0177.0.0.1/", false, L"", 0, L""},
+        {"full-width digits", L"http://\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11/", false, L"", 0, L""},
+        {"a user part", L"http://user@example.test/", false, L"", 0, L""},
+        {"a blank", L"http://exa mple.test/", false, L"", 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpUrlParts parts = SplitHttpUrl(c.url);
+        ASSERT_EQ(parts.valid, c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(Narrow(parts.host), Narrow(c.host));
+        EXPECT_EQ(parts.port, c.port);
+        EXPECT_EQ(Narrow(parts.object), Narrow(c.object));
+    }
+    // Wine's splitter reads an IPv6 host without a port as "[:" and port 1;
+    // whichever way the platform reads it, what is asked is that host or
+    // nothing.
+    const HttpUrlParts ipv6 = SplitHttpUrl(L"http://[::1]/x");
+    EXPECT_TRUE(!ipv6.valid || (ipv6.host == L"[::1]" && ipv6.port == 80));
+}
+
+// The platform's split against what the rule read: scheme, host and port
+// must name the same place, a port of 0 on either side being the scheme's
+// own and the letter case of a name not counting.
+TEST(HttpUrl, ASplitThatNamesAnotherPlaceThanTheRuleReadIsRefused) {
+    auto read = [](bool secure, const wchar_t* host, int port) {
+        WebUrlAuthority authority;
+        authority.secure = secure;
+        authority.host = host;
+        authority.port = port;
+        return authority;
+    };
+    auto split = [](bool secure, const wchar_t* host, INTERNET_PORT port) {
+        HttpUrlParts parts;
+        parts.valid = true;
+        parts.secure = secure;
+        parts.host = host;
+        parts.port = port;
+        parts.object = L"/";
+        return parts;
+    };
+    struct Case {
+        const char* what;
+        WebUrlAuthority read;
+        HttpUrlParts split;
+        bool matches;
+    } cases[] = {
+        {"the same", read(false, L"good.example", 8080), split(false, L"good.example", 8080), true},
+        {"letter case", read(false, L"Good.Example", 0), split(false, L"good.example", 80), true},
+        {"the rule's empty port", read(false, L"host", 0), split(false, L"host", 80), true},
+        {"the split's port 0", read(false, L"host", 0), split(false, L"host", 0), true},
+        {"the split's port 0 over TLS", read(true, L"host", 443), split(true, L"host", 0), true},
+        {"an IPv6 host in brackets", read(false, L"[::1]", 8080), split(false, L"[::1]", 8080), true},
+        {"another host", read(false, L"good.example", 0), split(false, L"evil.example", 0), false},
+        {"a host cut short", read(false, L"good.example", 0), split(false, L"good.exampl", 80), false},
+        {"another port", read(false, L"host", 8080), split(false, L"host", 8081), false},
+        {"the scheme's own port against another", read(false, L"host", 0), split(false, L"host", 81), false},
+        {"port 0 is not the other scheme's", read(true, L"host", 0), split(true, L"host", 80), false},
+        {"another scheme", read(true, L"host", 0), split(false, L"host", 443), false},
+        {"an IPv6 host split apart", read(false, L"[::1]", 0), split(false, L"[:", 1), false},
+        {"a split that failed", read(false, L"host", 0), HttpUrlParts(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitMatchesRule(c.read, c.split), c.matches) << c.what;
+}
+
+// RFC 3986's own examples (section 5.4) against its base.
+TEST(UrlReference, TheRfcsExamplesResolve) {
+    const std::wstring base = L"http://a/b/c/d;p?q";
+    struct Case {
+        const wchar_t* reference;
+        const wchar_t* target;
+    } cases[] = {
+        // 5.4.1, normal examples.
+        {L"g:h", L"g:h"},
+        {L"g", L"http://a/b/c/g"},
+        {L"./g", L"http://a/b/c/g"},
+        {L"g/", L"http://a/b/c/g/"},
+        {L"/g", L"http://a/g"},
+        {L"//g", L"http://g"},
+        {L"?y", L"http://a/b/c/d;p?y"},
+        {L"g?y", L"http://a/b/c/g?y"},
+        {L"#s", L"http://a/b/c/d;p?q#s"},
+        {L"g#s", L"http://a/b/c/g#s"},
+        {L"g?y#s", L"http://a/b/c/g?y#s"},
+        {L";x", L"http://a/b/c/;x"},
+        {L"g;x", L"http://a/b/c/g;x"},
+        {L"g;x?y#s", L"http://a/b/c/g;x?y#s"},
+        {L"", L"http://a/b/c/d;p?q"},
+        {L".", L"http://a/b/c/"},
+        {L"./", L"http://a/b/c/"},
+        {L"..", L"http://a/b/"},
+        {L"../", L"http://a/b/"},
+        {L"../g", L"http://a/b/g"},
+        {L"../..", L"http://a/"},
+        {L"../../", L"http://a/"},
+        {L"../../g", L"http://a/g"},
+        // 5.4.2, abnormal examples.
+        {L"../../../g", L"http://a/g"},
+        {L"../../../../g", L"http://a/g"},
+        {L"/./g", L"http://a/g"},
+        {L"/../g", L"http://a/g"},
+        {L"g.", L"http://a/b/c/g."},
+        {L".g", L"http://a/b/c/.g"},
+        {L"g..", L"http://a/b/c/g.."},
+        {L"..g", L"http://a/b/c/..g"},
+        {L"./../g", L"http://a/b/g"},
+        {L"./g/.", L"http://a/b/c/g/"},
+        {L"g/./h", L"http://a/b/c/g/h"},
+        {L"g/../h", L"http://a/b/c/h"},
+        {L"g;x=1/./y", L"http://a/b/c/g;x=1/y"},
+        {L"g;x=1/../y", L"http://a/b/c/y"},
+        {L"g?y/./x", L"http://a/b/c/g?y/./x"},
+        {L"g?y/../x", L"http://a/b/c/g?y/../x"},
+        {L"g#s/./x", L"http://a/b/c/g#s/./x"},
+        {L"g#s/../x", L"http://a/b/c/g#s/../x"},
+        // A strict parser's reading; the RFC allows "http://a/b/c/g" only
+        // for backward compatibility.
+        {L"http:g", L"http:g"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Narrow(ResolveUrlReference(base, c.reference)), Narrow(c.target)) << Narrow(c.reference);
+    }
+}
+
 // Where a redirect leads, decided before any request: the Location read
 // against the address it came from, the web-address rule on the result, no
 // step from https down to http, and at most kMaxRedirects hops.
@@ -80,9 +228,18 @@ TEST(RedirectHop, EachHopIsCheckedBeforeItIsAsked) {
         int followed;
         DWORD error;
         std::wstring address;  // when followed
+        std::wstring asked;    // when followed and other than address
     } cases[] = {
         {"relative name", plain, L"c.ini", 0, 0, L"http://127.0.0.1:8080/a/c.ini"},
         {"absolute path", plain, L"/z?q=2", 0, 0, L"http://127.0.0.1:8080/z?q=2"},
+        {"dot segments", plain, L"../../z/./c.ini", 0, 0, L"http://127.0.0.1:8080/z/c.ini"},
+        {"only a query", plain, L"?y=2", 0, 0, L"http://127.0.0.1:8080/a/b.ini?y=2"},
+        {"only a fragment", plain, L"#part", 0, 0, L"http://127.0.0.1:8080/a/b.ini?x=1#part",
+         L"http://127.0.0.1:8080/a/b.ini?x=1"},
+        {"a fragment after a path", plain, L"/z#part", 0, 0, L"http://127.0.0.1:8080/z#part",
+         L"http://127.0.0.1:8080/z"},
+        {"a '#' before an '@'", plain, L"http://good.example#@evil.example:?", 0, 0,
+         L"http://good.example#@evil.example:?", L"http://good.example/"},
         {"other host, up to https", plain, L"https://example.test/r", 0, 0, L"https://example.test/r"},
         {"https to https", secure, L"https://other.test:8443/b", 0, 0, L"https://other.test:8443/b"},
         {"https, relative", secure, L"/c", 0, 0, L"https://example.test/c"},
@@ -91,6 +248,10 @@ TEST(RedirectHop, EachHopIsCheckedBeforeItIsAsked) {
          ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, L""},
         {"user part", plain, L"http://user:pw@example.test/", 0, ERROR_INTERNET_INVALID_URL, L""},
         {"octal host", plain, L"http://010.0.0.1/", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"hex host", plain, L"http://0x7f.0.0.1:8080/", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"one hex number", plain, L"http://0x7f000001:8080/", 0, ERROR_INTERNET_INVALID_URL, L""},
+        {"full-width digits", plain, L"http://\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11:8080/", 0,
+         ERROR_INTERNET_INVALID_URL, L""},
         {"blank in the host", plain, L"http://exa mple.test/", 0, ERROR_INTERNET_INVALID_URL, L""},
         {"ftp", plain, L"ftp://example.test/x", 0, ERROR_INTERNET_INVALID_URL, L""},
         {"last hop within the limit", plain, L"/z", kMaxRedirects - 1, 0, L"http://127.0.0.1:8080/z"},
@@ -103,7 +264,7 @@ TEST(RedirectHop, EachHopIsCheckedBeforeItIsAsked) {
         EXPECT_EQ(hop.url.valid, c.error == 0);
         if (c.error == 0) {
             EXPECT_EQ(Narrow(hop.address), Narrow(c.address));
-            EXPECT_EQ(Narrow(JoinHttpUrl(hop.url)), Narrow(c.address));
+            EXPECT_EQ(Narrow(JoinHttpUrl(hop.url)), Narrow(c.asked.empty() ? c.address : c.asked));
         }
     }
 }
@@ -507,6 +668,8 @@ TEST_F(BoundedRequestTest, ARedirectToAnAddressTheRuleRefusesFailsTheRequest) {
     } cases[] = {
         {"user part", std::string(target).replace(at, host.size(), "user:pw@" + host)},
         {"octal host", std::string(target).replace(at, host.size(), "127.000.000.001")},
+        {"hex host", std::string(target).replace(at, host.size(), "0x7f.0.0.1")},
+        {"one number", std::string(target).replace(at, host.size(), "2130706433")},
         {"ftp", "ftp" + target.substr(target.find("://"))},
     };
     const DownloadLimits limits = {2000, 2000, 60000, 4096};
@@ -526,6 +689,38 @@ TEST_F(BoundedRequestTest, ARedirectToAnAddressTheRuleRefusesFailsTheRequest) {
         EXPECT_EQ(CHttpClient::kError, client.Get(url.c_str(), text));
         EXPECT_EQ(RequestCount(name), 3u);
         EXPECT_EQ(RequestCount("target.txt"), 0u) << "the refused address was asked";
+    }
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
+// The first address of a request passes the same rule as every hop, inside
+// the helpers, whoever calls them: a host the platform reads as 127.0.0.1
+// (hex, octal, fewer parts, one number) is refused, and nobody asks it,
+// although a host there answers.
+TEST_F(BoundedRequestTest, AFirstAddressTheRuleRefusesIsNeverAsked) {
+    Serve("first.txt", Reply(200, "1"));
+    const std::wstring target = UrlOf("first.txt", L"portal");
+    const std::wstring host = L"127.0.0.1";
+    const size_t at = target.find(host);
+    ASSERT_NE(at, std::wstring::npos);
+    const DownloadLimits limits = {2000, 2000, 60000, 4096};
+    for (const wchar_t* form : {L"0x7f.0.0.1", L"0x7f000001", L"2130706433", L"127.1", L"0177.0.0.1",
+                                L"127.000.000.001"}) {
+        const std::wstring url = std::wstring(target).replace(at, host.size(), form);
+        SCOPED_TRACE(Narrow(url));
+        EXPECT_EQ(L"-1", HttpGetStringWithin(url.c_str(), nullptr, limits).str());
+        EXPECT_EQ(L"-1", HttpGetString(url.c_str(), nullptr).str());
+        EXPECT_TRUE(FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty());
+        EXPECT_TRUE(FetchToCache(url.c_str(), nullptr).IsEmpty());
+        EXPECT_EQ(0, DownloadToFileWithin(url.c_str(), FileInFolder(L"first.txt").c_str(), limits));
+        EXPECT_EQ(0, DownloadToFile(url.c_str(), FileInFolder(L"first.txt").c_str(), false));
+        for (DWORD totalMs : {DWORD{0}, DWORD{60000}}) {
+            CHttpClient client;
+            client.SetBodyLimits(totalMs, 4096);
+            CString text;
+            EXPECT_EQ(CHttpClient::kError, client.Get(url.c_str(), text));
+        }
+        EXPECT_EQ(RequestCount("first.txt"), 0u) << "the refused address was asked";
     }
     EXPECT_TRUE(FilesInFolder().empty());
 }
