@@ -296,8 +296,10 @@ TEST_F(ShortcutTest, HostileNamesWriteNothingOutsideTheDesktopsAndTheIconFolder)
         bool made;
         const wchar_t* link = nullptr;  // the link's name, where the case is about it
     } cases[] = {
+        // A backslash itself is no character of an address the rule takes:
+        // such an icon is never asked for.
         {"separators and dots in the names, a library as the icon", L"12", L"..\\..\\evil", L"34", L"a/b:c",
-         CString(m_iconHost.base.c_str()) + L"/hostile/..\\..\\version.dll", true},
+         CString(m_iconHost.base.c_str()) + L"/hostile/..%5C..%5Cversion.dll", true},
         {"a device name", L"12", L"CON", L"34", L"x", CString(m_iconHost.base.c_str()) + L"/hostile/NUL",
          true},
         {"port zero as the icon", L"12", L"G", L"34", L"S",
