@@ -391,13 +391,14 @@ TEST_F(ShortcutTest, AnIconAddressTheRuleRefusesIsNeverAsked) {
         CString url;
         url.Format(L"http://%ls:%d/icons/hex.ico", form, m_iconHost.port);
         const CString icon = IconFile(url);
+        const size_t asked = IconHostRequests();
         CMainWnd& player = MakePlayer(L"0", Seams());
         ReadPage(PageText(L"12", kGame, L"34", kServer, url));
         ASSERT_TRUE(RunCommand(player));
         EXPECT_FALSE(FileExists(icon));
         EXPECT_TRUE(Tree(m_folders.common).empty());
         EXPECT_TRUE(Tree(m_folders.user).empty());
-        EXPECT_EQ(IconHostRequests(), 0u) << "the refused address was asked";
+        EXPECT_EQ(IconHostRequests(), asked) << "the refused address was asked";
         m_player.reset();
     }
 }

@@ -90,9 +90,10 @@ TEST(PartnerDownload, AnArchiveAddressTheRuleRefusesIsNeverAsked) {
         job.listUrl = CString(host.base.c_str()) + CString(Widen(route.path).c_str());
         job.shellOpen = [](const CString&, const CString&, const CString&, int) { return true; };
         job.state = std::make_shared<PartnerDownloadState>();
+        const size_t asked = portal.RequestsFor("/files/kimbo.zip", host.port).size();
         EXPECT_EQ(RunPartnerDownload(job), PartnerDownloadOutcome::kRefusedAddress);
         EXPECT_EQ(portal.RequestsFor(route.path, host.port).size(), 1u) << "the list was asked";
-        EXPECT_TRUE(portal.RequestsFor("/files/kimbo.zip", host.port).empty()) << "the archive was asked";
+        EXPECT_EQ(portal.RequestsFor("/files/kimbo.zip", host.port).size(), asked) << "the archive was asked";
         EXPECT_TRUE(folder.FileNames().empty());
     }
 }

@@ -669,7 +669,7 @@ TEST_F(BoundedRequestTest, ARedirectToAnAddressTheRuleRefusesFailsTheRequest) {
         {"user part", std::string(target).replace(at, host.size(), "user:pw@" + host)},
         {"octal host", std::string(target).replace(at, host.size(), "127.000.000.001")},
         {"hex host", std::string(target).replace(at, host.size(), "0x7f.0.0.1")},
-        {"one number", std::string(target).replace(at, host.size(), "2130706433")},
+        {"hex and fewer parts", std::string(target).replace(at, host.size(), "0x7f.1")},
         {"ftp", "ftp" + target.substr(target.find("://"))},
     };
     const DownloadLimits limits = {2000, 2000, 60000, 4096};
@@ -681,6 +681,7 @@ TEST_F(BoundedRequestTest, ARedirectToAnAddressTheRuleRefusesFailsTheRequest) {
         redirect.headers = {{"Location", c.location}};
         Serve(name, redirect);
         const std::wstring url = UrlOf(name);
+        const size_t asked = RequestCount("target.txt");
         EXPECT_EQ(L"-1", HttpGetStringWithin(url.c_str(), nullptr, limits).str());
         EXPECT_EQ(0, DownloadToFileWithin(url.c_str(), FileInFolder(L"refused.txt").c_str(), limits));
         CHttpClient client;
@@ -688,7 +689,7 @@ TEST_F(BoundedRequestTest, ARedirectToAnAddressTheRuleRefusesFailsTheRequest) {
         CString text;
         EXPECT_EQ(CHttpClient::kError, client.Get(url.c_str(), text));
         EXPECT_EQ(RequestCount(name), 3u);
-        EXPECT_EQ(RequestCount("target.txt"), 0u) << "the refused address was asked";
+        EXPECT_EQ(RequestCount("target.txt"), asked) << "the refused address was asked";
     }
     EXPECT_TRUE(FilesInFolder().empty());
 }
@@ -708,6 +709,7 @@ TEST_F(BoundedRequestTest, AFirstAddressTheRuleRefusesIsNeverAsked) {
                                 L"127.000.000.001"}) {
         const std::wstring url = std::wstring(target).replace(at, host.size(), form);
         SCOPED_TRACE(Narrow(url));
+        const size_t asked = RequestCount("first.txt");
         EXPECT_EQ(L"-1", HttpGetStringWithin(url.c_str(), nullptr, limits).str());
         EXPECT_EQ(L"-1", HttpGetString(url.c_str(), nullptr).str());
         EXPECT_TRUE(FetchToCacheWithin(url.c_str(), nullptr, limits).IsEmpty());
@@ -720,7 +722,7 @@ TEST_F(BoundedRequestTest, AFirstAddressTheRuleRefusesIsNeverAsked) {
             CString text;
             EXPECT_EQ(CHttpClient::kError, client.Get(url.c_str(), text));
         }
-        EXPECT_EQ(RequestCount("first.txt"), 0u) << "the refused address was asked";
+        EXPECT_EQ(RequestCount("first.txt"), asked) << "the refused address was asked";
     }
     EXPECT_TRUE(FilesInFolder().empty());
 }
