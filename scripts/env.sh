@@ -14,4 +14,7 @@ export WINEPREFIX="$VEL_BUILD/wineprefix"
 # get ALSA's null device through their environment, never through the
 # user's ~/.asoundrc.
 export ALSA_CONFIG_PATH="$VEL_ROOT/scripts/null-sound.conf"
+# Caches the tree's Wine processes write (GStreamer's registry, fonts) stay
+# in the tree too.
+export XDG_CACHE_HOME="$VEL_BUILD/cache"
 wine_env() { export LANG=zh_CN.UTF-8; unset LC_ALL; }

@@ -66,10 +66,11 @@ class ScratchTree(unittest.TestCase):
 
 class OwnPrefix(ScratchTree):
     def test_the_scripts_use_the_trees_prefix_and_sound_device_whatever_the_environment_says(self):
-        done = self.run_bash('. scripts/env.sh; echo "$WINEPREFIX"; echo "$ALSA_CONFIG_PATH"')
+        done = self.run_bash('. scripts/env.sh; echo "$WINEPREFIX"; echo "$ALSA_CONFIG_PATH"; echo "$XDG_CACHE_HOME"')
         self.assertEqual(done.returncode, 0, done.stderr)
-        prefix, sound = done.stdout.splitlines()
+        prefix, sound, caches = done.stdout.splitlines()
         self.assertEqual(prefix, os.path.join(self.build, "wineprefix"))
+        self.assertEqual(caches, os.path.join(self.build, "cache"))
         with open(sound, encoding="utf-8") as handle:
             self.assertIn("pcm.!default { type null }", handle.read())
 
