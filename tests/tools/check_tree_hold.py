@@ -4,7 +4,8 @@ tree: the scripts use the tree's prefix whatever WINEPREFIX names; while a
 test run (or the demo client, or a benchmark) holds the tree, a second
 run-tests.sh, run-client.sh or a benchmark's wineserver start stops at once
 with a message, before it builds, starts or ends anything; the prefix script
-deletes no folder it did not make; and none of them writes under $HOME (the
+deletes no folder it did not make, and no program runs in a prefix that is
+not ready (Wine would make it, bare); and none of them writes under $HOME (the
 null sound device comes through ALSA_CONFIG_PATH).
 
 Each runs on a scratch build tree (VEL_BUILD) with a scratch $HOME and a
@@ -83,6 +84,15 @@ class OwnPrefix(ScratchTree):
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
         self.assertIn("is not a prefix this script made", done.stderr)
         self.assertEqual(os.listdir(theirs), ["system.reg"])
+
+
+    def test_a_program_never_runs_in_a_prefix_that_is_not_ready(self):
+        # Wine would make the missing prefix itself, and the prefix script
+        # would then refuse it as not its own.
+        done = self.run_bash("bash cmake/wine-run.sh cmd /c exit 0")
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("is not ready; make it with scripts/prepare-wineprefix.sh", done.stderr)
+        self.assertEqual(os.listdir(self.build), [])
 
 
 class HeldTree(ScratchTree):
