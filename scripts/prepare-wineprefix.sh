@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the build's private Wine prefix once: shell folders as real folders,
-# fonts and the font replacements GDI+ needs, code page 936 through the locale,
-# and a null sound device. A prefix that is ready is left alone.
+# fonts and the font replacements GDI+ needs, code page 936 through the locale.
+# (The null sound device comes through the environment: scripts/env.sh.) A
+# prefix that is ready is left alone; one that this script began and did not
+# finish is made anew; a folder in the prefix's place that this script did
+# not make is never deleted: the script stops and names it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/env.sh"
@@ -9,13 +12,14 @@ wine_env
 stamp="$WINEPREFIX/.vel-ready"
 [ -f "$stamp" ] && exit 0
 
-# A null ALSA device lets MCI, PlaySound and waveOut work without sound hardware.
-if ! grep -qs 'type null' "$HOME/.asoundrc"; then
-  printf 'pcm.!default { type null }\n' >> "$HOME/.asoundrc"
+made="$WINEPREFIX/.vel-made"
+if [ -e "$WINEPREFIX" ] && [ ! -f "$made" ]; then
+  echo "prepare-wineprefix: $WINEPREFIX is not a prefix this script made; move it away, it is left as it is" >&2
+  exit 1
 fi
-
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
+touch "$made"
 echo "prepare-wineprefix: creating $WINEPREFIX"
 DISPLAY= /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
 /usr/lib/wine/wineserver -w

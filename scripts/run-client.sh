@@ -7,6 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/env.sh"
 . "$here/services.sh"
+hold_tree run-client
 
 bash "$here/setup.sh"
 bash "$here/build.sh" x86_64

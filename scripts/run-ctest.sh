@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs ctest in the current build folder (the services already up) with the
-# given arguments. Under the load of the parallel start, Wine has failed to
-# start a test program at all (no output, a fraction of a second): such a test
+# given arguments. Wine has failed to start a test program at all: a test
+# whose failure matches what that looked like here (scripts/test-reruns.py)
 # runs once more. A test whose program started and failed fails the run on its
 # first try, and so does a test that did not run (its program missing, or gone
 # since the listing), unless it was disabled or skipped itself; a GoogleTest
-# case skipped itself only when its exit code was 0 (cmake/TestCases.cmake).
+# case passed or skipped itself only on GoogleTest's verdict line for it and
+# exit code 0 (cmake/TestCases.cmake).
 # A run that selected no test fails. The closing lines name every test that
 # ran again or did not run and why, and end with a summary line in ctest's
 # own form.

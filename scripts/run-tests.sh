@@ -6,6 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/env.sh"
 . "$here/services.sh"
+hold_tree run-tests
 
 # Each phase's minutes as it ends, so a slow machine shows where its time
 # went (the tests' own time is ctest's "Total Test time").

@@ -35,9 +35,26 @@ stop_display() {
   VEL_XVFB_PID=""
 }
 
+# Holds this build tree for the script ($1 names it in the message) until
+# the script and every process it started have ended: a test run, the demo
+# client and the benchmarks share the tree's prefix and its wineserver, which
+# each of them ends when it is done, so a second one must not start beside a
+# running one. Exits with a message when another holds the tree.
+hold_tree() {
+  [ -n "${VEL_TREE_LOCK_FD:-}" ] && return 0
+  local lock="$VEL_BUILD/tree.lock"
+  mkdir -p "$VEL_BUILD"
+  exec {VEL_TREE_LOCK_FD}>>"$lock"
+  if ! flock -n "$VEL_TREE_LOCK_FD"; then
+    echo "$1: another test run, demo client or benchmark holds this build tree ($lock) and its Wine prefix; start again when it has ended" >&2
+    exit 1
+  fi
+}
+
 # Keeps one wineserver alive for the run: programs then start in a fraction
 # of the time.
 start_wineserver() {
+  hold_tree "${0##*/}"
   wine_env
   /usr/lib/wine/wineserver -p
   # Wine's own services start once, before the first test.

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Which failed tests run again, and the run's closing lines.
 
-Under the load of the parallel start, Wine has failed to start a test
-program at all: it ends without a line of output. Such a test is the only one
-that runs again; a test whose program started (the test framework printed its
-first line) and then failed fails the run on its first try, as does every
-test that does not run under Wine.
+Wine has failed to start a test program at all; such a test is the only one
+that runs again, and only when its failure matches what Wine's failure to
+start a program looks like here (WINE_START_FAILURE, below). A test whose
+program printed anything of its own, ended by a signal, a Windows exception
+code or its time-out, or took longer, fails the run on its first try, as does
+every test that does not run under Wine.
 
 A test that did not run fails the run too (its program missing, a fixture
 it needs failed), unless it was disabled or skipped itself; so does a test
@@ -32,10 +33,32 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-# The first line a GoogleTest program prints (gtest_main), then the line
-# RUN_ALL_TESTS starts with; either shows that the program ran.
-FRAMEWORK_LINES = ("Running main() from", "[==========] Running")
 WINE_RUNNER = "wine-run.sh"
+
+# What Wine's failure to start a program looked like here (Wine 8.0, the
+# prefix's persistent wineserver ended while `wine64 cmd /c echo hi` started,
+# on a machine at load 55 on 8 cores; 9 tries): it ended after 0.85 to 1.1 s
+# with exit code 0 and no output, exit code 1 and one line of Wine's own
+# ("wine client error:0: recvmsg: ..."), or exit code 131 (a signal) and no
+# output; or it hung. A missing program gave exit code 53 with "wine: failed to
+# open", too few descriptors exit code 1 with "wine client error:0: pipe: ...",
+# too little address space an abort (134) with Wine's assertion. Sixty starts
+# side by side at that load, 25 s each, all started. So a failure is taken for
+# Wine's when it ended by itself (its exit code is in its output: no time-out,
+# no kill) with code 0 or 1 (no signal, no Windows exception code) within
+# max_seconds, and printed nothing but Wine's own lines (a test program's
+# first line, or any other of its own, says it started); the launcher's
+# failure to start the program counts as Wine's.
+WINE_START_FAILURE = {
+    "exit_codes": (0, 1),
+    "max_seconds": 2.0,
+    "own_lines": ("wine: ", "wine client error:", "test-launcher: CreateProcess failed"),
+}
+# The line every test program prints for an unhandled fault
+# (tests/support/EndOnFault.h): the closing lines name the fault by it.
+FAULT_LINE = "EndOnFault: "
+# The lines cmake/test-exit.sh adds to a case's output.
+RUNNER_LINE = "test-exit: "
 EXIT_RUNNER = "test-exit.sh"
 
 
@@ -45,15 +68,17 @@ EXIT_RUNNER = "test-exit.sh"
 # "Required Files Missing") fails it.
 SKIP_CODE = "SKIP_RETURN_CODE="
 SKIP_LINE = "SKIP_REGULAR_EXPRESSION_MATCHED"
-# The last line cmake/test-exit.sh gives a case's output.
-EXIT_LINE = re.compile(r"test-exit: exit code (\d+)")
+# The last line cmake/test-exit.sh gives a case's output: the program's exit
+# code and GoogleTest's verdict line for the case that it found in the whole
+# output (OK, SKIPPED or none).
+EXIT_LINE = re.compile(r"test-exit: exit code (\d+)(?:, verdict (OK|SKIPPED|none))?")
 
 
-def exit_code(output):
-    """The exit code the output ends with, or None."""
+def exit_line(output):
+    """(exit code, verdict or None) the output ends with, or None."""
     lines = output.rstrip("\n").rsplit("\n", 1)
     found = EXIT_LINE.fullmatch(lines[-1].rstrip("\r"))
-    return int(found.group(1)) if found else None
+    return (int(found.group(1)), found.group(2)) if found else None
 
 
 def skip_verdict(reason, output):
@@ -63,13 +88,18 @@ def skip_verdict(reason, output):
         return True, None
     if not reason.startswith(SKIP_LINE):
         return False, ("did not run", reason)
-    code = exit_code(output)
-    if code == 0:
-        return True, None
-    if code is None:
+    ended = exit_line(output)
+    if ended is None:
         return False, ("failed after its skip line", "its output does not end with its exit code "
                        "(GoogleTest cases run through cmake/test-exit.sh)")
-    return False, ("failed after its skip line", "exit code %d" % code)
+    code, verdict = ended
+    if code != 0:
+        fault = [line.rstrip("\r") for line in output.split("\n") if line.startswith(FAULT_LINE)]
+        return False, ("failed after its skip line", "; ".join(["exit code %d" % code] + fault[:1]))
+    if verdict == "none":
+        return False, ("failed after its skip line", "ended with exit code 0 before GoogleTest's verdict "
+                       "for the case")
+    return True, None
 
 
 def results(junit_path):
@@ -119,18 +149,29 @@ def under_wine(tests):
     return found
 
 
-def started(output):
-    return any(line in output for line in FRAMEWORK_LINES)
+def own_output(output):
+    """The lines of the output that are neither Wine's nor the runner's."""
+    lines = [line.rstrip("\r") for line in output.split("\n")]
+    return [line for line in lines if line.strip() and not line.startswith(RUNNER_LINE)
+            and not line.startswith(WINE_START_FAILURE["own_lines"])]
+
+
+def wine_did_not_start(seconds, output):
+    """Whether a failure matches WINE_START_FAILURE."""
+    ended = exit_line(output)
+    return (ended is not None and ended[0] in WINE_START_FAILURE["exit_codes"]
+            and seconds <= WINE_START_FAILURE["max_seconds"] and not own_output(output))
 
 
 def to_run_again(first, wine_tests):
     """name -> reason, for the failed tests whose program Wine did not start."""
     again = {}
     for name, (passed, seconds, output, told) in sorted(first.items()):
-        if passed or told or name not in wine_tests or started(output):
+        if passed or told or name not in wine_tests or not wine_did_not_start(seconds, output):
             continue
-        again[name] = ("Wine did not start its program (it ended after %.1f s without "
-                       "the test framework's first line)" % seconds)
+        code = exit_line(output)[0]
+        again[name] = ("Wine did not start its program (it ended after %.1f s with exit code %d and "
+                       "no output of its own)" % (seconds, code))
     return again
 
 

@@ -5,7 +5,6 @@
 #include <malloc.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -53,21 +52,6 @@ void Release(void* block) noexcept {
     ::ReleaseSRWLockExclusive(&g_lock);
 }
 
-LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
-
-// Under Wine an unhandled fault starts the debugger, after which the
-// process may end with code 0, as if the test had passed: a fault while
-// freed memory is filled ends the process with the fault's code instead.
-LONG WINAPI EndOnFault(EXCEPTION_POINTERS* info) {
-    const DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 1;
-    const void* at = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionAddress : nullptr;
-    std::fprintf(stderr, "FreedMemoryPoison: fault 0x%08lx at %p while freed memory is filled\n",
-                 static_cast<unsigned long>(code), at);
-    std::fflush(stderr);
-    ::TerminateProcess(::GetCurrentProcess(), code);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
 void* Allocate(size_t size) {
     for (;;) {
         if (void* block = std::malloc(size ? size : 1)) return block;
@@ -80,12 +64,11 @@ void* Allocate(size_t size) {
 }  // namespace
 
 FreedMemoryPoison::FreedMemoryPoison() {
-    if (++g_scopes == 1) g_previousFilter = ::SetUnhandledExceptionFilter(&EndOnFault);
+    ++g_scopes;
 }
 
 FreedMemoryPoison::~FreedMemoryPoison() {
     if (--g_scopes != 0) return;
-    ::SetUnhandledExceptionFilter(g_previousFilter);
     ::AcquireSRWLockExclusive(&g_lock);
     while (g_count > 0) FreeOldest();
     ::ReleaseSRWLockExclusive(&g_lock);

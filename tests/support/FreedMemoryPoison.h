@@ -6,7 +6,7 @@
 // held back from reuse, up to a bound; a call through a freed object's
 // function pointers then faults, as it does on a user's machine once the
 // memory has been reused; such a fault ends the process with the fault's
-// code (not through Wine's debugger, after which the exit code can read 0).
+// code through the filter every test program has (tests/support/EndOnFault.h).
 //
 // Built as an object library and linked into a test executable, never into
 // a program: it replaces that executable's operator new and delete (plain

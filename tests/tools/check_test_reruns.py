@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The run's rerun rule on ctest's own files: a failed assertion fails the
-run on its first try; only a test whose program Wine did not start (no line
-of the test framework) runs again, and the closing lines name it and why. A
+run on its first try; only a test whose program Wine did not start (its
+failure matches what Wine's failure to start looked like here: exit code 0 or
+1 within two seconds, nothing of its own printed) runs again, and the closing
+lines name it and why. A
 test that did not run fails the run unless it was disabled or skipped itself,
 and so does a test that the listing holds and the results do not. A skip
-line counts only with exit code 0, and a run that selected nothing fails."""
+line counts only with exit code 0 and GoogleTest's verdict for the case, and
+a run that selected nothing fails."""
 
 import json
 import os
@@ -27,22 +30,28 @@ Expected equality of these values:
 """
 GTEST_PASSED = GTEST_FAILED.replace("Failure", "").replace("[  FAILED  ]", "[       OK ]")
 GTEST_SKIPPED = GTEST_PASSED.replace("[       OK ]", "[  SKIPPED ]")
+# A case whose program Wine did not start, as cmake/test-exit.sh ends it.
+NOT_STARTED = "test-exit: exit code 1, verdict none\n"
+EXIT_0_NO_VERDICT = ("test-exit: Scratch.NotStarted ended with exit code 0 before GoogleTest's verdict for the case\n"
+                     "test-exit: exit code 0, verdict none\n")
 WINE_RUNNER = "/repo/cmake/wine-run.sh"
 EXIT_RUNNER = "/repo/cmake/test-exit.sh"
 
 
 def junit(cases):
-    """cases: (name, status, output) with status "run", "fail", "disabled" or
-    "notrun:<ctest's reason>", as ctest writes them."""
+    """cases: (name, status, output[, seconds]) with status "run", "fail",
+    "disabled" or "notrun:<ctest's reason>", as ctest writes them."""
     rows = []
-    for name, status, output in cases:
+    for case in cases:
+        name, status, output = case[:3]
+        seconds = case[3] if len(case) > 3 else 0.2
         failure = '<failure message="Failed"/>' if status == "fail" else ""
         if status.startswith("notrun:"):
             status, reason = status.split(":", 1)
             failure = '<skipped message="%s"/>' % reason
         escaped = output.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-        rows.append('<testcase name="%s" classname="%s" time="0.2" status="%s">%s'
-                    "<system-out>%s</system-out></testcase>" % (name, name, status, failure, escaped))
+        rows.append('<testcase name="%s" classname="%s" time="%s" status="%s">%s'
+                    "<system-out>%s</system-out></testcase>" % (name, name, seconds, status, failure, escaped))
     return '<?xml version="1.0"?>\n<testsuite name="(empty)">%s</testsuite>\n' % "".join(rows)
 
 
@@ -94,7 +103,7 @@ class Reruns(unittest.TestCase):
         self.assertEqual(lines[-1], "50% tests passed, 1 tests failed out of 2")
 
     def test_a_program_wine_did_not_start_runs_again_and_is_named_at_the_end(self):
-        first = self.write("first.xml", junit([("Scratch.NotStarted", "fail", ""),
+        first = self.write("first.xml", junit([("Scratch.NotStarted", "fail", NOT_STARTED),
                                                ("Scratch.Passes", "run", GTEST_PASSED)]))
         self.listing = self.write("tests.json", json.dumps(listing("Scratch.NotStarted", "Scratch.Passes")))
         status, lines = self.run_script("again", first, self.listing)
@@ -115,11 +124,38 @@ class Reruns(unittest.TestCase):
         self.assertTrue(lines[0].endswith("failed again the second time"), lines)
         self.assertEqual(lines[-1], "50% tests passed, 1 tests failed out of 2")
 
-    def test_a_program_that_printed_its_first_line_does_not_run_again(self):
-        # Started, then ended or timed out before the first test's line.
-        for output in ("Running main() from gtest_main.cc\n", "[==========] Running 1 test\n"):
-            first = self.write("first.xml", junit([("Scratch.Fails", "fail", output)]))
-            self.assertEqual(self.run_script("again", first, self.listing), (0, []), output)
+    def test_only_a_failure_that_looks_like_wines_failure_to_start_runs_again(self):
+        # (output, seconds, whether it runs again), for a case under Wine
+        # that failed. Wine's failure measured here: exit code 0 or 1 within
+        # a second or two, nothing printed but Wine's own lines.
+        cases = [
+            (NOT_STARTED, 0.9, True),
+            (EXIT_0_NO_VERDICT, 1.1, True),
+            ("wine client error:0: recvmsg: Connection reset by peer\ntest-exit: exit code 1, verdict none\n",
+             0.9, True),
+            ("test-launcher: CreateProcess failed (error 2)\ntest-exit: exit code 1, verdict none\n", 0.5, True),
+            # As silent, but slower than Wine's failure.
+            (NOT_STARTED, 3.0, False),
+            # A crash before any output: a signal, or a Windows exception code.
+            ("test-exit: exit code 139, verdict none\n", 0.4, False),
+            ("test-exit: exit code 131, verdict none\n", 0.4, False),
+            ("test-exit: exit code 5, verdict none\n", 0.4, False),
+            # Another exit code.
+            ("test-exit: exit code 2, verdict none\n", 0.4, False),
+            # Hung until ctest's time-out killed it: no exit code.
+            ("", 60.0, False),
+            ("", 0.3, False),
+            # The program printed a line of its own: it started.
+            ("Running main() from gtest_main.cc\ntest-exit: exit code 1, verdict none\n", 0.4, False),
+            ("[==========] Running 1 test\n" + EXIT_0_NO_VERDICT, 0.4, False),
+            ("EndOnFault: unhandled exception 0xc0000005\ntest-exit: exit code 1, verdict none\n", 0.4, False),
+        ]
+        for output, seconds, again in cases:
+            with self.subTest(output=output, seconds=seconds):
+                first = self.write("first.xml", junit([("Scratch.NotStarted", "fail", output, seconds)]))
+                status, lines = self.run_script("again", first, self.listing)
+                self.assertEqual(status, 0)
+                self.assertEqual([line.split("\t")[0] for line in lines], ["Scratch.NotStarted"] if again else [])
 
     def test_a_test_not_under_wine_never_runs_again(self):
         first = self.write("first.xml", junit([("Layering.IncludeRules", "fail", "")]))
@@ -165,6 +201,11 @@ class Reruns(unittest.TestCase):
         cases = [
             (GTEST_SKIPPED + "test-exit: exit code 0\n", None),
             (GTEST_SKIPPED + "test-exit: exit code 0", None),
+            (GTEST_SKIPPED + "test-exit: exit code 0, verdict SKIPPED\n", None),
+            (GTEST_SKIPPED + "test-exit: exit code 0, verdict none\n",
+             "failed after its skip line: Scratch.Skips: ended with exit code 0 before GoogleTest's verdict"),
+            (GTEST_SKIPPED + "test-exit: exit code 5, verdict SKIPPED\n",
+             "failed after its skip line: Scratch.Skips: exit code 5"),
             (GTEST_SKIPPED + "test-exit: exit code 3\n", "failed after its skip line: Scratch.Skips: exit code 3"),
             (GTEST_SKIPPED + "test-exit: exit code 5\n", "failed after its skip line: Scratch.Skips: exit code 5"),
             (GTEST_SKIPPED, "failed after its skip line: Scratch.Skips: its output does not end with its exit code"),
