@@ -23,6 +23,7 @@
 #include "tests/support/FreedMemoryPoison.h"
 #include "tests/support/Harness.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
@@ -163,8 +164,10 @@ TEST_F(AlarmWindow, SixRowsShowTheBarFromTheSkinAndNarrowTheClient) {
     COLORREF thumbColour = SkinPixel(30, 5);
     COLORREF trackColour = SkinPixel(45, 6);
     ASSERT_NE(thumbColour, trackColour);
-    EXPECT_LE(ColourDistance(ListPixel(width - 7, thumb.top + thumb.length / 2), thumbColour), 8);
-    EXPECT_LE(ColourDistance(ListPixel(width - 7, thumb.Bottom() + 20), trackColour), 8);
+    ExpectOnScreen([&] {
+        EXPECT_LE(ColourDistance(ListPixel(width - 7, thumb.top + thumb.length / 2), thumbColour), 8);
+        EXPECT_LE(ColourDistance(ListPixel(width - 7, thumb.Bottom() + 20), trackColour), 8);
+    });
 }
 
 TEST_F(AlarmWindow, RowsNewestFirstAndTheEmptyStateHasNoList) {
@@ -329,9 +332,11 @@ TEST_F(AlarmWindow, TwoPopUpsRestStackedEachWithItsOwnSound) {
             << i;
         ::UpdateWindow(tips[i]);
         // The body of each, on screen where it was computed to rest.
-        ScreenShot shot(
-            RECT{screenWidth - 303 + 150, restTops[i] + 120, screenWidth - 303 + 151, restTops[i] + 121});
-        EXPECT_EQ(shot.Pixel(0, 0), 0xFAFAFAu) << "pop-up " << i;
+        ExpectOnScreen([&] {
+            ScreenShot shot(
+                RECT{screenWidth - 303 + 150, restTops[i] + 120, screenWidth - 303 + 151, restTops[i] + 121});
+            EXPECT_EQ(shot.Pixel(0, 0), 0xFAFAFAu) << "pop-up " << i;
+        });
     }
 
     CString path = folder.Dir() + L"playmp3_clock.mp3";
@@ -558,7 +563,8 @@ TEST_F(AlarmWindow, LobbyButtonOutlivesItsPopUpClosedUnderTheShellsBox) {
                 });
             user.Start(std::chrono::seconds(60));
             ASSERT_TRUE(Xdotool("mousemove " + ScreenPointText(tip, 244, 149) + " click 1")) << c.what;
-            EXPECT_TRUE(WaitUntil([&] { return user.Finished(); }, 60000)) << c.what << ": " << user.StoppedAt();
+            EXPECT_TRUE(WaitUntil([&] { return user.Finished(); }, 60000))
+                << c.what << ": " << user.StoppedAt();
             EXPECT_FALSE(user.Forced()) << c.what;
             // The click's handler and the box's have both returned.
             dialog->SendMessage(WM_NULL);
@@ -726,8 +732,8 @@ TEST_F(AlarmUnreadFile, ChangeWhileStillHeldIsSavedWithTheFileAtTheExit) {
 TEST_F(AlarmWindow, OtherWritersVersionsAreKeptByTheNextSave) {
     ::CreateDirectoryW(folder / L"bin", nullptr);
     const CString path = folder / L"bin\\clock.ini";
-    const std::string whole =
-        WriteClockBytes({Reminder(L"A", L"09", L"00"), Reminder(L"B", L"10", L"00"), Reminder(L"C", L"11", L"00")});
+    const std::string whole = WriteClockBytes(
+        {Reminder(L"A", L"09", L"00"), Reminder(L"B", L"10", L"00"), Reminder(L"C", L"11", L"00")});
     const std::string firstPart = WriteClockBytes({Reminder(L"A", L"09", L"00")});
     ASSERT_TRUE(WriteBytes(path, whole));
     auto writer = std::make_unique<HeldFile>(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);

@@ -23,6 +23,7 @@
 #include "tests/alarm/Reminders.h"
 #include "tests/support/Harness.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
@@ -61,6 +62,24 @@ COLORREF PngPixel(UINT id, int x, int y) {
     Gdiplus::Color colour;
     static_cast<Gdiplus::Bitmap*>(image.get())->GetPixel(x, y, &colour);
     return RGB(colour.GetB(), colour.GetG(), colour.GetR());
+}
+
+// The middle row of the wide button's label, once the button shows one:
+// the strip holds more than the face's own colour.
+std::vector<COLORREF> LabelStrip(HWND dialog) {
+    const RECT strip = {127 + 26, 157 + 13, 127 + 60, 157 + 14};
+    const RECT window = WindowRect(dialog);
+    const RECT onScreen = {window.left + strip.left, window.top + strip.top, window.left + strip.right,
+                           window.top + strip.bottom};
+    const ScreenShot shot = WaitForScreen(onScreen, [](const ScreenShot& s) {
+        for (int x = 1; x < s.Width(); ++x) {
+            if (s.Pixel(x, 0) != s.Pixel(0, 0)) return true;
+        }
+        return false;
+    });
+    std::vector<COLORREF> pixels;
+    for (int x = 0; x < shot.Width(); ++x) pixels.push_back(shot.Pixel(x, 0));
+    return pixels;
 }
 
 std::string At(HWND window, int x, int y) {
@@ -120,6 +139,11 @@ public:
     }
     void Expect(bool condition, const std::string& what) {
         if (!condition) m_failures += what + "; ";
+    }
+    // A check of the screen: the drawing reaches it some time after the
+    // paint, so the check is read again until it holds or the deadline passes.
+    void ExpectOnScreen(const std::function<bool()>& shows, const std::string& what) {
+        Expect(WaitUntil(shows, kScreenWaitMs), what);
     }
     const std::string& Failures() const { return m_failures; }
     bool Forced() const { return m_script.Forced(); }
@@ -275,12 +299,17 @@ TEST_F(ClockDialogs, AddFromTheButtonShowsNowAndOkStoresTheOpeningValues) {
         // The frame's title band, the body and the OK button's face.
         ::UpdateWindow(add);
         COLORREF band = PngPixel(IDB_WINDOW_FRAME, 10, 16);
-        user.Expect(ColourDistance(ScreenPixel(add, 150, 5), band) <= 40, "title band");
-        user.Expect(ScreenPixel(add, 150, 140) == 0xFAFAFA, "body");
-        user.Expect(ColourDistance(ScreenPixel(add, 116, 180), PngPixel(IDB_WIDE_BUTTON, 2, 23)) <= 24,
-                    "OK face");
-        user.Expect(ColourDistance(ScreenPixel(add, 82, 63), PngPixel(IDB_EDIT_FRAME, 2, 0)) <= 24,
-                    "task frame");
+        user.ExpectOnScreen([&] { return ColourDistance(ScreenPixel(add, 150, 5), band) <= 40; },
+                            "title band");
+        user.ExpectOnScreen([&] { return ScreenPixel(add, 150, 140) == 0xFAFAFA; }, "body");
+        user.ExpectOnScreen(
+            [&] {
+                return ColourDistance(ScreenPixel(add, 116, 180), PngPixel(IDB_WIDE_BUTTON, 2, 23)) <= 24;
+            },
+            "OK face");
+        user.ExpectOnScreen(
+            [&] { return ColourDistance(ScreenPixel(add, 82, 63), PngPixel(IDB_EDIT_FRAME, 2, 0)) <= 24; },
+            "task frame");
         Xdotool("mousemove " + At(add, 150, 170) + " click 1");
     });
     ASSERT_EQ(dialog->Clocks().Count(), 1u);
@@ -310,13 +339,12 @@ TEST_F(ClockDialogs, ChosenItemsAreStoredExactly) {
             RECT client;
             ::GetClientRect(combo, &client);
             // The screen catches up with the paint while the loop runs on.
-            user.Expect(
-                WaitUntil([&] { return ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u; }, 5000),
-                "face border");
-            user.Expect(ScreenPixel(combo, 3, client.bottom / 2) == 0xFFFFFFu, "face inside");
-            user.Expect(
-                WaitUntil([&] { return ScreenPixel(combo, client.right - 9, 12) == 0x009EB8u; }, 5000),
-                "drop arrow of box " + std::to_string(id));
+            user.ExpectOnScreen([&] { return ScreenPixel(combo, 0, client.bottom / 2) == 0x009EB8u; },
+                                "face border");
+            user.ExpectOnScreen([&] { return ScreenPixel(combo, 3, client.bottom / 2) == 0xFFFFFFu; },
+                                "face inside");
+            user.ExpectOnScreen([&] { return ScreenPixel(combo, client.right - 9, 12) == 0x009EB8u; },
+                                "drop arrow of box " + std::to_string(id));
         }
         Xdotool("mousemove " + At(add, 150, 170) + " click 1");
     });
@@ -364,7 +392,8 @@ TEST_F(ClockDialogs, ListsDropUnderTheirBoxesWithTheSkinnedBarWhereNeeded) {
             RECT item;
             ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
             Xdotool("mousemove " + At(list, 30, item.top + 3) + " mousemove " + At(list, 31, item.top + 4));
-            bool hover = WaitUntil([&] { return ScreenPixel(list, 2, item.top + 2) == 0x82D6FFu; }, 3000);
+            bool hover =
+                WaitUntil([&] { return ScreenPixel(list, 2, item.top + 2) == 0x82D6FFu; }, kScreenWaitMs);
             if (!hover) {
                 char seen[64];
                 sprintf(seen, "hover colour (saw %06lx)", ScreenPixel(list, 2, item.top + 2));
@@ -450,18 +479,14 @@ TEST_F(ClockDialogs, EditModeLabelsTheButtonAndOkChangesTheChosenReminder) {
         ::UpdateWindow(edit);
         // The label "立即修改" differs from "立即添加" in its last two
         // characters: compare the label's strip with an add dialog's.
-        ScreenShot shot(WindowRect(edit));
-        m_labelPixels.clear();
-        for (int x = 127 + 26; x < 127 + 60; ++x) m_labelPixels.push_back(shot.Pixel(x, 157 + 13));
+        m_labelPixels = LabelStrip(edit);
         Choose(user, edit, IDC_COMBO_MINUTE, L"59");
         Xdotool("mousemove " + At(edit, 150, 170) + " click 1");
     });
     std::vector<COLORREF> editLabel = m_labelPixels;
     AddByButton([&](User& user, HWND add) {
         ::UpdateWindow(add);
-        ScreenShot shot(WindowRect(add));
-        m_labelPixels.clear();
-        for (int x = 127 + 26; x < 127 + 60; ++x) m_labelPixels.push_back(shot.Pixel(x, 157 + 13));
+        m_labelPixels = LabelStrip(add);
         ::PostMessageW(add, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_NE(editLabel, m_labelPixels) << "different labels in the two modes";
@@ -636,12 +661,18 @@ TEST_F(ClockDialogs, DeleteBoxPlacementHoverAndPictures) {
                     "pointer off the buttons");
         ::InvalidateRect(box, nullptr, FALSE);
         ::UpdateWindow(box);
-        user.Expect(ColourDistance(ScreenPixel(box, 63, 129), PngPixel(IDB_DEL_OK, 2, 2)) <= 24, "确定 face");
-        user.Expect(ColourDistance(ScreenPixel(box, 161, 129), PngPixel(IDB_DEL_CANCEL, 2, 2)) <= 24,
-                    "取消 face");
-        user.Expect(ColourDistance(ScreenPixel(box, 54 + 29, 50 + 27),
-                                   PngPixel(IDB_ALARM_PICTURES, 29, 54 + 27)) <= 24,
-                    "warning picture");
+        user.ExpectOnScreen(
+            [&] { return ColourDistance(ScreenPixel(box, 63, 129), PngPixel(IDB_DEL_OK, 2, 2)) <= 24; },
+            "确定 face");
+        user.ExpectOnScreen(
+            [&] { return ColourDistance(ScreenPixel(box, 161, 129), PngPixel(IDB_DEL_CANCEL, 2, 2)) <= 24; },
+            "取消 face");
+        user.ExpectOnScreen(
+            [&] {
+                return ColourDistance(ScreenPixel(box, 54 + 29, 50 + 27),
+                                      PngPixel(IDB_ALARM_PICTURES, 29, 54 + 27)) <= 24;
+            },
+            "warning picture");
         // Over the close button, then straight to "确定", then to "取消".
         Xdotool("mousemove " + At(box, 284, 18));
         user.Expect(WaitUntil([&] { return del->ButtonRow(CDelMsg::kCloseButton) == 1; }), "close hover");
@@ -655,8 +686,11 @@ TEST_F(ClockDialogs, DeleteBoxPlacementHoverAndPictures) {
                     "the hover moves to 取消");
         user.Expect(del->ButtonRow(CDelMsg::kCloseButton) == 1, "the close state is untouched");
         ::UpdateWindow(box);
-        user.Expect(ColourDistance(ScreenPixel(box, 161, 129), PngPixel(IDB_DEL_CANCEL, 2, 26 + 2)) <= 24,
-                    "取消 in its hover look");
+        user.ExpectOnScreen(
+            [&] {
+                return ColourDistance(ScreenPixel(box, 161, 129), PngPixel(IDB_DEL_CANCEL, 2, 26 + 2)) <= 24;
+            },
+            "取消 in its hover look");
         // Press "确定", move off, release: nothing.
         Xdotool("mousemove " + At(box, 95, 140) + " mousedown 1 mousemove " + At(box, 150, 90) +
                 " mouseup 1");

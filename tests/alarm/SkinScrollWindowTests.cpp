@@ -10,6 +10,7 @@
 #include "alarm/SkinScrollWnd.h"
 #include "alarm/resource.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
 
@@ -139,10 +140,12 @@ TEST_F(SkinScrollBarWindow, TakesItsSkinAndStateLikeAStandardBar) {
     struct {
         int x, y, skinX, skinY;
     } probes[] = {{6, 193, 13 + 6, 6}, {1, 21, 26 + 1, 6}, {6, 100, 39 + 6, 6}, {6, 6, 6, 6}};
-    for (const auto& p : probes) {
-        EXPECT_LE(ColourDistance(ScreenPixel(bar, p.x, p.y), SkinPixel(skin, p.skinX, p.skinY)), 8)
-            << p.x << "," << p.y;
-    }
+    ExpectOnScreen([&] {
+        for (const auto& p : probes) {
+            EXPECT_LE(ColourDistance(ScreenPixel(bar, p.x, p.y), SkinPixel(skin, p.skinX, p.skinY)), 8)
+                << p.x << "," << p.y;
+        }
+    });
 }
 
 TEST_F(SkinScrollBarWindow, HeldArrowSendsAtOnceRepeatsPausesOutsideAndStopsAtRelease) {
@@ -319,8 +322,10 @@ TEST_F(WrappedList, FrameLimitAndListWithA13PixelBarWhereTheListsBarWas) {
 
     // The skin's cells on screen: the up arrow and the track.
     frame->VerticalBar().UpdateWindow();
-    EXPECT_LE(ColourDistance(ScreenPixel(frame->VerticalBar(), 6, 6), SkinPixel(skin, 6, 6)), 8);
-    EXPECT_LE(ColourDistance(ScreenPixel(frame->VerticalBar(), 6, 120), SkinPixel(skin, 39 + 6, 6)), 8);
+    ExpectOnScreen([&] {
+        EXPECT_LE(ColourDistance(ScreenPixel(frame->VerticalBar(), 6, 6), SkinPixel(skin, 6, 6)), 8);
+        EXPECT_LE(ColourDistance(ScreenPixel(frame->VerticalBar(), 6, 120), SkinPixel(skin, 39 + 6, 6)), 8);
+    });
 }
 
 TEST_F(WrappedList, AListThatGainsItemsGetsTheBar) {

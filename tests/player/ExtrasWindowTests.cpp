@@ -22,6 +22,7 @@
 #include "tests/player/ExtrasFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
 
@@ -92,7 +93,8 @@ void SaveShot(HWND window, const wchar_t* name) {
 
 // Waits for what the window shows at (x, y) to be near colour.
 bool WaitForPixel(HWND window, int x, int y, COLORREF colour, int tolerance = 8) {
-    return WaitUntil([&] { return ColourDistance(WindowPixel(window, x, y), colour) <= tolerance; }, 5000);
+    return WaitUntil([&] { return ColourDistance(WindowPixel(window, x, y), colour) <= tolerance; },
+                     kScreenWaitMs);
 }
 
 std::string ClipboardText() {
@@ -152,11 +154,13 @@ TEST_F(PopupTest, TipIsDrawnTopmostAndCentredAndItsButtonsArmTheClose) {
 
     // The frame's title strip, the notice label of titlebar.png at (5, 7),
     // the button's normal row and the body.
-    EXPECT_LE(ColourDistance(WindowPixel(hwnd, 150, 20), SkinPixel(L"message.png", 10, 20)), 8);
-    EXPECT_LE(ColourDistance(WindowPixel(hwnd, 5 + 2, 7 + 9), SkinPixel(L"titlebar.png", 2, 72 + 9)), 24)
-        << "the title label is row y 72 of titlebar.png";
-    EXPECT_LE(ColourDistance(WindowPixel(hwnd, 80 + 3, 105 + 13), SkinPixel(L"btnno.png", 3, 13)), 8);
-    EXPECT_TRUE(AreaHasColour(hwnd, 0, 60, 260, 20, 0x3A3F36, 40)) << "the tip's text";
+    ExpectOnScreen([&] {
+        EXPECT_LE(ColourDistance(WindowPixel(hwnd, 150, 20), SkinPixel(L"message.png", 10, 20)), 8);
+        EXPECT_LE(ColourDistance(WindowPixel(hwnd, 5 + 2, 7 + 9), SkinPixel(L"titlebar.png", 2, 72 + 9)), 24)
+            << "the title label is row y 72 of titlebar.png";
+        EXPECT_LE(ColourDistance(WindowPixel(hwnd, 80 + 3, 105 + 13), SkinPixel(L"btnno.png", 3, 13)), 8);
+        EXPECT_TRUE(AreaHasColour(hwnd, 0, 60, 260, 20, 0x3A3F36, 40)) << "the tip's text";
+    });
 
     // Hover rows: the button, then the close box.
     ASSERT_TRUE(MoveTo(hwnd, 80 + 45, 105 + 13));
@@ -225,8 +229,7 @@ TEST_F(PopupTest, QuestionAnswersOkCancelAndClose) {
             .Until([&] { return ColourDistance(WindowPixel(hwnd(), 150, 135), 0xFAFAFA) <= 8; },
                    "its body drawn")
             .Do([&] {
-                drawn =
-                    ColourDistance(WindowPixel(hwnd(), 50 + 3, 100 + 13), SkinPixel(L"btn.png", 3, 13)) <= 8;
+                drawn = WaitForPixel(hwnd(), 50 + 3, 100 + 13, SkinPixel(L"btn.png", 3, 13));
                 if (c.hoverFirst) MoveTo(hwnd(), c.spot.x, c.spot.y);
                 ClickAt(hwnd(), c.spot.x, c.spot.y);
             });
@@ -263,14 +266,16 @@ TEST_F(ExtrasTest, CardShowsTheNumberCopiesItAndLinksToTheInstructions) {
 
     // The card box, the copy button in white-on-blue, the grey link.
     ASSERT_TRUE(WaitForPixel(hwnd, 285, 100, 0xECDCA9));
-    EXPECT_LE(ColourDistance(WindowPixel(hwnd, 50 + 3, 123 + 12), SkinPixel(L"btnyes.png", 3, 12)), 8);
-    EXPECT_TRUE(AreaHasColour(hwnd, 80, 52, 90, 18, 0x777777, 30));
-    EXPECT_FALSE(AreaHasColour(hwnd, 80, 52, 90, 18, 0x26A6EC, 30));
-    EXPECT_TRUE(AreaHasColour(hwnd, 34, 80, 100, 20, 0x3A3F36, 40)) << "the card number";
+    ExpectOnScreen([&] {
+        EXPECT_LE(ColourDistance(WindowPixel(hwnd, 50 + 3, 123 + 12), SkinPixel(L"btnyes.png", 3, 12)), 8);
+        EXPECT_TRUE(AreaHasColour(hwnd, 80, 52, 90, 18, 0x777777, 30));
+        EXPECT_FALSE(AreaHasColour(hwnd, 80, 52, 90, 18, 0x26A6EC, 30));
+        EXPECT_TRUE(AreaHasColour(hwnd, 34, 80, 100, 20, 0x3A3F36, 40)) << "the card number";
+    });
 
     // The link lights up under the mouse and sends the instructions page; the card stays.
     ASSERT_TRUE(MoveTo(hwnd, 100, 60));
-    EXPECT_TRUE(WaitUntil([&] { return AreaHasColour(hwnd, 80, 52, 90, 18, 0x26A6EC, 30); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return AreaHasColour(hwnd, 80, 52, 90, 18, 0x26A6EC, 30); }, kScreenWaitMs));
     m_received.clear();
     ASSERT_TRUE(ClickAt(hwnd, 100, 60));
     ASSERT_TRUE(WaitUntil([&] { return !m_received.empty(); }));
@@ -331,8 +336,10 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
         const bool drawn = WaitForPixel(hwnd, 110 + 3, 117 + 13, SkinPixel(L"btnno.png", 3, 13));
         if (!drawn) SaveShot(hwnd, L"refused");
         ASSERT_TRUE(drawn) << c.name;
-        EXPECT_FALSE(AreaHasColour(hwnd, 30, 75, 260, 30, 0xECDCA9, 4)) << c.name;
-        EXPECT_TRUE(AreaHasColour(hwnd, 0, 70, 300, 40, 0x3A3F36, 40)) << c.name << ": the reason";
+        ExpectOnScreen([&] {
+            EXPECT_FALSE(AreaHasColour(hwnd, 30, 75, 260, 30, 0xECDCA9, 4)) << c.name;
+            EXPECT_TRUE(AreaHasColour(hwnd, 0, 70, 300, 40, 0x3A3F36, 40)) << c.name << ": the reason";
+        });
         // Its close button: timer 26 ends it, and the next 1007 asks again.
         ASSERT_TRUE(ClickAt(hwnd, 110 + 44, 117 + 13));
         EXPECT_TRUE(WaitUntil([&] { return player.CardWnd() == nullptr; })) << c.name;

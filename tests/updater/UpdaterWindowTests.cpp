@@ -5,6 +5,7 @@
 
 #include "framework/skin/GdiPlusImage.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/TestFolder.h"
 #include "updater/MainWnd.h"
 #include "updater/ProgressFill.h"
@@ -51,25 +52,16 @@ protected:
         m_track.reset();
     }
 
-    // The window's pixels once the given progress has been painted.
-    ScreenShot Show(int done, int total) {
+    // Paints the given progress; the screen shows it a moment later.
+    void Show(int done, int total) {
         m_wnd->SetProgressTotal(total);
         m_wnd->SetUnzipProgress(done);
         m_wnd->UpdateWindow();
+    }
+    ScreenShot Shot() const {
         RECT rect;
         m_wnd->GetWindowRect(&rect);
-        // The X server shows the paint a moment after it was made: wait until
-        // two reads agree.
-        ScreenShot shot(rect);
-        WaitUntil([&] {
-            ScreenShot again(rect);
-            bool same = true;
-            for (int x = 0; x < again.Width() && same; ++x)
-                same = again.Pixel(x, kBarRow) == shot.Pixel(x, kBarRow);
-            shot = again;
-            return same;
-        });
-        return shot;
+        return ScreenShot(rect);
     }
 
     int GreyTextPixels(const ScreenShot& shot) {
@@ -105,9 +97,13 @@ TEST_F(UpdaterWindowTest, TheBarIsFilledToTheComputedWidthWithThePercentage) {
     COLORREF trackColour = PixelOf(m_track.get(), 160, 5);
     ASSERT_GT(ColourDistance(fillColour, trackColour), 40) << "fill and track must be told apart";
 
-    ScreenShot empty = Show(0, 4);
-    EXPECT_EQ(GreyTextPixels(empty), 0) << "no percentage before the first entry";
-    EXPECT_LT(ColourDistance(Rgb(empty.Pixel(kTrackX + 100, kBarRow)), trackColour), 12);
+    Show(0, 4);
+    ScreenShot empty = Shot();
+    ExpectOnScreen([&] {
+        empty = Shot();
+        EXPECT_EQ(GreyTextPixels(empty), 0) << "no percentage before the first entry";
+        EXPECT_LT(ColourDistance(Rgb(empty.Pixel(kTrackX + 100, kBarRow)), trackColour), 12);
+    });
 
     struct Case {
         int done, total;
@@ -116,27 +112,32 @@ TEST_F(UpdaterWindowTest, TheBarIsFilledToTheComputedWidthWithThePercentage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.done << " of " << c.total);
         ProgressFill fill = ComputeProgressFill(c.done, c.total);
-        ScreenShot shot = Show(c.done, c.total);
-        // Filled up to the computed width (inside the caps), the track after it.
-        for (int x = kTrackX + 10; x < kTrackX + fill.width - 10; x += 7) {
-            EXPECT_LT(ColourDistance(Rgb(shot.Pixel(x, kBarRow)), fillColour), 12)
-                << "x " << x << " " << std::hex << shot.Pixel(x, kBarRow) << " want " << Rgb(fillColour);
-        }
-        EXPECT_LT(ColourDistance(Rgb(shot.Pixel(kTrackX + fill.width - 11, kBarRow)), fillColour), 12);
-        if (fill.width < kProgressTrackWidth) {
-            EXPECT_LT(ColourDistance(Rgb(shot.Pixel(kTrackX + fill.width, kBarRow)), trackColour), 12)
-                << "x " << kTrackX + fill.width;
-            EXPECT_LT(ColourDistance(Rgb(shot.Pixel(kTrackX + fill.width + 20, kBarRow)), trackColour), 12);
-        }
-        // The percentage is there, and it is another text than before.
-        EXPECT_GT(GreyTextPixels(shot), 10);
-        bool differs = false;
-        for (int y = kPercentArea.top; y < kPercentArea.bottom && !differs; ++y) {
-            for (int x = kPercentArea.left; x < kPercentArea.right && !differs; ++x) {
-                differs = shot.Pixel(x, y) != previous.Pixel(x, y);
+        Show(c.done, c.total);
+        ScreenShot shot = Shot();
+        ExpectOnScreen([&] {
+            shot = Shot();
+            // Filled up to the computed width (inside the caps), the track after it.
+            for (int x = kTrackX + 10; x < kTrackX + fill.width - 10; x += 7) {
+                EXPECT_LT(ColourDistance(Rgb(shot.Pixel(x, kBarRow)), fillColour), 12)
+                    << "x " << x << " " << std::hex << shot.Pixel(x, kBarRow) << " want " << Rgb(fillColour);
             }
-        }
-        EXPECT_TRUE(differs);
+            EXPECT_LT(ColourDistance(Rgb(shot.Pixel(kTrackX + fill.width - 11, kBarRow)), fillColour), 12);
+            if (fill.width < kProgressTrackWidth) {
+                EXPECT_LT(ColourDistance(Rgb(shot.Pixel(kTrackX + fill.width, kBarRow)), trackColour), 12)
+                    << "x " << kTrackX + fill.width;
+                EXPECT_LT(ColourDistance(Rgb(shot.Pixel(kTrackX + fill.width + 20, kBarRow)), trackColour),
+                          12);
+            }
+            // The percentage is there, and it is another text than before.
+            EXPECT_GT(GreyTextPixels(shot), 10);
+            bool differs = false;
+            for (int y = kPercentArea.top; y < kPercentArea.bottom && !differs; ++y) {
+                for (int x = kPercentArea.left; x < kPercentArea.right && !differs; ++x) {
+                    differs = shot.Pixel(x, y) != previous.Pixel(x, y);
+                }
+            }
+            EXPECT_TRUE(differs);
+        });
         previous = shot;
         if (HasFailure()) {
             // For a look at what the display showed.

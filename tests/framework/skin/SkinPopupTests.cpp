@@ -12,6 +12,7 @@
 #include "framework/skin/SkinPopup.h"
 #include "tests/framework/test_resources.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/WindowTestEnvironment.h"
 #include "tests/support/XInput.h"
 
@@ -119,7 +120,7 @@ COLORREF ShownAt(HWND window, POINT point) {
 }
 
 bool WaitForShown(HWND window, POINT point, Gdiplus::ARGB colour) {
-    return WaitUntil([&] { return ColourDistance(ShownAt(window, point), Rgb(colour)) <= 8; }, 5000);
+    return WaitUntil([&] { return ColourDistance(ShownAt(window, point), Rgb(colour)) <= 8; }, kScreenWaitMs);
 }
 
 bool MoveTo(HWND window, POINT point) {

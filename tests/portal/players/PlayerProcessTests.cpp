@@ -12,13 +12,14 @@
 
 #include "framework/Handles.h"
 #include "framework/skin/GdiPlusSession.h"
+#include "shell/common/CopyData.h"
 #include "shell/host/MainSkin.h"
 #include "shell/host/MainWndLayout.h"
 #include "shell/tabs/TabStrip.h"
 #include "shell/tabs/TabStripPainter.h"
-#include "shell/common/CopyData.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/StandInControl.h"
 #include "tests/support/XInput.h"
 
@@ -387,7 +388,7 @@ protected:
                     return IconShown(m_main, icon.rect, *icon.icons, icon.insetLeft, icon.insetTop,
                                      icon.cellY, icon.cellHeight) >= 0.95;
                 },
-                5000))
+                kScreenWaitMs))
                 << "the toolbar shows no " << icon.name << " button";
         }
     }
@@ -539,7 +540,7 @@ TEST_F(ClientWithPlayers, ToolbarAndKeysOfARunningPlayerReachTheClient) {
         }
         return false;
     };
-    EXPECT_TRUE(WaitUntil(differs, 5000)) << "the mute button kept its face";
+    EXPECT_TRUE(WaitUntil(differs, kScreenWaitMs)) << "the mute button kept its face";
 
     // Full screen, left by Esc in the game.
     ASSERT_TRUE(Xdotool("mousemove " + centre(tools.fullScreen) + " click 1"));
@@ -741,8 +742,7 @@ TEST(PlayerProgramMissing, TheClientReportsItInItsOwnBoxAndStartsNothing) {
     RECT r = {};
     ASSERT_TRUE(WaitUntil([&] {
         ::GetWindowRect(box, &r);
-        return r.right - r.left == 260 && r.bottom - r.top == 140 &&
-               ScreenShot(r).Pixel(245, 45) == 0xFAFAFA;
+        return r.right - r.left == 260 && r.bottom - r.top == 140 && ScreenShot(r).Pixel(245, 45) == 0xFAFAFA;
     })) << "not the client's own box";
     EXPECT_EQ(::GetDlgItem(box, 0xFFFF), nullptr);
     EXPECT_FALSE(::IsWindowEnabled(main));

@@ -18,19 +18,20 @@
 
 #include "framework/ComObject.h"
 #include "framework/WinApp.h"
+#include "portal/servers/PortalHosts.h"
 #include "portal/session/UserBaseInfo.h"
 #include "portal/signin/LoginDlg.h"
-#include "portal/web/MyGame.h"
 #include "portal/signin/PortalDialogs.h"
-#include "portal/servers/PortalHosts.h"
 #include "portal/signin/Qiandao.h"
 #include "portal/signin/SignInRules.h"
+#include "portal/web/MyGame.h"
 #include "shell/common/Log.h"
 #include "shell/common/Scrambler.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ComCall.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
@@ -338,6 +339,7 @@ TEST_F(SignInDialogTest, CheckInLoadsFreshSignsForTheClientHostAndHidesItsButton
     CQiandao* dialog = nullptr;
     std::wstring record;
     int changedAtOnce = -1;
+    bool paintedAtOnce = false;
     size_t refreshesWhileOpen = 0;
     ModalScript script;
     script.Until([&] { return (dialog = OpenDialog<CQiandao>()) != nullptr; }, "check-in open")
@@ -358,8 +360,17 @@ TEST_F(SignInDialogTest, CheckInLoadsFreshSignsForTheClientHostAndHidesItsButton
             ASSERT_TRUE(external);
             record = CallExternal(external.Get(), L"DetectInfoURL", {TextArg(L"abc")});
             CallExternal(external.Get(), L"qiandaoSuccURL", {});
-            // Painted before the call returned: no message needed to run.
-            changedAtOnce = CountChangedPixels(before, MainShot(button));
+            // Painted before the call returned: no message needed to run, so
+            // nothing of the button is left to paint; the screen shows it a
+            // little later.
+            HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
+            const bool updatePending = ::GetUpdateRgn(Main(), pending, FALSE) != NULLREGION;
+            paintedAtOnce = !updatePending || !::RectInRegion(pending, &button);
+            ::DeleteObject(pending);
+            changedAtOnce =
+                CountChangedPixels(before, WaitForScreen(ScreenRect(button), [&](const ScreenShot& shot) {
+                                       return CountChangedPixels(before, shot) > 20;
+                                   }));
             refreshesWhileOpen = m_script->calls.size();
             dialog->PostMessage(WM_CLOSE);
         });
@@ -369,6 +380,7 @@ TEST_F(SignInDialogTest, CheckInLoadsFreshSignsForTheClientHostAndHidesItsButton
 
     const CString sign = MakeCheckInSign(L"1700000000", kToken, kCheckInKeyDefault, L"abc");
     EXPECT_EQ(record, (sign + L"#" + kToken + L"#1700000000#0").str());
+    EXPECT_TRUE(paintedAtOnce) << "the button was left to a later paint";
     EXPECT_GT(changedAtOnce, 20);
     EXPECT_TRUE(main.State().SignInDone());
     EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kSignIn)));
@@ -566,7 +578,7 @@ TEST_F(SignInDialogTest, ActivationBindsOnceKeepsTheNameAndHidesItsButton) {
     EXPECT_EQ(ReadSetting(L"username"), L"\u5f20\u4e09");
     main.UpdateWindow();
     EXPECT_TRUE(IsHiddenRect(main.Buttons().Rect(MainButton::kActivate)));
-    EXPECT_GT(CountChangedPixels(before, MainShot(button)), 20);
+    ExpectOnScreen([&] { EXPECT_GT(CountChangedPixels(before, MainShot(button)), 20); });
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].dialog, PortalDialog::kActivation);
     EXPECT_EQ(m_dialogs[0].url, activation.str());
@@ -814,7 +826,8 @@ TEST_F(SignInDialogTest, CheckInClosesOnEscAndByItsCloseBox) {
                 // Leaving the dialog takes the hover away; coming back lights it again.
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 + 40, 16)); })
                 .Until([&] { return !dialog.CloseHover(); }, "hover gone as the mouse left")
-                .Until([&] { return ColourDistance(pixel(540 - 28, 4), closeNormal) < 12; }, "close normal row")
+                .Until([&] { return ColourDistance(pixel(540 - 28, 4), closeNormal) < 12; },
+                       "close normal row")
                 .Do([&] { Xdotool("mousemove " + ScreenPointText(window, 540 - 16, 16)); })
                 .Until([&] { return dialog.CloseHover(); }, "hover again")
                 .Do([&] { placeAfter = WindowRectOf(window); });

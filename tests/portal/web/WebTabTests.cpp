@@ -13,13 +13,14 @@
 
 #include "framework/ComObject.h"
 #include "framework/WinApp.h"
-#include "portal/web/MyGame.h"
 #include "portal/servers/PortalHosts.h"
+#include "portal/web/MyGame.h"
 #include "portal/web/WebDlg.h"
 #include "shell/common/Settings.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ComCall.h"
 #include "tests/support/LoopbackPortal.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
@@ -267,7 +268,8 @@ TEST_F(WebTabTest, NewWindowsInAWebTabAreCancelledAndRouted) {
     EXPECT_TRUE(WaitUntil([&] { return g_messageBoxes.size() == boxes + 1; }));
     EXPECT_EQ(main.TabStrip().Tabs().size(), 2u);
     ASSERT_EQ(g_messageBoxes.size(), boxes + 1);
-    EXPECT_EQ(g_messageBoxes.back(), L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c");
+    EXPECT_EQ(g_messageBoxes.back(),
+              L"\u7a0b\u5e8f\u6570\u636e\u635f\u574f\uff0c\u662f\u5426\u4e0b\u8f7d\u6700\u65b0\u7248\u672c");
     int selected = 0;
     for (const stTabItem& each : main.TabStrip().Tabs()) selected += each.selected;
     EXPECT_EQ(selected, 1);
@@ -362,7 +364,7 @@ TEST_F(WebTabTest, OfflineTabShowsItsPictureAndLoadsOnlyOnceTheRetryFindsTheNetw
     EXPECT_TRUE(WaitUntil([&] { return pixel(middle) == SkinPixel(net.get(), 140, 100); }));
     POINT corner = {client.right / 2 - 150, client.bottom / 2};
     ::ClientToScreen(window, &corner);
-    EXPECT_EQ(pixel(corner), 0xFFFFFFu);
+    ExpectOnScreen([&] { EXPECT_EQ(pixel(corner), 0xFFFFFFu); });
 
     // A retry while still offline loads nothing.
     const RECT retry = tab->RetryRect();

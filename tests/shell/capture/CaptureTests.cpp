@@ -18,6 +18,7 @@
 #include "shell/capture/Elastica.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Utf8.h"
 
@@ -45,10 +46,18 @@ COLORREF Veiled(COLORREF rgb) {
 
 class BlocksWnd : public CWnd {
 public:
+    // Shown without taking the activation from its owner, the main window.
+    // Were it active, the click on the main window's capture button would
+    // activate the main window, which Wine raises over the blocks before it
+    // raises its owned windows again: the blocks' part under the main window
+    // then shows the main window's pixels until this thread handles the
+    // exposure, after the click's handler has frozen the screen.
     bool Create(HWND owner) {
         CString cls = RegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW));
-        return CreateEx(0, cls, L"blocks", WS_POPUP | WS_VISIBLE, kBlocksX, kBlocksY, 2 * kBlockW,
-                        2 * kBlockH, owner) != FALSE;
+        if (!CreateEx(0, cls, L"blocks", WS_POPUP, kBlocksX, kBlocksY, 2 * kBlockW, 2 * kBlockH, owner))
+            return false;
+        ShowWindow(SW_SHOWNOACTIVATE);
+        return true;
     }
 
 protected:
@@ -186,6 +195,7 @@ protected:
         main.SetWindowPos(nullptr, 250, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         m_blocks = std::make_unique<BlocksWnd>();
         ASSERT_TRUE(m_blocks->Create(Main()));
+        ASSERT_EQ(::GetActiveWindow(), Main());
         m_blocks->UpdateWindow();
         // Every pixel of the four blocks, not one: on a busy machine the X
         // server shows a painted window in parts, and a capture frozen in
@@ -205,6 +215,13 @@ protected:
 
     // A real click on the capture button; waits for the darkened picture.
     CCatchScreen& StartCapture() {
+        // The screen the capture will freeze, once it shows the blocks whole
+        // again. A capture that ended just now activated the main window,
+        // which Wine raised over the blocks, its owned window: they go back
+        // on top, without taking the activation, and the X server shows them
+        // once they have been drawn anew.
+        ::SetWindowPos(*m_blocks, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_TRUE(WaitUntil(BlocksOnScreen, kScreenWaitMs)) << "the blocks window was not drawn whole";
         m_frozen = std::make_unique<ScreenShot>();
         // A fresh hover first: the pointer may still stand where the last capture's window was.
         ParkPointer();
@@ -279,11 +296,24 @@ protected:
     }
     // The pointer off the toolbar, inside the selection.
     void PointerInSelection() { Xdotool("mousemove " + Pt(kSelection.left + 50, kSelection.top + 40)); }
-    // The toolbar's place on screen, and its face there with no button lit.
+    // Whether the screen shot `shot`, taken from `origin`, shows the toolbar
+    // at `bar` drawn: its blue border on all four sides.
+    static bool ShowsToolbar(const ScreenShot& shot, POINT origin, const RECT& bar) {
+        const int x = bar.left - origin.x, y = bar.top - origin.y;
+        const int w = bar.right - bar.left, h = bar.bottom - bar.top;
+        constexpr COLORREF kBorder = 0x0782BC;
+        return shot.Pixel(x + w / 2, y) == kBorder && shot.Pixel(x + w / 2, y + h - 1) == kBorder &&
+               shot.Pixel(x, y + h / 2) == kBorder && shot.Pixel(x + w - 1, y + h / 2) == kBorder;
+    }
+    // The toolbar's place on screen, and its face there with no button lit,
+    // once it has been drawn.
     ScreenShot PlainToolbar(const CElastica& toolbar, RECT& bar) {
         ::GetWindowRect(toolbar, &bar);
         PointerInSelection();
-        return ScreenShot(bar);
+        const RECT at = bar;
+        return WaitForScreen(bar, [&](const ScreenShot& shot) {
+            return ShowsToolbar(shot, POINT{at.left, at.top}, at);
+        });
     }
     // Where a button's hover face is drawn (toolbar coordinates): the finish button's is 48 pixels wide.
     static RECT HoverFace(const CElastica& toolbar, int id) {
@@ -315,24 +345,29 @@ TEST_F(CaptureTest, DragShowsTheFrozenScreenDarkOutsideAndClearInsideWithTheTool
     ShowMainAndBlocks();
     CCatchScreen& capture = StartCapture();
     // The whole screen, darkened; the blocks window's place included.
-    ScreenShot veiled;
-    EXPECT_LE(ColourDistance(veiled.Pixel(kBlocksX + 400, kBlocksY + 300), Veiled(Rgb(kBlockColours[3]))), 3);
+    ExpectOnScreen([] {
+        ScreenShot veiled;
+        EXPECT_LE(ColourDistance(veiled.Pixel(kBlocksX + 400, kBlocksY + 300), Veiled(Rgb(kBlockColours[3]))),
+                  3);
+    });
     EXPECT_EQ(capture.Zone(), kZoneOutside);
     EXPECT_EQ(capture.CursorId(), kCursorCapture);
 
     Drag(kSelection.right, kSelection.bottom, kSelection.left, kSelection.top);
     ASSERT_TRUE(WaitUntil([&] { return !capture.ButtonDown() && ToolbarShown(); }));
     EXPECT_TRUE(SelectionIs(kSelection)) << "a bottom-right to top-left drag spans the same rectangle";
-    ScreenShot shot;
-    // Inside: the screen as it was; outside: at 61 %.
-    EXPECT_EQ(shot.Pixel(kSelection.left + 20, kSelection.top + 20), Rgb(kBlockColours[0]));
-    EXPECT_EQ(shot.Pixel(kSelection.right - 20, kSelection.bottom - 20), Rgb(kBlockColours[3]));
-    EXPECT_LE(
-        ColourDistance(shot.Pixel(kSelection.left - 30, kSelection.top + 20), Veiled(Rgb(kBlockColours[0]))),
-        3);
-    EXPECT_LE(ColourDistance(shot.Pixel(kSelection.right + 30, kSelection.bottom - 5),
-                             Veiled(Rgb(kBlockColours[3]))),
-              3);
+    ExpectOnScreen([] {
+        ScreenShot shot;
+        // Inside: the screen as it was; outside: at 61 %.
+        EXPECT_EQ(shot.Pixel(kSelection.left + 20, kSelection.top + 20), Rgb(kBlockColours[0]));
+        EXPECT_EQ(shot.Pixel(kSelection.right - 20, kSelection.bottom - 20), Rgb(kBlockColours[3]));
+        EXPECT_LE(ColourDistance(shot.Pixel(kSelection.left - 30, kSelection.top + 20),
+                                 Veiled(Rgb(kBlockColours[0]))),
+                  3);
+        EXPECT_LE(ColourDistance(shot.Pixel(kSelection.right + 30, kSelection.bottom - 5),
+                                 Veiled(Rgb(kBlockColours[3]))),
+                  3);
+    });
     // The toolbar under the selection, right-aligned.
     RECT bar = {};
     ::GetWindowRect(*capture.Toolbar(), &bar);
@@ -367,16 +402,18 @@ TEST_F(CaptureTest, TheMagnifierEnlargesThreeTimesWhereTheInfoBoxRuleSays) {
     const POINT box = GetInfoBoxPos(before, capture.ScreenWidth(), capture.ScreenHeight());
     EXPECT_EQ(capture.InfoBoxPos().x, box.x);
     EXPECT_EQ(capture.InfoBoxPos().y, box.y);
-    ScreenShot shot;
-    // 10 red and 20 green pixels around the cursor: the border at 30 of 90.
-    EXPECT_EQ(shot.Pixel(box.x + 28, box.y + 10), Rgb(kBlockColours[0]));
-    EXPECT_EQ(shot.Pixel(box.x + 31, box.y + 10), Rgb(kBlockColours[1]));
-    EXPECT_EQ(shot.Pixel(box.x + 80, box.y + 20), Rgb(kBlockColours[1]));
-    // The black cross through the middle.
-    EXPECT_EQ(shot.Pixel(box.x + 45, box.y + 10), 0u);
-    EXPECT_EQ(shot.Pixel(box.x + 10, box.y + 45), 0u);
-    // The grey panel beside it is neither the veiled screen nor black.
-    EXPECT_GT(ColourDistance(shot.Pixel(box.x + 95, box.y + 88), Veiled(Rgb(kBlockColours[1]))), 10);
+    ExpectOnScreen([&] {
+        ScreenShot shot;
+        // 10 red and 20 green pixels around the cursor: the border at 30 of 90.
+        EXPECT_EQ(shot.Pixel(box.x + 28, box.y + 10), Rgb(kBlockColours[0]));
+        EXPECT_EQ(shot.Pixel(box.x + 31, box.y + 10), Rgb(kBlockColours[1]));
+        EXPECT_EQ(shot.Pixel(box.x + 80, box.y + 20), Rgb(kBlockColours[1]));
+        // The black cross through the middle.
+        EXPECT_EQ(shot.Pixel(box.x + 45, box.y + 10), 0u);
+        EXPECT_EQ(shot.Pixel(box.x + 10, box.y + 45), 0u);
+        // The grey panel beside it is neither the veiled screen nor black.
+        EXPECT_GT(ColourDistance(shot.Pixel(box.x + 95, box.y + 88), Veiled(Rgb(kBlockColours[1]))), 10);
+    });
     SaveScreen(L"capture_magnifier.png");
     Xdotool("mouseup 1");
 }
@@ -648,7 +685,14 @@ TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
     Drag(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
     ASSERT_TRUE(WaitUntil([&] { return SelectionIs(kSelection) && ToolbarShown(); }));
     Xdotool("mousemove " + Pt(5, 790));
-    const ScreenShot before;
+    // The screen as the selection shows it: clear inside, the toolbar drawn.
+    RECT bar = {};
+    ::GetWindowRect(*capture.Toolbar(), &bar);
+    const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const ScreenShot before = WaitForScreen(screen, [&](const ScreenShot& shot) {
+        return shot.Pixel(kSelection.left + 20, kSelection.top + 20) == Rgb(kBlockColours[0]) &&
+               ShowsToolbar(shot, POINT{0, 0}, bar);
+    });
 
     // The dialog runs its own loop on this thread: the script's steps read it and cancel it.
     CString fileName, firstFilter;
@@ -701,10 +745,17 @@ TEST_F(CaptureTest, TheRealSaveDialogProposesTheNameAndCancelKeepsThePicture) {
     // Cancelled: still open, and where the dialog stood the picture is back.
     ASSERT_FALSE(CaptureEnded());
     RECT area = {};
-    RECT screen = {0, 0, before.Width(), before.Height()};
     ::IntersectRect(&area, &dialogRect, &screen);
-    const ScreenShot beforeArea(area);
-    EXPECT_TRUE(WaitUntil([&] { return CountChangedPixels(ScreenShot(area), beforeArea) == 0; }))
+    const auto changedWhereTheDialogStood = [&] {
+        const ScreenShot now(area);
+        int changed = 0;
+        for (int y = 0; y < now.Height(); ++y) {
+            for (int x = 0; x < now.Width(); ++x)
+                changed += now.Pixel(x, y) != before.Pixel(area.left + x, area.top + y);
+        }
+        return changed;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return changedWhereTheDialogStood() == 0; }))
         << "the picture did not come back where the dialog stood";
     SaveScreen(L"capture_after_dialog.png");
     ClickToolbar(CElastica::kFinish);

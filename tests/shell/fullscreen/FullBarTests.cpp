@@ -17,6 +17,7 @@
 #include "shell/host/MainTimers.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/WindowTestEnvironment.h"
 
 using namespace harness;
@@ -122,20 +123,22 @@ TEST_F(FullBarTest, ToolbarButtonGivesOneLayeredTopmostBarDrawnFromItsPicture) {
     // are on screen: every one of them.
     auto picture = LoadSkin(kFullBarPicture);
     ASSERT_NE(picture, nullptr);
-    int opaque = 0, matching = 0;
-    const ScreenShot shot(at);
-    for (int y = 0; y < kBarH; ++y) {
-        for (int x = 0; x < kBarW; ++x) {
-            Gdiplus::Color colour;
-            picture->GetPixel(x, y, &colour);
-            if (colour.GetA() != 255) continue;
-            ++opaque;
-            if (ColourDistance(shot.Pixel(x, y), colour.GetValue() & 0xFFFFFF) <= 2) ++matching;
+    ExpectOnScreen([&] {
+        int opaque = 0, matching = 0;
+        const ScreenShot shot(at);
+        for (int y = 0; y < kBarH; ++y) {
+            for (int x = 0; x < kBarW; ++x) {
+                Gdiplus::Color colour;
+                picture->GetPixel(x, y, &colour);
+                if (colour.GetA() != 255) continue;
+                ++opaque;
+                if (ColourDistance(shot.Pixel(x, y), colour.GetValue() & 0xFFFFFF) <= 2) ++matching;
+            }
         }
-    }
+        EXPECT_GT(opaque, kBarW * kBarH / 2);
+        EXPECT_EQ(matching, opaque);
+    });
     SaveScreen(L"fullbar.png");
-    EXPECT_GT(opaque, kBarW * kBarH / 2);
-    EXPECT_EQ(matching, opaque);
 
     // Entering again leaves one bar: a second press, and an entry that
     // finds the old bar still there.

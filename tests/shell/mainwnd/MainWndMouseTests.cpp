@@ -2,6 +2,7 @@
 // border-zone resizing, maximise and restore.
 
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/ScreenWait.h"
 
 using namespace harness;
 
@@ -29,8 +30,9 @@ TEST_F(MainWndTest, HoverAndPressChangeAButtonsPixels) {
     EXPECT_EQ(main.Buttons().HoverId(), kButtonClose);
     ASSERT_TRUE(WaitUntil([&] { return CountChangedPixels(normal, ScreenShot(onScreen)) > 100; }))
         << "hovering did not change the close button";
-    ScreenShot hover(onScreen);
     // The close button turns red under the mouse.
+    const ScreenShot hover = WaitForScreen(
+        onScreen, [](const ScreenShot& shot) { return CountPixelsNear(shot, 0xE5484D, 30) > 200; });
     EXPECT_GT(CountPixelsNear(hover, 0xE5484D, 30), 200);
 
     Xdotool("mousedown 1");

@@ -7,6 +7,7 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "shell/common/FileUtils.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
+#include "tests/support/ScreenWait.h"
 
 using namespace harness;
 
@@ -149,12 +150,14 @@ TEST_F(MainWndTest, FullScreenDrawsNeitherTheFrameNorTheToolbar) {
     // No title band, logo or title buttons; no toolbar; no side lines; no
     // bottom band. (The top rows and the rounded corners stay out: Wine's
     // tray window may reach over the window's first row.)
-    EXPECT_TRUE(IsUniform(area(0, 4, W, 50)));
-    EXPECT_TRUE(IsUniform(area(0, 50, W, 86)));
-    EXPECT_TRUE(IsUniform(area(0, 86, W, H - 27)));
-    EXPECT_TRUE(IsUniform(area(200, H - 27, W - 4, H - 4)));
-    // The version text is still there.
-    EXPECT_GT(CountPixelsNear(area(10, H - 20, 160, H - 4), 0x87E5FF, 40), 15);
+    ExpectOnScreen([&] {
+        EXPECT_TRUE(IsUniform(area(0, 4, W, 50)));
+        EXPECT_TRUE(IsUniform(area(0, 50, W, 86)));
+        EXPECT_TRUE(IsUniform(area(0, 86, W, H - 27)));
+        EXPECT_TRUE(IsUniform(area(200, H - 27, W - 4, H - 4)));
+        // The version text is still there.
+        EXPECT_GT(CountPixelsNear(area(10, H - 20, 160, H - 4), 0x87E5FF, 40), 15);
+    });
 
     // Leaving it brings the skin back.
     main.FullScreen().SetOn(false);

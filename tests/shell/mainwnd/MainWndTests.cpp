@@ -5,12 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "shell/tray/TrayIconSize.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Scrambler.h"
+#include "shell/tray/TrayIconSize.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/TestFolder.h"
 
 using namespace harness;
@@ -124,7 +125,6 @@ TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
     ShowMain();
     SaveScreen(L"mainwnd.png");
     const RECT window = WindowRect();
-    ScreenShot shot(window);
     const int W = 1030, H = 720;
 
     auto top = LoadSkin(L"top.png");
@@ -132,44 +132,49 @@ TEST_F(MainWndTest, ScreenShowsTheSkinLayout) {
     auto bottom = LoadSkin(L"bottom.png");
     auto logo = LoadSkin(L"logo.png");
     ASSERT_NE(top, nullptr);
-
-    // Title band: the stretched middle of top.png, left of the title picture.
-    EXPECT_LE(ColourDistance(shot.Pixel(150, 10), SkinPixel(top.get(), 15, 10)), 2);
-    EXPECT_LE(ColourDistance(shot.Pixel(150, 45), SkinPixel(top.get(), 15, 45)), 2);
-    // The logo over the band.
-    EXPECT_LE(ColourDistance(shot.Pixel(25 + 31, 5 + 36), SkinPixel(logo.get(), 31, 36)), 2);
-    // Toolbar band: shade.png's column stretched across the window.
-    EXPECT_LE(ColourDistance(shot.Pixel(600, 70), SkinPixel(shade.get(), 0, 21)), 2);
-    // The white content area, the blue side lines, the bottom band.
-    EXPECT_EQ(shot.Pixel(500, 400), 0xFFFFFFu);
-    EXPECT_EQ(shot.Pixel(0, 300), 0x1889CFu);
-    EXPECT_EQ(shot.Pixel(W - 1, 300), 0x1889CFu);
-    EXPECT_LE(ColourDistance(shot.Pixel(500, H - 10), SkinPixel(bottom.get(), 15, 17)), 2);
-
-    // Title buttons: white glyphs on the band, each within its rectangle.
-    for (const RECT& button :
-         {main.Buttons().Rect(MainButton::kMin), main.Buttons().Rect(MainButton::kMax),
-          main.Buttons().Rect(MainButton::kClose), main.Buttons().Rect(MainButton::kOption)}) {
-        ScreenShot face(ScreenRect(button));
-        EXPECT_GT(CountPixelsNear(face, 0xFFFFFF, 40), 8) << button.left;
-    }
     EXPECT_EQ(main.Buttons().Rect(MainButton::kClose).right, W - 6);
-
-    // Toolbar: activation and refresh faces stand out from the band.
-    const COLORREF band = SkinPixel(shade.get(), 0, 21);
-    for (const RECT& button :
-         {main.Buttons().Rect(MainButton::kActivate), main.Buttons().Rect(MainButton::kRefresh)}) {
-        ScreenShot face(ScreenRect(button));
-        EXPECT_GT(face.Width() * face.Height() - CountPixelsNear(face, band, 6), 200) << button.left;
-    }
     EXPECT_EQ(main.Buttons().Rect(MainButton::kActivate).left, 102);
     EXPECT_EQ(main.Buttons().Rect(MainButton::kRefresh).left, 175);
 
-    // The version text at the bottom left, nothing like it further right.
-    ScreenShot version(RECT{window.left + 10, window.top + H - 20, window.left + 160, window.top + H - 4});
-    ScreenShot emptyBand(RECT{window.left + 400, window.top + H - 20, window.left + 550, window.top + H - 4});
-    EXPECT_GT(CountPixelsNear(version, 0x87E5FF, 40), 15);
-    EXPECT_EQ(CountPixelsNear(emptyBand, 0x87E5FF, 40), 0);
+    ExpectOnScreen([&] {
+        ScreenShot shot(window);
+        // Title band: the stretched middle of top.png, left of the title picture.
+        EXPECT_LE(ColourDistance(shot.Pixel(150, 10), SkinPixel(top.get(), 15, 10)), 2);
+        EXPECT_LE(ColourDistance(shot.Pixel(150, 45), SkinPixel(top.get(), 15, 45)), 2);
+        // The logo over the band.
+        EXPECT_LE(ColourDistance(shot.Pixel(25 + 31, 5 + 36), SkinPixel(logo.get(), 31, 36)), 2);
+        // Toolbar band: shade.png's column stretched across the window.
+        EXPECT_LE(ColourDistance(shot.Pixel(600, 70), SkinPixel(shade.get(), 0, 21)), 2);
+        // The white content area, the blue side lines, the bottom band.
+        EXPECT_EQ(shot.Pixel(500, 400), 0xFFFFFFu);
+        EXPECT_EQ(shot.Pixel(0, 300), 0x1889CFu);
+        EXPECT_EQ(shot.Pixel(W - 1, 300), 0x1889CFu);
+        EXPECT_LE(ColourDistance(shot.Pixel(500, H - 10), SkinPixel(bottom.get(), 15, 17)), 2);
+
+        // Title buttons: white glyphs on the band, each within its rectangle.
+        for (const RECT& button :
+             {main.Buttons().Rect(MainButton::kMin), main.Buttons().Rect(MainButton::kMax),
+              main.Buttons().Rect(MainButton::kClose), main.Buttons().Rect(MainButton::kOption)}) {
+            ScreenShot face(ScreenRect(button));
+            EXPECT_GT(CountPixelsNear(face, 0xFFFFFF, 40), 8) << button.left;
+        }
+
+        // Toolbar: activation and refresh faces stand out from the band.
+        const COLORREF band = SkinPixel(shade.get(), 0, 21);
+        for (const RECT& button :
+             {main.Buttons().Rect(MainButton::kActivate), main.Buttons().Rect(MainButton::kRefresh)}) {
+            ScreenShot face(ScreenRect(button));
+            EXPECT_GT(face.Width() * face.Height() - CountPixelsNear(face, band, 6), 200) << button.left;
+        }
+
+        // The version text at the bottom left, nothing like it further right.
+        ScreenShot version(
+            RECT{window.left + 10, window.top + H - 20, window.left + 160, window.top + H - 4});
+        ScreenShot emptyBand(
+            RECT{window.left + 400, window.top + H - 20, window.left + 550, window.top + H - 4});
+        EXPECT_GT(CountPixelsNear(version, 0x87E5FF, 40), 15);
+        EXPECT_EQ(CountPixelsNear(emptyBand, 0x87E5FF, 40), 0);
+    });
 }
 
 TEST_F(MainWndTest, FirstRunShowsOnlyTheGuideUntilItIsClicked) {

@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "shell/repair/GameRepair.h"
 #include "shell/common/CopyData.h"
+#include "shell/repair/GameRepair.h"
 #include "tests/shell/mainwnd/BoxUser.h"
 #include "tests/shell/mainwnd/MainWndFixture.h"
 #include "tests/shell/repair/RepairTestSupport.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScreenWait.h"
 #include "tests/support/UrlCacheLock.h"
 
 using namespace harness;
@@ -357,6 +358,8 @@ TEST_F(RepairBoxTest, ClosedWhileTheWorkerIsHeldThenReleased) {
 TEST_F(RepairBoxTest, ARefusedRegistrationShowsInTheDoneFace) {
     OpenMain();
     CGameRepair* seen = nullptr;
+    auto yes = LoadSkin(L"btnyes.png");
+    ASSERT_NE(yes, nullptr);
     auto doneShot = [&](bool failing) {
         std::unique_ptr<ScreenShot> shot;
         bool failedSeen = false;
@@ -371,7 +374,10 @@ TEST_F(RepairBoxTest, ARefusedRegistrationShowsInTheDoneFace) {
                 WaitUntil([&] { return seen && seen->Progress() == kRepairProgressDone; }, 5000);
                 Xdotool("mousemove " + ScreenPointText(box, kFreeSpot.x, kFreeSpot.y));
                 WaitUntil([&] { return FindBox() == box; });
-                shot = std::make_unique<ScreenShot>(BoxRect(box, kDoneButton));
+                shot = std::make_unique<ScreenShot>(
+                    WaitForScreen(BoxRect(box, kDoneButton), [&](const ScreenShot& face) {
+                        return ColourDistance(face.Pixel(2, 13), SkinPixel(yes.get(), 2, 13)) <= 8;
+                    }));
                 Click(box, kDone);
             },
             &seen);
