@@ -172,14 +172,19 @@ Process Process::Start(const CString& exePath, const CString& arguments, WORD sh
     return process;
 }
 
-Process StartOwnDisabledCase(const char* disabledCase,
-                             const std::vector<std::pair<const wchar_t*, CString>>& environment) {
+CString OwnProgram() {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return self;
+}
+
+Process StartOwnDisabledCase(const char* disabledCase,
+                             const std::vector<std::pair<const wchar_t*, CString>>& environment,
+                             const CString& program) {
     CString arguments = L"--gtest_also_run_disabled_tests --gtest_filter=";
     for (const char* ch = disabledCase; *ch; ++ch) arguments += static_cast<wchar_t>(*ch);
     for (const auto& variable : environment) ::SetEnvironmentVariableW(variable.first, variable.second);
-    Process child = Process::Start(self, arguments);
+    Process child = Process::Start(program.IsEmpty() ? OwnProgram() : program, arguments);
     for (const auto& variable : environment) ::SetEnvironmentVariableW(variable.first, nullptr);
     return child;
 }

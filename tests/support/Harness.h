@@ -111,8 +111,14 @@ private:
 // ("DISABLED_Suite.Case"), the child side of a test that needs a process of
 // its own (to kill it, or to watch it end). environment is set for the
 // child only: it is taken off this process again once the child started.
+// program: a copy of this test program (OwnProgram) to start instead, for a
+// child that the code under test finds and ends by its program's path,
+// which must not reach the test's siblings.
 Process StartOwnDisabledCase(const char* disabledCase,
-                             const std::vector<std::pair<const wchar_t*, CString>>& environment = {});
+                             const std::vector<std::pair<const wchar_t*, CString>>& environment = {},
+                             const CString& program = CString());
+// This test program's full path.
+CString OwnProgram();
 
 // Top-level windows of a process (or of every process with processId 0).
 std::vector<HWND> TopLevelWindows(DWORD processId = 0);
