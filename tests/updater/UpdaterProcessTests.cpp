@@ -295,8 +295,10 @@ TEST_F(UpdaterProcessTest, AnArchiveHoldingTheUsersFilesInBinFailsBeforeAnything
 
     StartUpdater(archive);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(m_updater.Id(), L"更新出错")) != nullptr; },
-                          kUpdaterRunMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (box = FindMessageBox(m_updater.Id(), L"更新出错")) != nullptr || !m_updater.IsRunning(); },
+        kUpdaterRunMs));
+    EXPECT_NE(box, nullptr) << "the installation did not fail";
     EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), changing)), "");
     EXPECT_FALSE(Exists(L"bin\\release.zip"));
     EXPECT_TRUE(KeysCleared());
@@ -304,7 +306,7 @@ TEST_F(UpdaterProcessTest, AnArchiveHoldingTheUsersFilesInBinFailsBeforeAnything
     wchar_t updateAfter[260] = {};
     ::GetPrivateProfileStringW(L"hosts", L"update", L"", updateAfter, 260, m_folder.ConfigIni());
     EXPECT_STREQ(updateAfter, update);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
     EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), changing)), "");
     ExpectClientRestartedHidden(0);
