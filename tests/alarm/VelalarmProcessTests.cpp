@@ -20,9 +20,6 @@
 #include "tests/support/TestFolder.h"
 #include "tests/support/XInput.h"
 
-// After windows.h, which it needs.
-#include <sddl.h>
-
 using namespace harness;
 
 namespace {
@@ -98,18 +95,8 @@ TEST_F(VelalarmProcess, SecondStartBringsTheRunningCopyForwardAndEnds) {
 // first one's. The start ends without a window and without touching the
 // reminder file or writing anything beside it.
 TEST_F(VelalarmProcess, MutexDeniedToThisStartCountsAsRunning) {
-    PSECURITY_DESCRIPTOR noAccess = nullptr;
-    ASSERT_TRUE(
-        ::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr));
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), noAccess, FALSE};
-    HANDLE mutex = ::CreateMutexW(&attributes, TRUE, L"nuskVelalarm");
-    ::LocalFree(noAccess);
+    HANDLE mutex = CreateMutexDeniedToEveryone(L"nuskVelalarm");
     ASSERT_NE(mutex, nullptr);
-    ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    // The lock holds against this very user.
-    HANDLE probe = ::CreateMutexW(nullptr, TRUE, L"nuskVelalarm");
-    EXPECT_EQ(probe, nullptr);
-    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
     ::CreateDirectoryW(folder / L"bin", nullptr);
     const std::string reminders = WriteClockBytes({MakeReminder(kRepeatEveryDay, L"07", L"30", L"签到")});
@@ -135,7 +122,6 @@ TEST_F(VelalarmProcess, MutexDeniedToThisStartCountsAsRunning) {
     if (!ended) second.Kill();
     EXPECT_EQ(ReadBytes(folder / L"bin\\clock.ini"), reminders);
     EXPECT_EQ(binNames(), before) << "something was written beside the reminders";
-    if (probe) ::CloseHandle(probe);
     ::CloseHandle(mutex);
 }
 

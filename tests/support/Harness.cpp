@@ -8,6 +8,9 @@
 #include "shell/common/CopyData.h"
 #include "tests/support/LoopbackPortal.h"
 
+// After windows.h, which it needs.
+#include <sddl.h>
+
 namespace harness {
 
 namespace {
@@ -170,6 +173,26 @@ Process Process::Start(const CString& exePath, const CString& arguments, WORD sh
         process.m_id = info.dwProcessId;
     }
     return process;
+}
+
+HANDLE CreateMutexDeniedToEveryone(const wchar_t* name) {
+    PSECURITY_DESCRIPTOR noAccess = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr))
+        return nullptr;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), noAccess, FALSE};
+    HANDLE mutex = ::CreateMutexW(&attributes, TRUE, name);
+    const DWORD made = ::GetLastError();
+    ::LocalFree(noAccess);
+    if (!mutex) return nullptr;
+    // The lock holds against this very user.
+    HANDLE probe = ::CreateMutexW(nullptr, TRUE, name);
+    const DWORD opened = ::GetLastError();
+    if (made == ERROR_ALREADY_EXISTS || probe || opened != ERROR_ACCESS_DENIED) {
+        if (probe) ::CloseHandle(probe);
+        ::CloseHandle(mutex);
+        return nullptr;
+    }
+    return mutex;
 }
 
 CString OwnProgram() {

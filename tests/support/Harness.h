@@ -120,6 +120,12 @@ Process StartOwnDisabledCase(const char* disabledCase,
 // This test program's full path.
 CString OwnProgram();
 
+// A named mutex, owned by this thread, that no one may open, this user
+// included: what a copy of one of our programs at a higher integrity level
+// holds, as a start at a lower one meets it. Null when it could not be made
+// new, or when opening it does not fail with ERROR_ACCESS_DENIED.
+HANDLE CreateMutexDeniedToEveryone(const wchar_t* name);
+
 // Top-level windows of a process (or of every process with processId 0).
 std::vector<HWND> TopLevelWindows(DWORD processId = 0);
 // Waits for a top-level window that matches; null on time-out.
