@@ -42,13 +42,9 @@
 
 #include "alarm/ClockStore.h"
 #include "framework/CString.h"
-
-// Appended to the file's path: the backup, and the name a version goes to
-// when the backup cannot be written.
-constexpr wchar_t kClockBackupSuffix[] = L".bak";
-constexpr wchar_t kClockSecondBackupSuffix[] = L".bak2";
-// Appended to a path: the whole new file, written there before the move.
-constexpr wchar_t kClockScratchSuffix[] = L".new";
+// The names a save writes beside the file (kClockBackupSuffix and the
+// others): the updater keeps its hands off each of them.
+#include "shell/common/ProgramFolder.h"
 
 class CClockFile {
 public:

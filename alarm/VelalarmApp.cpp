@@ -1,5 +1,7 @@
 // The alarm clock: one copy per session; a second start brings the running
-// one forward and ends. The whole life of the program is the modal run of
+// one forward and ends, and so does a start that finds the copy's mutex but
+// may not open it (two copies would each save their own reminders over the
+// other's). The whole life of the program is the modal run of
 // its main dialog.
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlusSession.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/SingleInstance.h"
 
 namespace {
 
@@ -52,8 +55,8 @@ int CVelalarmApp::ExitInstance() {
 
 BOOL CVelalarmApp::CheckSingleInstance() {
     m_hMutex = ::CreateMutexW(nullptr, TRUE, L"nuskVelalarm");
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return TRUE;
-    ::CloseHandle(m_hMutex);
+    if (IsFirstStart(m_hMutex, ::GetLastError())) return TRUE;
+    if (m_hMutex) ::CloseHandle(m_hMutex);
     m_hMutex = nullptr;
     for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); ::IsWindow(window);
          window = ::GetWindow(window, GW_HWNDNEXT)) {

@@ -462,6 +462,15 @@ InstallOutcome InstallArchive(const CString& programDir, const CString& archive,
         TidyAfterUndo(programDir, record);
         return InstallOutcome::kUnpackFailed;
     }
+    // The user's files in bin belong to no release: an archive that holds
+    // one is refused whole, before any file of it is put in place.
+    for (const StagedItem& item : items) {
+        if (!IsSystemBinPath(item.relative)) continue;
+        if (failedPath) *failedPath = programDir + item.relative;
+        journal.Close();
+        TidyAfterUndo(programDir, record);
+        return InstallOutcome::kUnpackFailed;
+    }
 
     // In name order, the same on every file system: a folder comes before
     // what it holds, since its path is a prefix of theirs.

@@ -48,7 +48,8 @@ struct InstallSeams {
 
 enum class InstallOutcome {
     kInstalled,           // every file of the archive is in place
-    kUnpackFailed,        // the archive could not be unpacked or checked; nothing was touched
+    kUnpackFailed,        // the archive could not be unpacked or checked, or holds one of the
+                          // user's files in bin (IsSystemBinPath); nothing was touched
     kReplaceFailed,       // a file could not be put in place; everything was put back
     kRollbackIncomplete,  // putting back failed too: journal and moved-aside files stay for the next start
 };

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "shell/common/IniFile.h"
+#include "shell/common/ProgramFolder.h"
 
 namespace {
 
@@ -65,6 +67,11 @@ bool IsOurProgramRunning(const CString& programDir, const wchar_t* exeName) {
 int EndOurProgram(const CString& programDir, const wchar_t* exeName, DWORD waitMs, bool* allExited) {
     std::vector<UniqueHandle> processes =
         OpenOurProcesses(programDir, exeName, PROCESS_TERMINATE | SYNCHRONIZE);
+    if (processes.empty()) {
+        if (allExited) *allExited = true;
+        return 0;
+    }
+    SettingsLock settings(BinFilePath(programDir, kConfigIniName));
     int ended = 0;
     for (const auto& process : processes) {
         if (::TerminateProcess(process.Get(), 0)) ++ended;

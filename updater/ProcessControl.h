@@ -15,6 +15,11 @@ bool IsOurProgramRunning(const CString& programDir, const wchar_t* exeName);
 // Ends every process running programDir + exeName and waits up to waitMs for
 // them to exit, so that their files are free before anything is written.
 // Returns how many were ended; false in *allExited when one outlived the wait.
+// A process ended in the middle of rewriting the settings file would leave
+// it cut: the settings lock of programDir is taken first (waiting up to
+// kSettingsLockWaitMs, for a write under way to end) and held until the
+// processes are gone or the wait is over. They are ended whether or not the
+// lock could be had.
 int EndOurProgram(const CString& programDir, const wchar_t* exeName, DWORD waitMs, bool* allExited = nullptr);
 
 // True when both paths name the same file: letter case and short (8.3) names

@@ -124,12 +124,13 @@ void CPortalSession::OnShowWindow(bool show) {
 CString CPortalSession::GetStartUrl() {
     // The request reports the key as it was found; the key then says 1.
     int isUpdate = -1;
-    if (!m_settings.iniPath.IsEmpty()) {
-        isUpdate =
-            static_cast<int>(::GetPrivateProfileIntW(kMainSection, kUpdateKeyKey, -1, m_settings.iniPath));
+    {
+        // The key is read and set in one hold of the settings lock.
+        SettingsLock lock(m_settings.iniPath);
+        const CIniFile settings(m_settings.iniPath);
+        isUpdate = settings.ReadInt(kUpdateKeyKey, -1);
+        if (isUpdate != 1) settings.WriteInt(kUpdateKeyKey, 1);
     }
-    if (m_settings.iniPath.IsEmpty() || isUpdate != 1)
-        CIniFile(m_settings.iniPath).WriteInt(kUpdateKeyKey, 1);
 
     CString storedMac;
     CString token;
@@ -165,7 +166,7 @@ CString CPortalSession::RequestStartUrl(const CString& storedMac, const CString&
         return CString();
     }
     if (outcome.userNameAccepted && !m_settings.iniPath.IsEmpty()) {
-        ::WritePrivateProfileStringW(kMainSection, kUserNameKey, outcome.userName, m_settings.iniPath);
+        CIniFile(m_settings.iniPath).WriteString(kUserNameKey, outcome.userName);
     }
     m_host.ApiReplyRead(outcome);
     return outcome.startUrl;

@@ -7,7 +7,7 @@
 #include "shell/mainwnd/MainWnd.h"
 #include "portal/signin/PortalDialogs.h"
 #include "shell/app/RealSeams.h"
-#include "shell/app/SingleInstance.h"
+#include "shell/common/SingleInstance.h"
 #include "portal/web/WebDlg.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/Log.h"
@@ -79,7 +79,7 @@ void CGameClient::ShowPortalDialog(IClientHost& host, PortalDialog dialog, const
 
 BOOL CGameClient::CheckSingleInstance() {
     m_hMutex = ::CreateMutexW(nullptr, TRUE, kClientMutexName);
-    if (IsFirstClientStart(m_hMutex, ::GetLastError())) return TRUE;
+    if (IsFirstStart(m_hMutex, ::GetLastError())) return TRUE;
     if (m_hMutex) ::CloseHandle(m_hMutex);
     m_hMutex = nullptr;
 

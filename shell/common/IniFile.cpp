@@ -38,26 +38,51 @@ bool ProfileWriteKeepsFile(const CString& path) {
         return DecodesWithoutLoss(bytes, CP_UTF8);
     return DecodesWithoutLoss(bytes, CP_ACP);
 }
+// The profile functions may keep the file as they last parsed it and trust
+// that copy while the file's write time is unchanged (Wine does). Another
+// process's write within the same tick of the file-time clock leaves the
+// time as it was, and a write from the old copy would put back what that
+// write replaced and drop what it added. Under the lock, the copy is
+// flushed first, so what follows reads the file as it is.
+void ForgetParsedCopy(const CString& path) {
+    ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+}
+
+const wchar_t kSettingsLockKind[] = L"VelSettings";
+
 }  // namespace
+
+SettingsLock::SettingsLock(const CString& iniPath, DWORD waitMs) : m_lock(kSettingsLockKind, iniPath) {
+    m_lock.Acquire(waitMs);
+}
 
 CString CIniFile::ReadString(const wchar_t* key, const wchar_t* defaultValue) const {
     if (m_strPath.IsEmpty()) return CString();
+    // Read without it when it cannot be had: the file is as likely whole as
+    // it was before there was a lock, and a start must not stop here.
+    SettingsLock lock(m_strPath);
+    ForgetParsedCopy(m_strPath);
     wchar_t buffer[kValueBufferLength] = {};
-    ::GetPrivateProfileStringW(kMainSection, key, defaultValue ? defaultValue : L"", buffer,
+    ::GetPrivateProfileStringW(m_strSection, key, defaultValue ? defaultValue : L"", buffer,
                                kValueBufferLength, m_strPath);
     return CString(buffer);
 }
 
 int CIniFile::ReadInt(const wchar_t* key, int defaultValue) const {
     if (m_strPath.IsEmpty()) return -1;
-    return static_cast<int>(::GetPrivateProfileIntW(kMainSection, key, defaultValue, m_strPath));
+    SettingsLock lock(m_strPath);
+    ForgetParsedCopy(m_strPath);
+    return static_cast<int>(::GetPrivateProfileIntW(m_strSection, key, defaultValue, m_strPath));
 }
 
 void CIniFile::WriteString(const wchar_t* key, const wchar_t* value) const {
     if (m_strPath.IsEmpty()) return;
     // Not written: the caller's value stays in force for this run.
+    SettingsLock lock(m_strPath);
+    if (!lock.IsHeld()) return;
+    ForgetParsedCopy(m_strPath);
     if (!ProfileWriteKeepsFile(m_strPath)) return;
-    ::WritePrivateProfileStringW(kMainSection, key, value, m_strPath);
+    ::WritePrivateProfileStringW(m_strSection, key, value, m_strPath);
 }
 
 CString CIniFile::StoredForm(const CString& value) {

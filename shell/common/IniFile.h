@@ -1,10 +1,21 @@
 #pragma once
-// Section "main" of the client's settings file bin\Config.ini. An empty path
-// switches the accessor off: reads give empty text or -1, writes do nothing.
-// Writes leave a file alone that is not text the profile functions can keep
-// (NUL bytes, bytes invalid in the code page): one write would rewrite it whole.
+// The settings file bin\Config.ini, section "main" unless another is named.
+// An empty path switches the accessor off: reads give empty text or -1,
+// writes do nothing. Writes leave a file alone that is not text the profile
+// functions can keep (NUL bytes, bytes invalid in the code page): one write
+// would rewrite it whole.
+//
+// The profile functions rewrite the whole file in place: while one writes,
+// the file is cut, and two writers in turn each write back what they read.
+// So every read and write here holds the settings lock of the file's program
+// folder (SettingsLock), which every program of ours takes for the file; a
+// write that cannot get it in time is not made, silently, as a profile
+// write that fails. Every write of the settings file goes through here.
+
+#include <windows.h>
 
 #include "framework/CString.h"
+#include "shell/common/FolderLock.h"
 
 constexpr wchar_t kMainSection[] = L"main";
 // The keys of section "main" that more than one part of the client reads or writes.
@@ -16,10 +27,30 @@ constexpr wchar_t kChannelKey[] = L"filename";
 constexpr wchar_t kUidKey[] = L"uid";
 constexpr wchar_t kUpdateKeyKey[] = L"updatekey";
 
+// How long a read or a write of the settings file waits for its lock. A
+// write holds it for milliseconds; the updater holds it while it ends a
+// program of ours by force, until that program is gone.
+constexpr DWORD kSettingsLockWaitMs = 5000;
+
+// The settings lock of the program folder that holds the settings file at
+// iniPath, taken for the object's life (waiting up to waitMs). A scope that
+// reads a key to decide what to write, or reads keys that belong together,
+// holds it across them; the reads and writes inside take it again on the
+// same thread at once.
+class SettingsLock {
+public:
+    explicit SettingsLock(const CString& iniPath, DWORD waitMs = kSettingsLockWaitMs);
+    bool IsHeld() const { return m_lock.IsHeld(); }
+
+private:
+    FolderLock m_lock;
+};
+
 class CIniFile {
 public:
     CIniFile() = default;
-    explicit CIniFile(const CString& path) : m_strPath(path) {}
+    explicit CIniFile(const CString& path, const wchar_t* section = kMainSection)
+        : m_strPath(path), m_strSection(section) {}
 
     void SetPath(const CString& path) { m_strPath = path; }
     const CString& GetPath() const { return m_strPath; }
@@ -40,4 +71,5 @@ public:
 
 private:
     CString m_strPath;
+    CString m_strSection = kMainSection;
 };

@@ -9,7 +9,10 @@ const wchar_t kArchiveNameKey[] = L"UName";
 const wchar_t kVersionKey[] = L"ver";
 }  // namespace
 
+// The two keys belong together: each is read or written with the other in
+// one hold of the settings lock.
 PendingUpdate ReadPendingUpdate(const CString& iniPath) {
+    SettingsLock lock(iniPath);
     CIniFile ini(iniPath);
     PendingUpdate pending;
     pending.archiveName = ini.ReadString(kArchiveNameKey, L"");
@@ -18,6 +21,7 @@ PendingUpdate ReadPendingUpdate(const CString& iniPath) {
 }
 
 void RecordPendingUpdate(const CString& iniPath, const wchar_t* archiveName, const wchar_t* version) {
+    SettingsLock lock(iniPath);
     CIniFile ini(iniPath);
     ini.WriteString(kArchiveNameKey, archiveName);
     ini.WriteString(kVersionKey, version);

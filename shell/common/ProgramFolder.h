@@ -1,7 +1,8 @@
 #pragma once
 // The names inside the program folder that more than one of our programs
 // uses: the four programs, the folder "bin" with the files the system keeps
-// there, and the skin pictures' folder. A program folder is given with its
+// there (the user's files, which no update may touch: IsSystemBinName), and
+// the skin pictures' folder. A program folder is given with its
 // trailing backslash.
 
 #include "framework/CString.h"
@@ -16,6 +17,13 @@ constexpr wchar_t kBinFolder[] = L"bin";
 constexpr wchar_t kConfigIniName[] = L"Config.ini";
 constexpr wchar_t kClockIniName[] = L"clock.ini";
 constexpr wchar_t kLogFileName[] = L"Log.dat";
+// What the alarm clock's saves write beside clock.ini (alarm/ClockFile.h),
+// each appended to the file's name: the backup, the name a version goes to
+// when the backup cannot be written, and the scratch name every whole file
+// (the reminders or a backup) is written under before it is moved into place.
+constexpr wchar_t kClockBackupSuffix[] = L".bak";
+constexpr wchar_t kClockSecondBackupSuffix[] = L".bak2";
+constexpr wchar_t kClockScratchSuffix[] = L".new";
 
 // The skin pictures, below the program folder.
 constexpr wchar_t kSkinFolderPath[] = L"skins\\web\\";

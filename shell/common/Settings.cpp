@@ -3,12 +3,11 @@
 #include <windows.h>
 
 #include "shell/common/FileUtils.h"
+#include "shell/common/IniFile.h"
 #include "shell/common/InputRules.h"
 #include "shell/common/ProgramFolder.h"
 
 namespace {
-
-constexpr int kValueBufferLength = 260;
 
 struct HostDefault {
     const wchar_t* role;
@@ -24,11 +23,10 @@ const HostDefault kHostDefaults[] = {
     {HostRole::kFlashDownload, L"https://get.adobe.com"},
 };
 
+// Through the settings file's accessor: a read beside another program's
+// write must not find the file cut and fall back to the built-in hosts.
 CString ReadValue(const CString& iniPath, const wchar_t* section, const wchar_t* key) {
-    if (iniPath.IsEmpty()) return CString();
-    wchar_t buffer[kValueBufferLength] = {};
-    ::GetPrivateProfileStringW(section, key, L"", buffer, kValueBufferLength, iniPath);
-    return CString(buffer).Trim();
+    return CIniFile(iniPath, section).ReadString(key, L"").Trim();
 }
 
 }  // namespace

@@ -3,43 +3,38 @@
 #include "shell/common/FileUtils.h"
 #include "shell/common/ProgramFolder.h"
 
-#include <cwctype>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 const char kJournalCommitLine[] = "commit";
 
 namespace {
 
 const wchar_t kWorkFolderName[] = L"VelpatchWork";
-const wchar_t* const kSystemBinNames[] = {kConfigIniName, kClockIniName, kLogFileName, kWorkFolderName};
+const wchar_t kUpdaterLockKind[] = L"VelpatchInstall";
 
-// The folder as the file system names it, upper case, without a trailing
-// backslash: one text per folder however it is spelt.
-std::wstring FolderIdentity(const CString& programDir) {
-    CString folder(programDir);
-    while (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == L'\\')
-        folder = folder.Left(folder.GetLength() - 1);
-    wchar_t full[MAX_PATH * 2] = {};
-    DWORD length = ::GetFullPathNameW(folder, MAX_PATH * 2, full, nullptr);
-    std::wstring path =
-        (length > 0 && length < MAX_PATH * 2) ? std::wstring(full, length) : std::wstring(folder);
-    wchar_t longPath[MAX_PATH * 2] = {};
-    length = ::GetLongPathNameW(path.c_str(), longPath, MAX_PATH * 2);
-    if (length > 0 && length < MAX_PATH * 2) path.assign(longPath, length);
-    ::CharUpperBuffW(&path[0], static_cast<DWORD>(path.size()));
-    return path;
+// A name as the file system keeps it: trailing dots and blanks dropped.
+std::wstring WithoutTrailingDotsAndBlanks(const wchar_t* name, size_t length) {
+    std::wstring trimmed(name, length);
+    while (!trimmed.empty() && (trimmed.back() == L'.' || trimmed.back() == L' ')) trimmed.pop_back();
+    return trimmed;
 }
 
-// Mutex names cannot hold backslashes: the folder goes in as a 64-bit hash.
-CString LockName(const CString& programDir) {
-    unsigned long long hash = 14695981039346656037ull;
-    for (wchar_t ch : FolderIdentity(programDir)) {
-        hash ^= static_cast<unsigned long long>(ch);
-        hash *= 1099511628211ull;
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+// Every name of the user's files in bin.
+std::vector<std::wstring> SystemBinNames() {
+    std::vector<std::wstring> names = {kConfigIniName, kLogFileName, kWorkFolderName};
+    for (const wchar_t* kept : {L"", kClockBackupSuffix, kClockSecondBackupSuffix}) {
+        const std::wstring file = std::wstring(kClockIniName) + kept;
+        names.push_back(file);
+        names.push_back(file + kClockScratchSuffix);
     }
-    CString name;
-    name.Format(L"Local\\VelpatchInstall.%016llx", hash);
-    return name;
+    return names;
 }
 
 }  // namespace
@@ -69,29 +64,7 @@ JournalState ReadInstallJournalState(const CString& programDir) {
     return JournalState::kUncommitted;
 }
 
-UpdaterLock::UpdaterLock(const CString& programDir) {
-    m_mutex = ::CreateMutexW(nullptr, FALSE, LockName(programDir));
-}
-
-UpdaterLock::~UpdaterLock() {
-    Release();
-    if (m_mutex) ::CloseHandle(m_mutex);
-}
-
-bool UpdaterLock::Acquire(DWORD waitMs) {
-    if (m_held) return true;
-    if (!m_mutex) return false;
-    // An abandoned lock is a killed updater's: it is ours now, and so is
-    // the repair of what it left.
-    DWORD result = ::WaitForSingleObject(m_mutex, waitMs);
-    m_held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-    return m_held;
-}
-
-void UpdaterLock::Release() {
-    if (m_held) ::ReleaseMutex(m_mutex);
-    m_held = false;
-}
+UpdaterLock::UpdaterLock(const CString& programDir) : FolderLock(kUpdaterLockKind, programDir) {}
 
 bool IsUpdaterAtWork(const CString& programDir) {
     UpdaterLock probe(programDir);
@@ -106,10 +79,23 @@ bool InstallNeedsRecovery(const CString& programDir) {
 
 bool IsSystemBinName(const wchar_t* name) {
     if (!name) return false;
-    std::wstring trimmed(name);
-    while (!trimmed.empty() && (trimmed.back() == L'.' || trimmed.back() == L' ')) trimmed.pop_back();
-    for (const wchar_t* own : kSystemBinNames) {
-        if (::CompareStringOrdinal(trimmed.c_str(), -1, own, -1, TRUE) == CSTR_EQUAL) return true;
+    static const std::vector<std::wstring> own = SystemBinNames();
+    const std::wstring trimmed = WithoutTrailingDotsAndBlanks(name, wcslen(name));
+    for (const std::wstring& ownName : own) {
+        if (SameName(trimmed, ownName)) return true;
     }
     return false;
+}
+
+bool IsSystemBinPath(const wchar_t* relativePath) {
+    if (!relativePath) return false;
+    // The first two parts: "bin" and the name in it.
+    const wchar_t* part = relativePath;
+    while (*part == L'\\' || *part == L'/') ++part;
+    const size_t firstLength = wcscspn(part, L"\\/");
+    if (!SameName(WithoutTrailingDotsAndBlanks(part, firstLength), kBinFolder)) return false;
+    part += firstLength;
+    while (*part == L'\\' || *part == L'/') ++part;
+    const size_t secondLength = wcscspn(part, L"\\/");
+    return secondLength > 0 && IsSystemBinName(WithoutTrailingDotsAndBlanks(part, secondLength).c_str());
 }

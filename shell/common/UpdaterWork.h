@@ -1,12 +1,13 @@
 #pragma once
 // What the client and the updater agree on about an installation in
 // progress: the work folder in bin, the journal the updater keeps there, the
-// one-updater lock of a program folder, and the names in bin that belong to
-// the system and never name a release archive.
+// one-updater lock of a program folder, and the user's files in bin, which
+// never name a release archive and which no release may replace.
 
 #include <windows.h>
 
 #include "framework/CString.h"
+#include "shell/common/FolderLock.h"
 
 // The updater's command line for check mode, as the client writes it: tidy up
 // what an installation left, then check for a release. After every other
@@ -29,24 +30,11 @@ enum class JournalState {
 };
 JournalState ReadInstallJournalState(const CString& programDir);
 
-// One updater at a time per program folder: a named mutex whose name comes
-// from the folder's full path (letter case and short names do not matter).
+// One updater at a time per program folder: a lock named after the folder.
 // The owner holds it from its start to its end; a killed owner gives it up.
-class UpdaterLock {
+class UpdaterLock : public FolderLock {
 public:
     explicit UpdaterLock(const CString& programDir);
-    ~UpdaterLock();
-    UpdaterLock(const UpdaterLock&) = delete;
-    UpdaterLock& operator=(const UpdaterLock&) = delete;
-
-    // Takes the lock, waiting up to waitMs; true when this object holds it.
-    bool Acquire(DWORD waitMs = 0);
-    bool IsHeld() const { return m_held; }
-    void Release();
-
-private:
-    HANDLE m_mutex = nullptr;
-    bool m_held = false;
 };
 
 // True while another updater holds the lock of programDir.
@@ -57,7 +45,16 @@ bool IsUpdaterAtWork(const CString& programDir);
 // put the folder right before anything runs from it.
 bool InstallNeedsRecovery(const CString& programDir);
 
-// The system's own names in bin (the settings, reminder and log files and
-// the work folder), compared as the file system compares them: without
-// regard to letter case and after the trailing dots and blanks it drops.
+// The user's files in bin, which no update may replace or delete: the
+// settings file, the reminder file with every name the alarm clock's saves
+// write beside it (its backups and their scratch names), the log, and the
+// updater's work folder. Compared as the file system compares names:
+// without regard to letter case and after the trailing dots and blanks it
+// drops. The one rule for them: the update check, the pending archive's
+// name and the installation all ask it.
 bool IsSystemBinName(const wchar_t* name);
+
+// A path below the program folder ("\" or "/" between its parts), as an
+// archive entry or a file to install names it, that is one of the user's
+// files in bin (IsSystemBinName) or lies below one.
+bool IsSystemBinPath(const wchar_t* relativePath);

@@ -25,6 +25,9 @@ bool SplitChannelForStoring(CString& suid, CString& uid) {
 }
 
 MainSettings LoadMainSettings(const CIniFile& ini) {
+    // The start's settings are read, and the channel split written back, in
+    // one hold of the lock: no other program's write lands between them.
+    SettingsLock lock(ini.GetPath());
     MainSettings s;
     s.closeType = ini.ReadInt(kCloseTypeKey, 0);
     s.num = ini.ReadInt(kLaunchCountKey, 0);

@@ -13,6 +13,7 @@
 #include "alarm/VelalarmDlg.h"
 #include "alarm/resource.h"
 #include "tests/alarm/HeldFile.h"
+#include "tests/alarm/Reminders.h"
 #include "tests/alarm/WineTray.h"
 #include "tests/support/Harness.h"
 #include "tests/support/StandInControl.h"
@@ -87,6 +88,41 @@ TEST_F(VelalarmProcess, SecondStartBringsTheRunningCopyForwardAndEnds) {
     EXPECT_TRUE(WaitUntil([&] { return !::IsIconic(dialog); })) << "minimised copy restored";
 
     Exit(first, dialog);
+}
+
+// A copy of a higher integrity level holds a mutex this start may not open:
+// that copy runs, and a second one would save its own reminders over the
+// first one's. The start ends without a window and without touching the
+// reminder file or writing anything beside it.
+TEST_F(VelalarmProcess, MutexDeniedToThisStartCountsAsRunning) {
+    HANDLE mutex = CreateMutexDeniedToEveryone(L"nuskVelalarm");
+    ASSERT_NE(mutex, nullptr);
+
+    ::CreateDirectoryW(folder / L"bin", nullptr);
+    const std::string reminders = WriteClockBytes({MakeReminder(kRepeatEveryDay, L"07", L"30", L"签到")});
+    ASSERT_TRUE(WriteBytes(folder / L"bin\\clock.ini", reminders));
+    const auto binNames = [&] {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found = {};
+        HANDLE find = ::FindFirstFileW(folder / L"bin\\*", &found);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do names.push_back(found.cFileName);
+        while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::wstring> before = binNames();
+
+    Process second = Process::Start(exe);
+    ASSERT_TRUE(second.IsValid());
+    const bool ended = second.WaitForExit();
+    EXPECT_TRUE(ended) << "a second alarm clock runs";
+    EXPECT_TRUE(TopLevelWindows(second.Id()).empty()) << "it shows a window of its own";
+    if (!ended) second.Kill();
+    EXPECT_EQ(ReadBytes(folder / L"bin\\clock.ini"), reminders);
+    EXPECT_EQ(binNames(), before) << "something was written beside the reminders";
+    ::CloseHandle(mutex);
 }
 
 TEST_F(VelalarmProcess, EscapeAndEnterDoNotEndIt) {

@@ -8,6 +8,9 @@
 #include "shell/common/CopyData.h"
 #include "tests/support/LoopbackPortal.h"
 
+// After windows.h, which it needs.
+#include <sddl.h>
+
 namespace harness {
 
 namespace {
@@ -172,14 +175,39 @@ Process Process::Start(const CString& exePath, const CString& arguments, WORD sh
     return process;
 }
 
-Process StartOwnDisabledCase(const char* disabledCase,
-                             const std::vector<std::pair<const wchar_t*, CString>>& environment) {
+HANDLE CreateMutexDeniedToEveryone(const wchar_t* name) {
+    PSECURITY_DESCRIPTOR noAccess = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr))
+        return nullptr;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), noAccess, FALSE};
+    HANDLE mutex = ::CreateMutexW(&attributes, TRUE, name);
+    const DWORD made = ::GetLastError();
+    ::LocalFree(noAccess);
+    if (!mutex) return nullptr;
+    // The lock holds against this very user.
+    HANDLE probe = ::CreateMutexW(nullptr, TRUE, name);
+    const DWORD opened = ::GetLastError();
+    if (made == ERROR_ALREADY_EXISTS || probe || opened != ERROR_ACCESS_DENIED) {
+        if (probe) ::CloseHandle(probe);
+        ::CloseHandle(mutex);
+        return nullptr;
+    }
+    return mutex;
+}
+
+CString OwnProgram() {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return self;
+}
+
+Process StartOwnDisabledCase(const char* disabledCase,
+                             const std::vector<std::pair<const wchar_t*, CString>>& environment,
+                             const CString& program) {
     CString arguments = L"--gtest_also_run_disabled_tests --gtest_filter=";
     for (const char* ch = disabledCase; *ch; ++ch) arguments += static_cast<wchar_t>(*ch);
     for (const auto& variable : environment) ::SetEnvironmentVariableW(variable.first, variable.second);
-    Process child = Process::Start(self, arguments);
+    Process child = Process::Start(program.IsEmpty() ? OwnProgram() : program, arguments);
     for (const auto& variable : environment) ::SetEnvironmentVariableW(variable.first, nullptr);
     return child;
 }

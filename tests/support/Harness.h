@@ -111,8 +111,20 @@ private:
 // ("DISABLED_Suite.Case"), the child side of a test that needs a process of
 // its own (to kill it, or to watch it end). environment is set for the
 // child only: it is taken off this process again once the child started.
+// program: a copy of this test program (OwnProgram) to start instead, for a
+// child that the code under test finds and ends by its program's path,
+// which must not reach the test's siblings.
 Process StartOwnDisabledCase(const char* disabledCase,
-                             const std::vector<std::pair<const wchar_t*, CString>>& environment = {});
+                             const std::vector<std::pair<const wchar_t*, CString>>& environment = {},
+                             const CString& program = CString());
+// This test program's full path.
+CString OwnProgram();
+
+// A named mutex, owned by this thread, that no one may open, this user
+// included: what a copy of one of our programs at a higher integrity level
+// holds, as a start at a lower one meets it. Null when it could not be made
+// new, or when opening it does not fail with ERROR_ACCESS_DENIED.
+HANDLE CreateMutexDeniedToEveryone(const wchar_t* name);
 
 // Top-level windows of a process (or of every process with processId 0).
 std::vector<HWND> TopLevelWindows(DWORD processId = 0);

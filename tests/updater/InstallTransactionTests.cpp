@@ -9,11 +9,18 @@
 #include "framework/Handles.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/UpdaterWork.h"
+#include "shell/zip/ZipReader.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TestFolder.h"
 #include "tests/updater/UpdaterTestSupport.h"
 #include "updater/InstallTransaction.h"
+#include "vel_version.h"
 
 using namespace updater_test;
+using harness::DistFolder;
+
+#define WIDEN_(text) L##text
+#define WIDEN(text) WIDEN_(text)
 
 namespace {
 
@@ -139,6 +146,90 @@ TEST_F(InstallTest, AnArchiveThatCannotBeUnpackedTouchesNothing) {
     EXPECT_EQ(InstallArchive(m_program, m_program + L"bin\\missing.zip", nullptr),
               InstallOutcome::kUnpackFailed);
     EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+}
+
+// The user's files in bin belong to no release: an archive that holds one,
+// under any spelling the file system takes for it, is refused whole before
+// any of its files is put in place. The archive names files that sort before
+// and after the user's, so that a one-by-one check would have placed some.
+TEST_F(InstallTest, AnArchiveHoldingAFileOfTheUsersInBinIsRefusedBeforeAnythingIsPlaced) {
+    Write(L"Velbox.exe", "client 1");
+    Write(L"bin\\Config.ini", "[main]\r\nnum=7\r\n");
+    Write(L"bin\\clock.ini", "[clock]\r\ncount=1\r\n");
+    Write(L"bin\\clock.ini.bak", "[clock]\r\ncount=2\r\n");
+    Write(L"bin\\Log.dat", "log lines");
+    const char* const names[] = {
+        "bin/clock.ini",          "bin/Config.ini",         "BIN/CONFIG.INI",        "bin/clock.ini.bak",
+        "bin/Clock.ini.Bak2",     "bin/clock.ini.new",      "bin/clock.ini.bak.new", "bin/clock.ini.bak2.new",
+        "bin/log.dat",            "bin/VelpatchWork/x.txt", "bin/clock.ini/x.txt",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::vector<ZipItem> items = {{"a-first.txt", "new"},
+                                      {"bin/Cache/loading.html", "<html>2</html>"},
+                                      {name, "the release's"},
+                                      {"Velbox.exe", "client 2"}};
+        CString archive = WriteArchive(items);
+        TreeSnapshot before = Snapshot();
+        CString failed;
+        EXPECT_EQ(InstallArchive(m_program, archive, nullptr, &failed), InstallOutcome::kUnpackFailed);
+        EXPECT_EQ(TreeDifferences(before, Snapshot()), "");
+        EXPECT_NE(failed.Find(L"\\bin\\"), -1) << Utf8(failed);
+        EXPECT_EQ(ReadInstallJournalState(m_program), JournalState::kNone);
+    }
+}
+
+// The project's own file in bin still installs, beside the user's files.
+TEST_F(InstallTest, TheLoadingPageInBinStillInstalls) {
+    Write(L"bin\\Config.ini", "[main]\r\nnum=7\r\n");
+    Write(L"bin\\clock.ini", "[clock]\r\ncount=1\r\n");
+    Write(L"bin\\Cache\\loading.html", "<html>1</html>");
+    CString archive = WriteArchive({{"Velbox.exe", "client 2"}, {"bin/Cache/loading.html", "<html>2</html>"}});
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr), InstallOutcome::kInstalled);
+    EXPECT_EQ(Read(L"bin\\Cache\\loading.html"), "<html>2</html>");
+    EXPECT_EQ(Read(L"Velbox.exe"), "client 2");
+    EXPECT_EQ(Read(L"bin\\Config.ini"), "[main]\r\nnum=7\r\n");
+    EXPECT_EQ(Read(L"bin\\clock.ini"), "[clock]\r\ncount=1\r\n");
+}
+
+// The build's own release archive, as the packer made it: no entry is one of
+// the user's files, it holds the loading page, and it installs over a folder
+// that holds the user's files without touching them.
+TEST_F(InstallTest, TheBuildsReleaseArchiveHoldsNoneOfTheUsersFilesAndInstalls) {
+    const CString release = DistFolder() + L"\\..\\release\\Velbox-" WIDEN(VEL_VERSION_TEXT) L".zip";
+    ZipReaderHandle* reader = OpenZipReader(release);
+    ASSERT_NE(reader, nullptr) << Utf8(release);
+    stZipEntry entry{};
+    ASSERT_EQ(GetZipEntry(entry, reader, -1), kZipOk);
+    const int count = entry.index;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(GetZipEntry(entry, reader, i), kZipOk);
+        names.push_back(entry.name);
+    }
+    CloseZipReader(reader);
+    bool loadingPage = false;
+    for (const std::wstring& name : names) {
+        EXPECT_FALSE(IsSystemBinPath(name.c_str())) << Utf8(name.c_str());
+        loadingPage |= ::CompareStringOrdinal(name.c_str(), -1, L"bin/Cache/loading.html", -1, TRUE) == CSTR_EQUAL;
+    }
+    EXPECT_TRUE(loadingPage);
+
+    const std::string settings = "[main]\r\nnum=7\r\n", reminders = "[clock]\r\ncount=1\r\n";
+    Write(L"bin\\Config.ini", settings);
+    Write(L"bin\\clock.ini", reminders);
+    Write(L"bin\\clock.ini.bak", reminders);
+    Write(L"bin\\Log.dat", "log lines");
+    CString archive = m_program + L"bin\\release.zip";
+    ASSERT_TRUE(::CopyFileW(release, archive, FALSE));
+    CString failed;
+    EXPECT_EQ(InstallArchive(m_program, archive, nullptr, &failed), InstallOutcome::kInstalled) << Utf8(failed);
+    EXPECT_TRUE(Exists(L"Velbox.exe"));
+    EXPECT_TRUE(Exists(L"bin\\Cache\\loading.html"));
+    EXPECT_EQ(Read(L"bin\\Config.ini"), settings);
+    EXPECT_EQ(Read(L"bin\\clock.ini"), reminders);
+    EXPECT_EQ(Read(L"bin\\clock.ini.bak"), reminders);
+    EXPECT_EQ(Read(L"bin\\Log.dat"), "log lines");
 }
 
 TEST_F(InstallTest, EntryNamesNeverWriteOutsideTheProgramFolder) {

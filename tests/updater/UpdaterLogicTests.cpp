@@ -11,6 +11,7 @@
 #include "shell/common/UpdaterWork.h"
 #include "shell/common/Version.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Utf8.h"
 #include "updater/CommandLine.h"
 #include "updater/ProgressFill.h"
 
@@ -138,18 +139,24 @@ TEST(PendingUpdate, ArchiveNamesNeverLeaveBin) {
 }
 
 TEST(PendingUpdate, TheSystemsOwnNamesInBinAreNeverAnArchive) {
-    // As the file system compares them: any letter case, trailing dots and
-    // blanks dropped.
+    // The settings, the reminders with every name a save writes beside them,
+    // the log and the work folder; as the file system compares them: any
+    // letter case, trailing dots and blanks dropped.
     struct Case {
         const wchar_t* name;
         bool system;
     } cases[] = {
-        {L"Config.ini", true},   {L"config.INI", true},    {L"Config.ini.", true},
-        {L"Config.ini ", true},  {L"Config.ini. .", true}, {L"clock.ini", true},
-        {L"CLOCK.INI", true},    {L"Log.dat", true},       {L"log.dat..", true},
-        {L"VelpatchWork", true}, {L"velpatchwork.", true}, {L"Config.ini.zip", false},
-        {L"Config.in", false},   {L" Config.ini", false},  {L"release.zip", false},
-        {L"UName", false},
+        {L"Config.ini", true},         {L"config.INI", true},        {L"Config.ini.", true},
+        {L"Config.ini ", true},        {L"Config.ini. .", true},     {L"clock.ini", true},
+        {L"CLOCK.INI", true},          {L"Log.dat", true},           {L"log.dat..", true},
+        {L"VelpatchWork", true},       {L"velpatchwork.", true},     {L"clock.ini.bak", true},
+        {L"Clock.Ini.BAK.", true},     {L"clock.ini.bak2", true},    {L"CLOCK.INI.BAK2 ", true},
+        {L"clock.ini.new", true},      {L"clock.ini.NEW..", true},   {L"clock.ini.bak.new", true},
+        {L"clock.ini.Bak.New.", true}, {L"clock.ini.bak2.new", true}, {L"CLOCK.INI.BAK2.NEW", true},
+        {L"Config.ini.zip", false},    {L"Config.in", false},        {L" Config.ini", false},
+        {L"release.zip", false},       {L"UName", false},            {L"clock.ini.bak3", false},
+        {L"clock.ini.new.new", false}, {L"clock.bak", false},        {L"Config.ini.bak", false},
+        {L"clock.ini.bak2.bak", false}, {L"Log.dat.new", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSystemBinName(c.name), c.system) << c.name;
@@ -159,7 +166,39 @@ TEST(PendingUpdate, TheSystemsOwnNamesInBinAreNeverAnArchive) {
         if (IsPlainFileName(c.name) && IsWebUrl(link)) {
             EXPECT_EQ(ArchiveNameFromLink(link).IsEmpty(), c.system) << c.name;
         }
+        // The same rule for a release's files.
+        EXPECT_EQ(IsSystemBinPath(CString(L"bin\\") + c.name), c.system) << c.name;
+        EXPECT_EQ(IsSystemBinPath(CString(L"bin/") + c.name), c.system) << c.name;
     }
+}
+
+TEST(PendingUpdate, AReleasesFileIsTheUsersWhenItIsOrLiesBelowOneOfTheirNamesInBin) {
+    struct Case {
+        const wchar_t* path;
+        bool users;
+    } cases[] = {
+        {L"bin\\clock.ini", true},
+        {L"BIN\\Config.ini", true},
+        {L"Bin/clock.ini.bak2", true},
+        {L"bin.\\clock.ini.new", true},
+        {L"\\bin\\Log.dat", true},
+        {L"bin\\\\Config.ini", true},
+        {L"bin\\VelpatchWork\\journal.txt", true},
+        {L"bin\\clock.ini\\inside.txt", true},
+        {L"bin\\VelpatchWork\\", true},
+        {L"bin\\Cache\\loading.html", false},
+        {L"bin\\notes.txt", false},
+        {L"bin", false},
+        {L"bin\\", false},
+        {L"clock.ini", false},
+        {L"Config.ini", false},
+        {L"skins\\web\\clock.ini", false},
+        {L"bin\\Cache\\Config.ini", false},
+        {L"binary\\Config.ini", false},
+        {L"Velbox.exe", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSystemBinPath(c.path), c.users) << Narrow(c.path);
+    EXPECT_FALSE(IsSystemBinPath(nullptr));
 }
 
 TEST(PendingUpdate, KeysRecordedReadAndCleared) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
+#include <memory>
 
 #include "framework/Handles.h"
 #include "shell/common/FileUtils.h"
@@ -271,6 +273,45 @@ TEST_F(UpdaterProcessTest, ARecordedNameOfTheSystemsOwnFilesIsNeitherInstalledNo
     }
 }
 
+// An archive that holds the user's files in bin fails before any file of
+// the release is put in place: every file of the folder stays as it was, but
+// for what follows any failed installation (the archive deleted, the keys
+// cleared, the error shown).
+TEST_F(UpdaterProcessTest, AnArchiveHoldingTheUsersFilesInBinFailsBeforeAnythingIsPlaced) {
+    const std::string reminders = "[clock]\r\ncount=1\r\n";
+    ASSERT_TRUE(WriteBytes(m_folder / L"bin\\clock.ini", reminders));
+    ASSERT_TRUE(WriteBytes(m_folder / L"bin\\clock.ini.bak", reminders));
+    ::WritePrivateProfileStringW(L"main", L"num", L"7", m_folder.ConfigIni());
+    wchar_t update[260] = {};
+    ::GetPrivateProfileStringW(L"hosts", L"update", L"", update, 260, m_folder.ConfigIni());
+    // Files that sort before the user's and after them: none may land.
+    CString archive = RecordArchive(MakeZip({{"a-first.txt", "new"},
+                                             {"bin/Cache/loading.html", "<html>1.2</html>"},
+                                             {"bin/clock.ini", "[clock]\r\ncount=0\r\n"},
+                                             {"bin/Config.ini", "[main]\r\nnum=1\r\n"},
+                                             {"Velbox.exe", StandInBytes("release 1.2")}}));
+    const std::vector<std::wstring> changing = {L"bin\\Config.ini", L"bin\\release.zip", L"Velbox.exe.starts"};
+    TreeSnapshot before = SnapshotTree(m_folder.Path(), changing);
+
+    StartUpdater(archive);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (box = FindMessageBox(m_updater.Id(), L"更新出错")) != nullptr || !m_updater.IsRunning(); },
+        kUpdaterRunMs));
+    EXPECT_NE(box, nullptr) << "the installation did not fail";
+    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), changing)), "");
+    EXPECT_FALSE(Exists(L"bin\\release.zip"));
+    EXPECT_TRUE(KeysCleared());
+    EXPECT_EQ(ReadMainKey(m_folder.ConfigIni(), L"num"), L"7");
+    wchar_t updateAfter[260] = {};
+    ::GetPrivateProfileStringW(L"hosts", L"update", L"", updateAfter, 260, m_folder.ConfigIni());
+    EXPECT_STREQ(updateAfter, update);
+    if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(m_updater.WaitForExit(kUpdaterRunMs));
+    EXPECT_EQ(TreeDifferences(before, SnapshotTree(m_folder.Path(), changing)), "");
+    ExpectClientRestartedHidden(0);
+}
+
 TEST_F(UpdaterProcessTest, WhatAKilledDownloadLeftIsRemovedAtTheNextStart) {
     ::WritePrivateProfileStringW(L"hosts", L"update", L"http://127.0.0.1:1", m_folder.ConfigIni());
     // As a download killed half-way leaves them: the shared helper's
@@ -421,6 +462,70 @@ TEST_F(UpdaterProcessTest, CheckModeAgainstAHostThatTricklesTheManifestsHeadersE
 // The same inside the manifest's body: its first chunk line never ends.
 TEST_F(UpdaterProcessTest, CheckModeAgainstAHostThatTricklesAChunkLineOfTheManifestEndsQuietly) {
     CheckAgainstAStallingManifest(&AddPrivateSlowChunkRoute);
+}
+
+// Check mode against manifests whose link is named after one of the user's
+// files in bin, each in a program folder of its own (the updaters run side
+// by side: each waits before it asks): the link is refused, nothing is
+// downloaded, recorded or installed, and every file stays as it was.
+TEST(UpdaterCheckMode, ALinkNamedAfterAFileOfTheUsersIsRefused) {
+    const char* const names[] = {
+        "Config.ini",         "config.INI.",   "clock.ini",          "CLOCK.INI.BAK",
+        "clock.ini.bak",      "clock.ini.bak2.", "Clock.ini.New",    "clock.ini.bak.new.",
+        "CLOCK.INI.BAK2.NEW", "Log.dat.",       "velpatchwork",
+    };
+    struct Check {
+        std::unique_ptr<ProgramFolder> folder = std::make_unique<ProgramFolder>();
+        PrivateHost host;
+        std::string path;
+        TreeSnapshot before;
+        Process updater;
+    };
+    std::vector<Check> checks(std::size(names));
+    const std::string reminders = "[clock]\r\ncount=1\r\n";
+    for (size_t i = 0; i < checks.size(); ++i) {
+        Check& check = checks[i];
+        SCOPED_TRACE(names[i]);
+        const ProgramFolder& folder = *check.folder;
+        // The stand-in client is release 1.1.0.0: 1.2.0.0 would be installed.
+        ASSERT_TRUE(::CopyFileW(StandInProgram(), folder / L"Velbox.exe", FALSE));
+        for (const wchar_t* file : {L"bin\\clock.ini", L"bin\\clock.ini.bak", L"bin\\clock.ini.bak2",
+                                    L"bin\\clock.ini.new", L"bin\\clock.ini.bak.new", L"bin\\clock.ini.bak2.new",
+                                    L"bin\\Log.dat"}) {
+            ASSERT_TRUE(WriteBytes(folder / file, reminders));
+        }
+        check.host = OpenPrivateHost(L"update");
+        ASSERT_NE(check.host.port, 0);
+        ::WritePrivateProfileStringW(L"hosts", L"update", check.host.base, folder.ConfigIni());
+        // A whole release whose digest is right: only the name can stop it.
+        const std::string archive = MakeZip({{"a-first.txt", "new"}});
+        CString scratch = folder / L"scratch.bin";
+        ASSERT_TRUE(WriteBytes(scratch, archive));
+        const std::string md5 = Utf8(GetFileMd5(scratch));
+        ::DeleteFileW(scratch);
+        check.path = std::string("/own/") + names[i];
+        AddPrivateRoute(check.host, check.path, archive);
+        AddPrivateRoute(check.host, "/brvqtd/start.ini",
+                        "[update]\r\nver=1.2.0.0\r\nlink=" + Utf8(check.host.base) + check.path + "\r\nMd5=" + md5 +
+                            "\r\n");
+        check.before = SnapshotTree(folder.Path());
+    }
+    for (Check& check : checks) {
+        check.updater = Process::Start(*check.folder / L"Velpatch.exe", L"update");
+        ASSERT_TRUE(check.updater.IsValid());
+    }
+    for (size_t i = 0; i < checks.size(); ++i) {
+        Check& check = checks[i];
+        SCOPED_TRACE(names[i]);
+        const CString dir = check.folder->Path() + L"\\";
+        EXPECT_TRUE(check.updater.WaitForExit(kCheckModeRunMs + 60000));
+        EXPECT_EQ(CountPrivateRequests(check.host, "/brvqtd/start.ini"), 1);
+        EXPECT_EQ(CountPrivateRequests(check.host, check.path), 0);
+        EXPECT_EQ(TreeDifferences(check.before, SnapshotTree(check.folder->Path())), "");
+        EXPECT_TRUE(ReadPendingUpdate(check.folder->ConfigIni()).archiveName.IsEmpty());
+        check.updater.Kill();
+        EndOurProgram(dir, L"Velbox.exe", 10000);
+    }
 }
 
 TEST(ProcessControl, EndsOnlyTheProgramOfItsOwnFolder) {

@@ -170,6 +170,21 @@ TEST_F(SessionStart, FirstRunSendsTuiguangAndStartsThePlayerWithTheFirstStartFla
     EXPECT_EQ(IniValue(L"main", L"username"), L"\u738b");
 }
 
+// The user's name from the reply goes through the settings file's accessor
+// like every other write: a file it leaves alone (a NUL byte in a line,
+// which a profile write would cut) keeps every byte.
+TEST_F(SessionStart, TheUserNameWriteLeavesAFileTheSettingsAccessorLeavesAlone) {
+    WriteBaseInfo(kMac);
+    const char text[] = "[main]\r\nupdatekey=1\r\nuid=a\0b\r\nnum=3\r\n[hosts]\r\nportal=http://127.0.0.1:1\r\n";
+    const std::string bytes(text, sizeof text - 1);
+    ASSERT_TRUE(WriteBytes(m_settings.iniPath, bytes));
+    Session().Start(L"", L"", 1, true);
+    ASSERT_EQ(m_requests.size(), 1u);
+    ASSERT_EQ(m_host.replies.size(), 1u);
+    EXPECT_TRUE(m_host.replies[0].userNameAccepted) << "the reply names the user";
+    EXPECT_EQ(ReadBytes(m_settings.iniPath), bytes);
+}
+
 TEST_F(SessionStart, RequestCarriesTheFileValuesSignedWithTheKeySetting) {
     WriteBaseInfo(kMac);
     ::WritePrivateProfileStringW(L"keys", L"apikey", L"zzzz9999yyyy", m_settings.iniPath);

@@ -8,9 +8,6 @@
 #include "tests/support/Harness.h"
 #include "tests/support/StandInControl.h"
 
-// After windows.h, which it needs.
-#include <sddl.h>
-
 using namespace harness;
 
 // The running client is played by the stand-in, which records what it receives.
@@ -90,18 +87,8 @@ TEST(SingleInstance, StartWithoutARunningWindowStillEnds) {
 // A running client of a higher integrity level holds a mutex this start may
 // not open: that is a running client too, not a reason to start a second.
 TEST(SingleInstance, MutexDeniedToThisStartCountsAsRunning) {
-    PSECURITY_DESCRIPTOR noAccess = nullptr;
-    ASSERT_TRUE(
-        ::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &noAccess, nullptr));
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), noAccess, FALSE};
-    HANDLE mutex = ::CreateMutexW(&attributes, TRUE, L"nuskGorvo");
-    ::LocalFree(noAccess);
+    HANDLE mutex = CreateMutexDeniedToEveryone(L"nuskGorvo");
     ASSERT_NE(mutex, nullptr);
-    ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    // The lock holds against this very user.
-    HANDLE probe = ::CreateMutexW(nullptr, TRUE, L"nuskGorvo");
-    ASSERT_EQ(probe, nullptr);
-    ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
     ProgramFolder folder;
     Process second = Process::Start(folder / L"Velbox.exe");

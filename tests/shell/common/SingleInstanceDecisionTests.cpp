@@ -1,8 +1,8 @@
-// Whether a start becomes the running client, from CreateMutexW's result.
+// Whether a start becomes the running copy, from CreateMutexW's result.
 
 #include <gtest/gtest.h>
 
-#include "shell/app/SingleInstance.h"
+#include "shell/common/SingleInstance.h"
 
 TEST(SingleInstanceDecision, FromTheMutexAndItsError) {
     HANDLE someMutex = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x40));
@@ -13,11 +13,11 @@ TEST(SingleInstanceDecision, FromTheMutexAndItsError) {
         const char* why;
     } cases[] = {
         {someMutex, ERROR_SUCCESS, true, "made the mutex"},
-        {someMutex, ERROR_ALREADY_EXISTS, false, "another client owns it"},
-        {nullptr, ERROR_ACCESS_DENIED, false, "another client at a higher integrity level owns it"},
+        {someMutex, ERROR_ALREADY_EXISTS, false, "another copy owns it"},
+        {nullptr, ERROR_ACCESS_DENIED, false, "another copy at a higher integrity level owns it"},
         {nullptr, ERROR_ALREADY_EXISTS, false, "exists, handle lost"},
         {nullptr, ERROR_INVALID_HANDLE, true, "the name belongs to another kind of object"},
-        {nullptr, ERROR_NOT_ENOUGH_MEMORY, true, "no sign of another client"},
+        {nullptr, ERROR_NOT_ENOUGH_MEMORY, true, "no sign of another copy"},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsFirstClientStart(c.mutex, c.lastError), c.first) << c.why;
+    for (const auto& c : cases) EXPECT_EQ(IsFirstStart(c.mutex, c.lastError), c.first) << c.why;
 }
