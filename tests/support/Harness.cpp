@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+// After windows.h, which it needs.
+#include <psapi.h>
+
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
 #include "framework/skin/GdiPlusImage.h"
@@ -170,6 +173,15 @@ Process Process::Start(const CString& exePath, const CString& arguments, WORD sh
         process.m_id = info.dwProcessId;
     }
     return process;
+}
+
+SIZE_T PrivateBytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                sizeof(counters)))
+        return 0;
+    return counters.PrivateUsage;
 }
 
 Process StartOwnDisabledCase(const char* disabledCase,
