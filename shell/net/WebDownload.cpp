@@ -15,7 +15,6 @@ constexpr DWORD kDownloadChunkSize = 5120;
 constexpr DWORD kCacheChunkSize = 1024;
 constexpr DWORD kReplyChunkSize = 1024;
 
-
 const wchar_t kFailedReply[] = L"-1";
 
 // A body its caller bounded to this size or less (a manifest, a list, a

@@ -119,7 +119,9 @@ int TicksDuring(HWND window, UINT_PTR timerId, UINT referencePeriodMs, int refer
     return counted.Count();
 }
 
-CString DistFolder() { return ModuleFolder() + L"\\..\\dist"; }
+CString DistFolder() {
+    return ModuleFolder() + L"\\..\\dist";
+}
 
 ProgramFolder::ProgramFolder() {
     CopyTree(DistFolder(), m_folder.Path());
@@ -167,7 +169,8 @@ Process Process::Start(const CString& exePath, const CString& arguments, WORD sh
     PROCESS_INFORMATION info = {};
     CString folder = exePath.Left(exePath.ReverseFind(L'\\'));
     std::wstring mutableLine(commandLine.GetString());
-    if (::CreateProcessW(exePath, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &info)) {
+    if (::CreateProcessW(exePath, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+                         &info)) {
         ::CloseHandle(info.hThread);
         process.m_process = info.hProcess;
         process.m_id = info.dwProcessId;
@@ -196,7 +199,9 @@ Process StartOwnDisabledCase(const char* disabledCase,
     return child;
 }
 
-bool Process::IsRunning() const { return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+bool Process::IsRunning() const {
+    return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT;
+}
 
 bool Process::WaitForExit(DWORD timeoutMs) const {
     if (!m_process) return true;

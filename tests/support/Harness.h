@@ -181,6 +181,8 @@ private:
 int ColourDistance(COLORREF a, COLORREF b);
 
 // Reads a whole file as bytes; empty when missing.
-inline std::string ReadFileBytes(const wchar_t* path) { return ReadBytes(path); }
+inline std::string ReadFileBytes(const wchar_t* path) {
+    return ReadBytes(path);
+}
 
 }  // namespace harness

@@ -8,13 +8,13 @@
 #include <deque>
 
 #include "framework/Handles.h"
+#include "shell/common/FileDigest.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/UpdaterWork.h"
 #include "shell/net/WebDownload.h"
 #include "tests/support/Harness.h"
 #include "tests/updater/UpdaterTestSupport.h"
-#include "shell/common/FileDigest.h"
 #include "updater/ProcessControl.h"
 
 using namespace harness;

@@ -63,6 +63,10 @@ TEST(PartnerDownload, AnEntryThatClimbsOutLandsInsideAndTheBoxStarts) {
 
 namespace {
 
+std::string ArchiveOf(size_t size) {
+    return MakeZip({{"Marlo.exe", "program"}, {"data.bin", std::string(size, 'd')}});
+}
+
 // A private update host serving the box list and, at its path, an archive
 // that stalls: one byte a second of a body its length announced, or of its
 // first chunk line (either takes ten minutes, and no receive time-out
@@ -101,6 +105,12 @@ public:
         route.releaseFile = m_release;
         m_portal.AddRoute(route);
     }
+    // A list naming an archive at path, which stalls as asked.
+    void ServeStallingArchive(const std::string& path, double trickle, double chunkLine) {
+        const std::string archive = ArchiveOf(600);
+        ServeList(path, archive);
+        Serve(path, archive, trickle, chunkLine);
+    }
     size_t Requests(const std::string& path) const { return m_portal.RequestsFor(path, m_host.port).size(); }
     CString ListUrl() const { return CString(m_host.base.c_str()) + kPartnerListPath; }
 
@@ -124,7 +134,8 @@ const struct {
 // bounds a reader under way.
 constexpr DownloadLimits kSmallArchiveLimits = {2000, 2000, 3000, 0};
 
-PartnerDownloadJob MarloJob(const CString& folder, const CString& listUrl, const DownloadLimits& archiveLimits) {
+PartnerDownloadJob MarloJob(const CString& folder, const CString& listUrl,
+                            const DownloadLimits& archiveLimits) {
     PartnerDownloadJob job;
     job.box = PartnerBox::kMarlo;
     job.appDir = folder;
@@ -139,10 +150,6 @@ double SecondsSince(ULONGLONG startTick) {
     return (::GetTickCount64() - startTick) / 1000.0;
 }
 
-std::string ArchiveOf(size_t size) {
-    return MakeZip({{"Marlo.exe", "program"}, {"data.bin", std::string(size, 'd')}});
-}
-
 }  // namespace
 
 // The box list against a body that never ends and against a first chunk
@@ -152,7 +159,8 @@ TEST(PartnerDownload, AStallingListEndsWithinItsLimitsAndNothingIsCached) {
     UrlCacheLock cacheLock;
     StallingPartnerHost host;
     ASSERT_TRUE(host.Ready());
-    const double bound = harness::CallBoundSeconds(kPartnerListLimits.totalMs, LateAllowanceMs(kPartnerListLimits));
+    const double bound =
+        harness::CallBoundSeconds(kPartnerListLimits.totalMs, LateAllowanceMs(kPartnerListLimits));
     const struct {
         const char* what;
         double endless, chunkLine;
@@ -168,7 +176,8 @@ TEST(PartnerDownload, AStallingListEndsWithinItsLimitsAndNothingIsCached) {
                   PartnerDownloadOutcome::kNoList);
         EXPECT_LT(SecondsSince(start), bound) << "the list waited past its limits";
         EXPECT_TRUE(GetUrlCacheFile(host.ListUrl()).IsEmpty()) << "a half list was cached";
-        EXPECT_LT(harness::PrivateBytes(), memoryBefore + 16 * 1024 * 1024) << "the memory grew with the body";
+        EXPECT_LT(harness::PrivateBytes(), memoryBefore + 16 * 1024 * 1024)
+            << "the memory grew with the body";
         EXPECT_TRUE(folder.FileNames().empty());
     }
 }
@@ -177,7 +186,8 @@ TEST(PartnerDownload, AStallingListEndsWithinItsLimitsAndNothingIsCached) {
 // reader inside a chunk line included), and once the host lets go nothing
 // of it is left in the program folder.
 TEST(PartnerDownload, AStallingArchiveEndsByItsWholeLimitAndLeavesNothing) {
-    const double bound = harness::CallBoundSeconds(kSmallArchiveLimits.totalMs, LateAllowanceMs(kSmallArchiveLimits));
+    const double bound =
+        harness::CallBoundSeconds(kSmallArchiveLimits.totalMs, LateAllowanceMs(kSmallArchiveLimits));
     int n = 0;
     for (const auto& stall : kArchiveStalls) {
         SCOPED_TRACE(stall.what);
@@ -185,9 +195,7 @@ TEST(PartnerDownload, AStallingArchiveEndsByItsWholeLimitAndLeavesNothing) {
         ASSERT_TRUE(host.Ready());
         TestFolder folder(L"partnerstall");
         const std::string path = "/files/stall" + std::to_string(++n) + ".zip";
-        const std::string archive = ArchiveOf(600);
-        host.ServeList(path, archive);
-        host.Serve(path, archive, stall.trickle, stall.chunkLine);
+        host.ServeStallingArchive(path, stall.trickle, stall.chunkLine);
         PartnerDownloadJob job = MarloJob(folder.Dir(), host.ListUrl(), kSmallArchiveLimits);
         const ULONGLONG start = ::GetTickCount64();
         EXPECT_EQ(RunPartnerDownload(job), PartnerDownloadOutcome::kTransferFailed);
@@ -212,9 +220,7 @@ TEST(PartnerDownload, TheStopFlagEndsTheWaitWithinOneReceiveTimeOut) {
         ASSERT_TRUE(host.Ready());
         TestFolder folder(L"partnerstop");
         const std::string path = "/files/stop" + std::to_string(++n) + ".zip";
-        const std::string archive = ArchiveOf(600);
-        host.ServeList(path, archive);
-        host.Serve(path, archive, stall.trickle, stall.chunkLine);
+        host.ServeStallingArchive(path, stall.trickle, stall.chunkLine);
         PartnerDownloadJob job = MarloJob(folder.Dir(), host.ListUrl(), limits);
         std::atomic<bool> ended{false};
         ULONGLONG endTick = 0;
@@ -248,11 +254,10 @@ TEST(PartnerDownload, ABoxThatGaveUpComesBackAndStartsAgain) {
     StallingPartnerHost host;
     ASSERT_TRUE(host.Ready());
     TestFolder folder(L"partneragain");
-    const std::string archive = ArchiveOf(600);
-    host.ServeList("/files/again.zip", archive);
-    host.Serve("/files/again.zip", archive, 0, 1.0);
+    host.ServeStallingArchive("/files/again.zip", 0, 1.0);
     CPartnerBoxes boxes;
-    const DWORD bound = harness::CallBoundMs(kSmallArchiveLimits.totalMs, LateAllowanceMs(kSmallArchiveLimits));
+    const DWORD bound =
+        harness::CallBoundMs(kSmallArchiveLimits.totalMs, LateAllowanceMs(kSmallArchiveLimits));
     for (size_t attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(boxes.StartDownload(MarloJob(folder.Dir(), host.ListUrl(), kSmallArchiveLimits)))
@@ -309,14 +314,13 @@ TEST(PartnerDownload, NothingOfADownloadOutlivesItsProgram) {
         StallingPartnerHost host;
         ASSERT_TRUE(host.Ready());
         TestFolder folder(L"partnerchild"), signals(L"partnersignal");
-        const std::string archive = ArchiveOf(600);
-        host.ServeList("/files/child.zip", archive);
-        host.Serve("/files/child.zip", archive, 0.2, 0);
+        host.ServeStallingArchive("/files/child.zip", 0.2, 0);
         const CString signal = signals / L"downloading";
         harness::Process child = harness::StartOwnDisabledCase(
-            "DISABLED_PartnerDownloadChild.DownloadsUntilItsProcessEnds",
-            {{kChildFolderVar, folder.Dir()}, {kChildListVar, host.ListUrl()}, {kChildEndVar, end},
-             {kChildSignalVar, signal}});
+            "DISABLED_PartnerDownloadChild.DownloadsUntilItsProcessEnds", {{kChildFolderVar, folder.Dir()},
+                                                                           {kChildListVar, host.ListUrl()},
+                                                                           {kChildEndVar, end},
+                                                                           {kChildSignalVar, signal}});
         ASSERT_TRUE(harness::WaitUntil([&] { return ReadBytes(signal.str()) == "1"; }, 60000))
             << "the child never downloaded";
         EXPECT_EQ(folder.FileNames().size(), 1u) << "its partial file is there while it downloads";

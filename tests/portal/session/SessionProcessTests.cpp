@@ -19,10 +19,10 @@
 #include <shlobj.h>
 
 #include "portal/identity/MachineIdentity.h"
+#include "portal/players/PlayerLaunch.h"
 #include "portal/session/PortalSession.h"
 #include "portal/session/SessionStart.h"
 #include "portal/session/UserBaseInfo.h"
-#include "portal/players/PlayerLaunch.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
@@ -172,7 +172,8 @@ protected:
         EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(url, firstStart)});
         const auto requests = ApiRequests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + gameId + "&serverid="), std::string::npos)
+        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + gameId + "&serverid="),
+                  std::string::npos)
             << QueryOf(requests[0]);
     }
     int NumSetting() const {
@@ -373,7 +374,8 @@ TEST_F(SessionProgramTest, AFirstRunWithAStartPageIsTheOnlyFirstRun) {
     const struct {
         const char* what;
         double endless, chunkLine;
-    } statsHosts[] = {{"stats host answers", 0, 0}, {"endless report", 60, 0}, {"report's chunk line", 0, 1.0}};
+    } statsHosts[] = {
+        {"stats host answers", 0, 0}, {"endless report", 60, 0}, {"report's chunk line", 0, 1.0}};
     for (const auto& stats : statsHosts) {
         SCOPED_TRACE(stats.what);
         ::WritePrivateProfileStringW(L"main", L"num", L"0", m_folder.ConfigIni());

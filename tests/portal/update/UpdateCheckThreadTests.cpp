@@ -14,8 +14,8 @@
 
 #include "portal/update/UpdateCheck.h"
 #include "shell/common/FileDigest.h"
-#include "shell/common/Log.h"
 #include "shell/common/FileUtils.h"
+#include "shell/common/Log.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/ReleaseManifest.h"
 #include "shell/net/WebDownload.h"
@@ -618,7 +618,8 @@ TEST_F(UpdateCheckThreadTest, AStallingHostEndsItsRequestWithinItsLimitsAndTheLa
             });
             EXPECT_TRUE(harness::WaitUntil([&] { return Main(L"num") == L"6"; }, reportBoundMs))
                 << "the launch was not counted within the report's limits";
-            const bool inTime = harness::WaitUntil([&] { return ended.load(); }, reportBoundMs + manifestBoundMs);
+            const bool inTime =
+                harness::WaitUntil([&] { return ended.load(); }, reportBoundMs + manifestBoundMs);
             ::DeleteFileW((m_portal.Folder() + L"\\" + Widen(release)).c_str());
             check.join();
             EXPECT_TRUE(inTime) << "the check waited past its requests' limits";
@@ -688,12 +689,13 @@ TEST(DISABLED_SeamLeftEmpty, TheUpdateCheckThreadReachesIt) {
 TEST(UpdateCheckSeams, ASeamReachedEmptyOnTheChecksThreadIsNamedInTheClientsLog) {
     TestFolder folder(L"seamlog");
     const CString log = folder / L"Log.dat";
-    harness::Process child =
-        harness::StartOwnDisabledCase("DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt", {{kSeamLogVar, log}});
+    harness::Process child = harness::StartOwnDisabledCase(
+        "DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt", {{kSeamLogVar, log}});
     ASSERT_TRUE(child.IsValid());
     ASSERT_TRUE(child.WaitForExit(60000)) << "the check's thread never reached its seam";
     EXPECT_EQ(child.ExitCode(), 3u);
     const std::string text = ReadBytes(log);
     EXPECT_NE(text.find("nusk Log Trace  \r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  seam not given: UpdateCheckSeams::isNetworkAlive  \r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  seam not given: UpdateCheckSeams::isNetworkAlive  \r\n"), std::string::npos)
+        << text;
 }

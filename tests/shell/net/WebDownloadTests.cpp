@@ -389,9 +389,11 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
         Serve(name, trickle);
         std::vector<BoundedCall> calls;
         std::vector<double> bounds;
-        for (const DownloadLimits& limits : {DownloadLimits{2000, 2000, 3000, 0}, DownloadLimits{2000, 2000, 3000, 4096}}) {
+        for (const DownloadLimits& limits :
+             {DownloadLimits{2000, 2000, 3000, 0}, DownloadLimits{2000, 2000, 3000, 4096}}) {
             const bool inMemory = limits.maxBytes != 0;
-            for (const auto& c : BoundedCalls(UrlOf(name), FileInFolder(inMemory ? L"in-memory.ini" : L"in-file.ini"), limits)) {
+            for (const auto& c : BoundedCalls(
+                     UrlOf(name), FileInFolder(inMemory ? L"in-memory.ini" : L"in-file.ini"), limits)) {
                 calls.push_back({c.what + std::string(inMemory ? ", in memory" : ", into a file"), c.call});
                 bounds.push_back(harness::CallBoundSeconds(limits.totalMs, LateAllowanceMs(limits)));
             }
