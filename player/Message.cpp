@@ -30,11 +30,6 @@ const wchar_t kCopyLabel[] = L"\u590d\u5236\u5361\u53f7";                   // "
 const wchar_t kOkLabel[] = L"\u786e\u5b9a";                                 // "确定"
 const wchar_t kCancelLabel[] = L"\u53d6\u6d88";                             // "取消"
 
-// The player's thread waits for the card request: 1 s to connect, 2 s for
-// each piece of the reply, a few seconds in all, and no more than a short
-// text (a card number has at most 64 characters).
-constexpr DownloadLimits kCardRequestLimits = {1000, 2000, kUiThreadRequestMs, 4096};
-
 const wchar_t kFrameImage[] = L"message.PNG";
 const wchar_t kCloseImage[] = L"closem.png";
 const wchar_t kTitleImage[] = L"titlebar.png";

@@ -11,6 +11,12 @@
 #include "framework/skin/GdiPlusImage.h"
 #include "framework/skin/SkinPopup.h"
 #include "player/NewbieCard.h"
+#include "shell/net/WebDownload.h"
+
+// The player's thread waits for the card request: 1 s to connect, 2 s for
+// each piece of the reply, a few seconds in all, and no more than a short
+// text (a card number has at most 64 characters).
+constexpr DownloadLimits kCardRequestLimits = {1000, 2000, kUiThreadRequestMs, 4096};
 
 enum PlayerMessageStyle {
     kStyleTip = 1,

@@ -15,10 +15,9 @@
 namespace {
 
 // A host that does not answer soon is taken as no manifest. A manifest is a
-// few lines: its size bound keeps it in memory until it is whole, so that
-// nothing of a given-up request is left in the folder, even when the
-// process ends before the request does.
-constexpr DownloadLimits kManifestLimits = {2000, 10000, 30000, 64 * 1024};
+// few lines: its size bound (kReleaseManifestLimits) keeps it in memory
+// until it is whole, so that nothing of a given-up request is left in the
+// folder, even when the process ends before the request does.
 // Check mode runs hidden and holds the one-updater lock: a host that
 // trickles a release must not keep it for ever.
 constexpr DownloadLimits kArchiveLimits = {10000, 30000, 20 * 60 * 1000};
@@ -38,7 +37,7 @@ CString MakeDownloadDir(const CString& programDir) {
 ReleaseManifest FetchReleaseManifest(const CString& url, const CString& downloadDir) {
     CString file = downloadDir + kManifestFileName;
     ReleaseManifest manifest;
-    if (DownloadToFileWithin(url, file, kManifestLimits)) manifest = ReadReleaseManifest(file);
+    if (DownloadToFileWithin(url, file, kReleaseManifestLimits)) manifest = ReadReleaseManifest(file);
     ::DeleteFileW(file);
     return manifest;
 }

@@ -20,6 +20,7 @@
 
 #include "framework/CString.h"
 #include "shell/host/MainTimers.h"
+#include "shell/net/WebDownload.h"
 
 // A partner-box download ended: wParam the box (PartnerBox).
 constexpr UINT WM_PARTNER_DOWNLOAD_END = WM_PARTNER_MESSAGE_BASE + 0;
@@ -48,7 +49,8 @@ struct PartnerProgress {
 struct PartnerDownloadState {
     std::atomic<int> total{0};
     std::atomic<int> done{0};
-    // Set when the main window goes: the thread stops reading and posts nothing.
+    // Set when the main window goes: the thread gives up its transfer at
+    // once (its worker writes nothing more) and posts nothing.
     std::atomic<bool> stop{false};
     // Set by the thread once its run is over, just before it posts its end:
     // from then on it only returns.
@@ -68,6 +70,12 @@ enum class PartnerDownloadOutcome {
     kStopped,         // the main window went meanwhile
 };
 
+// The box list is a few lines of text. The archive may take a while on a
+// slow line, but a host that sends a byte now and then, or stalls inside a
+// chunk line, must not hold the box: its whole limit covers the body too.
+constexpr DownloadLimits kPartnerListLimits = {2000, 10000, 30000, 64 * 1024};
+constexpr DownloadLimits kPartnerArchiveLimits = {15000, 30000, 30 * 60 * 1000, 0};
+
 // Everything a download needs, copied in when it starts.
 struct PartnerDownloadJob {
     PartnerBox box = PartnerBox::kMarlo;
@@ -77,11 +85,14 @@ struct PartnerDownloadJob {
     std::function<bool(const CString& file, const CString& parameters, const CString& directory, int show)>
         shellOpen;
     std::shared_ptr<PartnerDownloadState> state;
+    DownloadLimits listLimits = kPartnerListLimits;
+    DownloadLimits archiveLimits = kPartnerArchiveLimits;
 };
 
-// One download on the calling thread: list, archive (under a temporary name
-// until its digest matches), entry check, unpacking, shortcut, start. Posts
-// nothing; the thread entries below do.
+// One download on the calling thread: list, archive (into a file of a
+// temporary name that goes unless its digest matches, even when the program
+// ends first), entry check, unpacking, shortcut, start. Each request within
+// the job's limits. Posts nothing; the thread entries below do.
 PartnerDownloadOutcome RunPartnerDownload(const PartnerDownloadJob& job);
 
 // Thread entries; param is a PartnerDownloadJob the thread takes over.

@@ -18,14 +18,6 @@
 
 namespace {
 
-// The UI thread waits for the API; these bound the wait.
-constexpr DWORD kApiConnectTimeoutMs = 10000;
-constexpr DWORD kApiReceiveTimeoutMs = 15000;
-// A host that answers and then trickles would pass both time-outs: the whole
-// reply must come within this, and a reply is a few hundred bytes.
-constexpr DWORD kApiReplyTotalMs = 20000;
-constexpr ULONGLONG kApiReplyMaxBytes = 64 * 1024;
-
 CString FetchWithTimeouts(const CString& url) {
     CHttpClient client;
     client.SetTimeouts(kApiConnectTimeoutMs, kApiReceiveTimeoutMs);

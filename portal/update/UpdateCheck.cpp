@@ -157,6 +157,8 @@ void ReportStat(const CString& statsBase, const CString& from, const CString& ve
     const CString url = statsBase + L"/do?from=" + PercentEncodeValue(from) + L"&version=" +
                         PercentEncodeValue(version) + L"&mac=" + PercentEncodeValue(mac) + L"&type=" +
                         PercentEncodeValue(type);
+    // Within HttpGetString's own limits: the launch count that follows the
+    // report is written at most those limits later, whatever the host does.
     HttpGetString(url, nullptr);
 }
 
@@ -187,7 +189,8 @@ UpdateCheckReport RunUpdateCheck(const UpdateCheckSettings& settings, const Upda
     }
 
     const CString updateBase = ReadHostBase(settings.iniPath, HostRole::kUpdate);
-    const CString cached = FetchToCache(GetManifestUrl(updateBase), nullptr);
+    // The same manifest the updater reads, within the same limits.
+    const CString cached = FetchToCacheWithin(GetManifestUrl(updateBase), nullptr, kReleaseManifestLimits);
     const ClientManifest manifest = ReadClientManifest(cached);
     // An empty or odd name would address the Run key's default value or
     // another key: the name in use stays.

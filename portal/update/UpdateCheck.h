@@ -75,7 +75,8 @@ struct UpdateCheckReport {
 };
 
 // The statistics report: a GET of statsBase + "/do?from=..&version=..&mac=..&type=.."
-// with the values percent-encoded; the reply is ignored.
+// with the values percent-encoded, within HttpGetString's own limits
+// (kHttpGetStringLimits); the reply is ignored.
 void ReportStat(const CString& statsBase, const CString& from, const CString& version, const CString& mac,
                 const CString& type);
 

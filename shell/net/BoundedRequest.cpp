@@ -40,12 +40,14 @@ DWORD WINAPI BoundedJobThread(LPVOID parameter) {
     return 0;
 }
 
-// Waits for the job's end until tick; true when it ended.
-bool WaitForEndUntil(const BoundedJob& job, ULONGLONG tick) {
+// Waits for the job's end until tick, or until stop is set; true when it ended.
+bool WaitForEndUntil(const BoundedJob& job, ULONGLONG tick, const std::atomic<bool>* stop) {
     for (;;) {
+        if (stop && stop->load()) return false;
         const ULONGLONG now = ::GetTickCount64();
         const ULONGLONG left = now >= tick ? 0 : tick - now;
-        const DWORD waitMs = static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1));
+        const ULONGLONG slice = stop ? std::min<ULONGLONG>(left, kStopLookMs) : left;
+        const DWORD waitMs = static_cast<DWORD>(std::min<ULONGLONG>(slice, INFINITE - 1));
         if (::WaitForSingleObject(job.ended.Get(), waitMs) == WAIT_OBJECT_0) return true;
         if (left == 0) return false;
     }
@@ -54,7 +56,7 @@ bool WaitForEndUntil(const BoundedJob& job, ULONGLONG tick) {
 }  // namespace
 
 bool RunBefore(ULONGLONG deadlineTick, DWORD lateMs, std::function<void(std::atomic<bool>& late)> run,
-               std::function<void()> drop) {
+               std::function<void()> drop, const std::atomic<bool>* stop) {
     if (!deadlineTick) {
         std::atomic<bool> unused{false};
         run(unused);
@@ -73,11 +75,12 @@ bool RunBefore(ULONGLONG deadlineTick, DWORD lateMs, std::function<void(std::ato
     }
     // Nobody joins it: given up on, it ends on its own time.
     ::CloseHandle(thread);
-    if (WaitForEndUntil(*job, deadlineTick)) return true;
+    if (WaitForEndUntil(*job, deadlineTick, stop)) return true;
     // A body's reader under way gets its one receive time-out more; past
     // that the caller goes on as in every other phase, whatever holds the
     // reader (a chunk line that never ends, say).
-    if (job->late.load() && WaitForEndUntil(*job, deadlineTick + lateMs)) return true;
+    if (job->late.load() && !(stop && stop->load()) && WaitForEndUntil(*job, deadlineTick + lateMs, stop))
+        return true;
     int running = kRunning;
     // A worker that ended just now still counts as in time.
     return !job->phase.compare_exchange_strong(running, kGivenUp);
@@ -129,9 +132,9 @@ BoundedGetOutcome GetBefore(ULONGLONG deadlineTick, const BoundedGetRequest& req
         outcome->bodyTaken = readBody(get);
         outcome->error = get.Error();
     };
-    const DWORD lateMs =
-        request.options.timeouts.receiveMs ? request.options.timeouts.receiveMs : kDefaultBodyLateMs;
-    if (!RunBefore(deadlineTick, lateMs, std::move(run))) return BoundedGetOutcome();
+    const DWORD lateMs = BodyLateMs(request.options.timeouts.receiveMs);
+    if (!RunBefore(deadlineTick, lateMs, std::move(run), nullptr, request.stop.get()))
+        return BoundedGetOutcome();
     outcome->inTime = true;
     return *outcome;
 }

@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/net/InternetRequest.h"
@@ -44,6 +45,12 @@
 // How long past the deadline the caller allows a body's reader that is
 // under way when the request leaves the receive time-out to the platform.
 constexpr DWORD kDefaultBodyLateMs = 10000;
+
+// How long past the deadline the caller allows a body's reader under way
+// for a request of this receive time-out (0: the platform's).
+inline DWORD BodyLateMs(DWORD receiveMs) {
+    return receiveMs ? receiveMs : kDefaultBodyLateMs;
+}
 
 // Runs run on a thread of its own and waits for it until deadlineTick (a
 // GetTickCount64 value). True when run ended in time: whatever it left is the
@@ -55,8 +62,14 @@ constexpr DWORD kDefaultBodyLateMs = 10000;
 // deadline before it gives up the same way. A deadlineTick of 0 runs run on
 // the calling thread and waits as long as it takes. run and drop must touch
 // nothing of the caller's but what they own (copies, shared results).
+// With stop, the caller also gives up the same way once stop is set, seen
+// within kStopLookMs; stop is read by the caller's thread only, during the
+// call.
 bool RunBefore(ULONGLONG deadlineTick, DWORD lateMs, std::function<void(std::atomic<bool>& late)> run,
-               std::function<void()> drop = nullptr);
+               std::function<void()> drop = nullptr, const std::atomic<bool>* stop = nullptr);
+
+// How often a caller that waits looks at its stop flag.
+constexpr DWORD kStopLookMs = 50;
 
 // What one bounded GET came to.
 struct BoundedGetOutcome {
@@ -69,11 +82,13 @@ struct BoundedGetOutcome {
 
 // What a bounded GET sends: the session's agent and time-outs, the URL and
 // the request's flags and headers (Options::headers must outlive the worker:
-// a static table).
+// a static table). With stop, the caller gives up as at the deadline once
+// it is set (RunBefore); the worker's reader sees it only if it looks.
 struct BoundedGetRequest {
     std::wstring agent;
     HttpUrlParts url;
     HttpGetRequest::Options options;
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 // One GET from a session of its own to its body, as a whole before

@@ -15,9 +15,6 @@ constexpr DWORD kDownloadChunkSize = 5120;
 constexpr DWORD kCacheChunkSize = 1024;
 constexpr DWORD kReplyChunkSize = 1024;
 
-constexpr DownloadLimits kFetchToCacheLimits = {2000, 0, 0, 0};
-constexpr DownloadLimits kHttpGetStringLimits = {1000, 2000, 0, 0};
-
 const wchar_t kFailedReply[] = L"-1";
 
 // A body its caller bounded to this size or less (a manifest, a list, a
@@ -119,10 +116,14 @@ bool FreshGetBefore(ULONGLONG deadline, const HttpUrlParts& parts, const Downloa
 
 }  // namespace
 
+DWORD LateAllowanceMs(const DownloadLimits& limits) {
+    return BodyLateMs(limits.receiveMs);
+}
+
 int DownloadToFile(const wchar_t* url, const wchar_t* path, bool skipIfPresent) {
     if (!path || !*path) return 0;
     if (skipIfPresent && FileExists(path)) return 1;
-    return DownloadToFileWithin(url, path, DownloadLimits());
+    return DownloadToFileWithin(url, path, kDownloadToFileLimits);
 }
 
 int DownloadToFileWithin(const wchar_t* url, const wchar_t* path, const DownloadLimits& limits) {

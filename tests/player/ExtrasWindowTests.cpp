@@ -15,6 +15,7 @@
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
 #include "player/MainWnd.h"
+#include "player/Message.h"
 #include "player/resource.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/FileUtils.h"
@@ -351,9 +352,8 @@ TEST_F(ExtrasTest, CardRefusalsShowOneCloseButton) {
 // of its body, of its headers or of its chunked body's first chunk line
 // (its card number would come after ten minutes): the player gives up
 // within the request's limit and shows the refusal, and a message that came
-// meanwhile is answered right after. The bound checked is far from the
-// limit, so that a loaded machine cannot break it, and far below the
-// trickle.
+// meanwhile is answered right after: by the request's own limits plus a
+// loaded machine's slack, far below the trickle.
 TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter) {
     // The refusal's button is probed in its normal face.
     CMainWnd& player = MakePlayer();
@@ -387,7 +387,8 @@ TEST_F(ExtrasTest, AStallingCardHostShowsTheRefusalAndThePlayerAnswersRightAfter
         stop = true;
         asker.join();
         ASSERT_TRUE(sent);
-        EXPECT_LT(seconds, 120.0) << "the player waited for the trickle";
+        EXPECT_LT(seconds, CallBoundSeconds(kCardRequestLimits.totalMs, LateAllowanceMs(kCardRequestLimits)))
+            << "the player waited past the request's limits";
         CMessage* card = player.CardWnd();
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->CardResult(), L"-1");

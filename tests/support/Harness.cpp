@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+// After windows.h, which it needs.
+#include <psapi.h>
+
 #include "framework/WinApp.h"
 #include "framework/skin/GdiPlus.h"
 #include "framework/skin/GdiPlusImage.h"
@@ -119,7 +122,9 @@ int TicksDuring(HWND window, UINT_PTR timerId, UINT referencePeriodMs, int refer
     return counted.Count();
 }
 
-CString DistFolder() { return ModuleFolder() + L"\\..\\dist"; }
+CString DistFolder() {
+    return ModuleFolder() + L"\\..\\dist";
+}
 
 ProgramFolder::ProgramFolder() {
     CopyTree(DistFolder(), m_folder.Path());
@@ -167,12 +172,22 @@ Process Process::Start(const CString& exePath, const CString& arguments, WORD sh
     PROCESS_INFORMATION info = {};
     CString folder = exePath.Left(exePath.ReverseFind(L'\\'));
     std::wstring mutableLine(commandLine.GetString());
-    if (::CreateProcessW(exePath, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &info)) {
+    if (::CreateProcessW(exePath, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+                         &info)) {
         ::CloseHandle(info.hThread);
         process.m_process = info.hProcess;
         process.m_id = info.dwProcessId;
     }
     return process;
+}
+
+SIZE_T PrivateBytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                sizeof(counters)))
+        return 0;
+    return counters.PrivateUsage;
 }
 
 HANDLE CreateMutexDeniedToEveryone(const wchar_t* name) {
@@ -212,7 +227,9 @@ Process StartOwnDisabledCase(const char* disabledCase,
     return child;
 }
 
-bool Process::IsRunning() const { return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+bool Process::IsRunning() const {
+    return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT;
+}
 
 bool Process::WaitForExit(DWORD timeoutMs) const {
     if (!m_process) return true;

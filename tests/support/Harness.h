@@ -21,6 +21,19 @@ namespace harness {
 // program's loop does); returns the last value of ready().
 bool WaitUntil(const std::function<bool()>& ready, DWORD timeoutMs = 15000);
 
+// What a loaded machine may add to a bounded call: thread switches and a
+// slow start, never a wait of the call's own.
+constexpr DWORD kLoadedMachineSlackMs = 5000;
+// The longest a call bounded by a whole limit of totalMs may take, its
+// body's reader allowed lateMs more: the bound a test holds it to, tight
+// enough that a late allowance several times too long breaks it.
+inline DWORD CallBoundMs(DWORD totalMs, DWORD lateMs) {
+    return totalMs + lateMs + kLoadedMachineSlackMs;
+}
+inline double CallBoundSeconds(DWORD totalMs, DWORD lateMs) {
+    return CallBoundMs(totalMs, lateMs) / 1000.0;
+}
+
 // Counts the messages this thread takes from its queue (posted ones, input,
 // timers; not sent ones) for a window, one message, and one wParam (any
 // when omitted), while the object lives. A timer's ticks are WM_TIMER with
@@ -107,6 +120,10 @@ private:
     DWORD m_id = 0;
 };
 
+// The private memory a process holds, in bytes (this process unless given);
+// 0 when it cannot be read.
+SIZE_T PrivateBytes(HANDLE process = ::GetCurrentProcess());
+
 // Starts this test program again to run one of its disabled cases
 // ("DISABLED_Suite.Case"), the child side of a test that needs a process of
 // its own (to kill it, or to watch it end). environment is set for the
@@ -176,6 +193,8 @@ private:
 int ColourDistance(COLORREF a, COLORREF b);
 
 // Reads a whole file as bytes; empty when missing.
-inline std::string ReadFileBytes(const wchar_t* path) { return ReadBytes(path); }
+inline std::string ReadFileBytes(const wchar_t* path) {
+    return ReadBytes(path);
+}
 
 }  // namespace harness

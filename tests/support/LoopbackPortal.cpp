@@ -56,6 +56,7 @@ std::string RouteJson(const LoopbackRoute& route) {
         json << ", \"trickle_chunk\": " << route.trickleChunkSeconds
              << ", \"chunk_extension\": " << route.chunkExtensionBytes;
     }
+    if (route.endlessSeconds > 0) json << ", \"endless\": " << route.endlessSeconds;
     if (!route.releaseFile.empty()) json << ", \"release_file\": " << JsonString(route.releaseFile);
     if (route.holdAfter >= 0 && !route.holdFile.empty()) {
         json << ", \"hold_after\": " << route.holdAfter << ", \"hold_file\": " << JsonString(route.holdFile);

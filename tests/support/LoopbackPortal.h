@@ -39,7 +39,11 @@ struct LoopbackRoute {
     // waits for the line's end).
     double trickleChunkSeconds = 0;
     int chunkExtensionBytes = 600;
-    // Not empty: a trickle of any kind ends, and the host closes the
+    // > 0: send the headers without a length, then filler bytes as fast as
+    // the client takes them, for this many seconds at most, then close (a
+    // body that does not end; the host stops by itself all the same).
+    double endlessSeconds = 0;
+    // Not empty: a trickle of any kind (or an endless body) ends, and the host closes the
     // connection, once the file releaseFile (a name in the server's folder,
     // Folder()) no longer exists: the host lets go.
     std::string releaseFile;

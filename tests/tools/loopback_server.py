@@ -31,7 +31,12 @@ Replies come from, in this order:
                          one at a time, this long apart, then the line's end,
                          the body and the last chunk, unless the client went
                          away),
-                         "release_file": "name" (a trickle of any kind ends and
+                         "endless": seconds (send the headers without a length,
+                         then filler bytes as fast as the client takes them,
+                         this long at most, then close: a body that does not
+                         end, bounded so that the host stops by itself),
+                         "release_file": "name" (a trickle of any kind, or an
+                         endless body, ends and
                          the host lets go of the connection once DIR/name no
                          longer exists)}
                         "role" may be "*"; "path" may end in "*" (prefix match);
@@ -152,7 +157,10 @@ def make_handler(state, role):
 
         def send(self, status, body, headers=None, head_only=False, truncate=None, hold=None,
                  trickle=None, trickle_headers=None, header_lines=600, trickle_chunk=None,
-                 chunk_extension=600, release=None):
+                 chunk_extension=600, release=None, endless=None):
+            if endless is not None and not head_only:
+                self.send_endless(status, headers, float(endless), release)
+                return
             if trickle_headers is None:
                 self.send_response(status)
             elif self.trickle_status_and_headers(status, float(trickle_headers), int(header_lines), release):
@@ -205,6 +213,25 @@ def make_handler(state, role):
                         time.sleep(float(trickle))
                     return
                 self.wfile.write(body)
+
+        def send_endless(self, status, headers, seconds, release):
+            """A body without a length that goes on for seconds (or until
+            the client goes away or is let go), as fast as it is taken."""
+            self.send_response(status)
+            for k, v in dict(headers or {}).items():
+                self.send_header(k, v)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            block = b"e" * 65536
+            stop_at = time.time() + seconds
+            try:
+                while time.time() < stop_at and not self.released(release):
+                    self.wfile.write(block)
+                    self.wfile.flush()
+            except OSError:
+                pass
 
         def released(self, release):
             """True once the test has let the host go (its release file is
@@ -318,7 +345,8 @@ def make_handler(state, role):
                       head_only=method == "HEAD", truncate=route.get("truncate"), hold=hold,
                       trickle=route.get("trickle"), trickle_headers=route.get("trickle_headers"),
                       header_lines=route.get("header_lines", 600), trickle_chunk=route.get("trickle_chunk"),
-                      chunk_extension=route.get("chunk_extension", 600), release=route.get("release_file"))
+                      chunk_extension=route.get("chunk_extension", 600), release=route.get("release_file"),
+                      endless=route.get("endless"))
 
         def static_file(self, path):
             if not state.content_dir:

@@ -10,12 +10,13 @@
 #include <memory>
 
 #include "framework/Handles.h"
+#include "shell/common/FileDigest.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/PendingUpdate.h"
 #include "shell/common/UpdaterWork.h"
+#include "shell/net/WebDownload.h"
 #include "tests/support/Harness.h"
 #include "tests/updater/UpdaterTestSupport.h"
-#include "shell/common/FileDigest.h"
 #include "updater/ProcessControl.h"
 
 using namespace harness;
@@ -114,7 +115,9 @@ protected:
         ASSERT_TRUE(
             WaitUntil([&] { return CountPrivateRequests(host, "/brvqtd/start.ini") == 1; }, kCheckModeRunMs));
         EXPECT_TRUE(IsUpdaterAtWork(Dir())) << "the check holds the lock while it asks";
-        EXPECT_TRUE(m_updater.WaitForExit(150000)) << "the updater waited for the trickle";
+        EXPECT_TRUE(m_updater.WaitForExit(
+            CallBoundMs(kReleaseManifestLimits.totalMs, LateAllowanceMs(kReleaseManifestLimits))))
+            << "the updater waited past the manifest's limits";
         EXPECT_FALSE(IsUpdaterAtWork(Dir())) << "the lock outlived the updater";
         EXPECT_EQ(CountPrivateRequests(host, "/brvqtd/start.ini"), 1);
         EXPECT_EQ(CountPrivateRequests(host, "/rel/Velbox_9.zip"), 0);
@@ -451,10 +454,9 @@ TEST_F(UpdaterProcessTest, CheckModeWithAnUnreachableHostEndsQuietly) {
 // An update host that takes the manifest's request and then sends its
 // headers a line a second (they would take ten minutes, and no receive
 // time-out trips): check mode ends within its wait and the manifest's whole
-// limit (plus one receive time-out for a body's reader under way) while the
-// host still trickles, starts nothing, releases the one-updater lock and
-// leaves the folder as it was. The bound is far above those, so that a
-// loaded machine cannot break it, and far below the trickle.
+// limit (plus one receive time-out for a body's reader under way, and a
+// loaded machine's slack) while the host still trickles, starts nothing,
+// releases the one-updater lock and leaves the folder as it was.
 TEST_F(UpdaterProcessTest, CheckModeAgainstAHostThatTricklesTheManifestsHeadersEndsQuietly) {
     CheckAgainstAStallingManifest(&AddPrivateSlowHeadRoute);
 }

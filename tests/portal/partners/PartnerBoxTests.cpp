@@ -73,6 +73,16 @@ protected:
         MainWndTest::TearDown();
     }
 
+    // A download's partial file (PendingFile::CreateIn's name) is in the
+    // program folder.
+    bool PartialFileThere() const {
+        WIN32_FIND_DATAW found = {};
+        HANDLE find = ::FindFirstFileW(ProgramDir() + L"vel*.tmp", &found);
+        if (find == INVALID_HANDLE_VALUE) return false;
+        ::FindClose(find);
+        return true;
+    }
+
     // What a download may leave in the program folder.
     void CleanProgramFolder() {
         for (const wchar_t* name : {L"Marlo.exe", L"KimboGame.exe", L"x", L"readme.txt"}) {
@@ -495,8 +505,8 @@ TEST_F(PartnerBoxTest, AWindowClosedMidDownloadIsNotWrittenTo) {
     // The window and its parts go while the thread waits for the rest.
     DestroyMain();
     ::DeleteFileW(holdPath.c_str());
-    // The thread stops at its next block and takes its partial file with it.
-    EXPECT_TRUE(WaitUntil([&] { return !FileExists(ProgramDir() + L"closed.zip.part"); }, 30000));
+    // The download gives up at once and its partial file goes with it.
+    EXPECT_TRUE(WaitUntil([&] { return !PartialFileThere(); }, 30000));
     EXPECT_FALSE(FileExists(ProgramDir() + L"closed.zip"));
     EXPECT_FALSE(FileExists(ProgramDir() + L"Marlo.exe"));
     EXPECT_TRUE(g_shellOpens.empty());

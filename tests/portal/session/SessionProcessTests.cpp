@@ -19,13 +19,15 @@
 #include <shlobj.h>
 
 #include "portal/identity/MachineIdentity.h"
-#include "portal/session/PortalSession.h"
-#include "portal/session/UserBaseInfo.h"
 #include "portal/players/PlayerLaunch.h"
+#include "portal/session/PortalSession.h"
+#include "portal/session/SessionStart.h"
+#include "portal/session/UserBaseInfo.h"
 #include "shell/common/CopyData.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/Md5.h"
 #include "shell/host/resource.h"
+#include "shell/net/BoundedRequest.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/StandInControl.h"
@@ -170,7 +172,8 @@ protected:
         EXPECT_EQ(PlayerStarts(), std::vector<std::string>{PlayerLine(url, firstStart)});
         const auto requests = ApiRequests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + gameId + "&serverid="), std::string::npos)
+        EXPECT_NE(QueryOf(requests[0]).find(std::string("&gameid=") + gameId + "&serverid="),
+                  std::string::npos)
             << QueryOf(requests[0]);
     }
     int NumSetting() const {
@@ -333,9 +336,8 @@ TEST_F(SessionProgramTest, APortalThatNeverAnswersStillLetsTheWindowAppear) {
 // reply's headers (a line a second) or of the first chunk line of its body
 // (either would take ten minutes, and no receive time-out trips): the
 // request ends by its whole limit, the window shows and answers, and the
-// client goes on as for a portal that never answers. The bound is far above
-// the limit, so that a loaded machine cannot break it, and far below the
-// trickle.
+// client goes on as for a portal that never answers: by the request's own
+// limits plus a loaded machine's slack, far below the trickle.
 TEST_F(SessionProgramTest, APortalThatTricklesItsReplyStillLetsTheWindowAppearAndAnswer) {
     const struct {
         const char* what;
@@ -348,9 +350,10 @@ TEST_F(SessionProgramTest, APortalThatTricklesItsReplyStillLetsTheWindowAppearAn
         ASSERT_NE(StartClient(), nullptr);
         ASSERT_TRUE(WaitUntil([&] { return ApiRequests().size() == 1; })) << "the request never came";
         // Sent while the request runs: answered once it has given up.
+        const DWORD boundMs = CallBoundMs(kApiReplyTotalMs, BodyLateMs(kApiReceiveTimeoutMs));
         DWORD_PTR result = 0;
-        EXPECT_NE(::SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result), 0)
-            << "the window does not answer";
+        EXPECT_NE(::SendMessageTimeoutW(m_main, WM_NULL, 0, 0, SMTO_NORMAL, boundMs, &result), 0)
+            << "the window does not answer within the request's limits";
         EXPECT_TRUE(WaitUntil([&] { return MainVisible(); }, 120000)) << "the window waits for the portal";
         EXPECT_TRUE(m_client.IsRunning());
         EXPECT_EQ(UserNameSetting(), L"<missing>") << "a half reply changed the settings";
@@ -361,28 +364,56 @@ TEST_F(SessionProgramTest, APortalThatTricklesItsReplyStillLetsTheWindowAppearAn
 
 // A first run whose reply names a start page: the page goes to the player as
 // the first start, and the update check counts the run, so that "num" reads
-// 2 and the next start is a later one: no "tuiguang", no first start.
+// 2 and the next start is a later one: no "tuiguang", no first start. The
+// same whatever the stats host does with the start report that comes before
+// the count: it answers, sends a body that never ends, or sends its first
+// chunk line a byte a second (ten minutes, and no receive time-out trips).
 TEST_F(SessionProgramTest, AFirstRunWithAStartPageIsTheOnlyFirstRun) {
-    ::WritePrivateProfileStringW(L"main", L"num", L"0", m_folder.ConfigIni());
     const CString startPage = L"http://127.0.0.1:9/first/?gid=5&sid=2";
     const std::string reply = Reply("\"tester\"", JsonUrl(startPage.GetString()));
-    struct Run {
-        const char* name;
-        bool firstStart;
-        const char* gameId;  // as sent
-    };
-    for (const Run& run : {Run{"first run", true, "tuiguang"}, Run{"second start", false, ""}}) {
-        SCOPED_TRACE(run.name);
-        ::DeleteFileW(m_folder / L"Velstage.exe.starts");
-        UseNewPortalHost(reply);
-        ASSERT_NE(StartClient(), nullptr);
-        ExpectOneStartPage(startPage, run.firstStart, run.gameId);
-        if (run.firstStart) {
-            // The update check waits a few seconds before it counts the start.
-            EXPECT_TRUE(WaitUntil([&] { return NumSetting() == 2; }, 60000)) << NumSetting();
+    const struct {
+        const char* what;
+        double endless, chunkLine;
+    } statsHosts[] = {
+        {"stats host answers", 0, 0}, {"endless report", 60, 0}, {"report's chunk line", 0, 1.0}};
+    for (const auto& stats : statsHosts) {
+        SCOPED_TRACE(stats.what);
+        ::WritePrivateProfileStringW(L"main", L"num", L"0", m_folder.ConfigIni());
+        // The host lets go once this file is gone, at the end of the case.
+        const std::wstring release = m_portal.Folder() + L"\\first-run-stats-release";
+        ASSERT_TRUE(WriteBytes(release, "held"));
+        const LoopbackHost statsHost = m_portal.OpenPrivateHost(L"stats");
+        ASSERT_NE(statsHost.port, 0);
+        ::WritePrivateProfileStringW(L"hosts", L"stats", statsHost.base.c_str(), m_folder.ConfigIni());
+        LoopbackRoute route;
+        route.role = L"stats";
+        route.port = statsHost.port;
+        route.path = "/do";
+        route.body = "1";
+        route.endlessSeconds = stats.endless;
+        route.trickleChunkSeconds = stats.chunkLine;
+        route.releaseFile = "first-run-stats-release";
+        m_portal.AddRoute(route);
+        struct Run {
+            const char* name;
+            bool firstStart;
+            const char* gameId;  // as sent
+        };
+        for (const Run& run : {Run{"first run", true, "tuiguang"}, Run{"second start", false, ""}}) {
+            SCOPED_TRACE(run.name);
+            ::DeleteFileW(m_folder / L"Velstage.exe.starts");
+            UseNewPortalHost(reply);
+            ASSERT_NE(StartClient(), nullptr);
+            ExpectOneStartPage(startPage, run.firstStart, run.gameId);
+            if (run.firstStart) {
+                // The update check waits a few seconds, reports the start, then counts it.
+                EXPECT_TRUE(WaitUntil([&] { return NumSetting() == 2; }, 60000)) << NumSetting();
+                EXPECT_EQ(m_portal.RequestsFor("/do", statsHost.port).size(), 1u);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
+            StopClient();
         }
-        ASSERT_TRUE(WaitUntil([&] { return MainVisible(); }));
-        StopClient();
+        ::DeleteFileW(release.c_str());
     }
 }
 

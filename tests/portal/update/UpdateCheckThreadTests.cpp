@@ -14,8 +14,11 @@
 
 #include "portal/update/UpdateCheck.h"
 #include "shell/common/FileDigest.h"
+#include "shell/common/FileUtils.h"
 #include "shell/common/Log.h"
 #include "shell/common/PendingUpdate.h"
+#include "shell/common/ReleaseManifest.h"
+#include "shell/net/WebDownload.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LoopbackPortal.h"
 #include "tests/support/StandInControl.h"
@@ -558,6 +561,79 @@ TEST_F(UpdateCheckThreadTest, LeftoversOfAQuitDownloadAreRemoved) {
     EXPECT_EQ(::GetFileAttributesW(dir.Left(dir.GetLength() - 1)), INVALID_FILE_ATTRIBUTES);
 }
 
+// A stats host that holds the start report, or an update host that holds
+// the manifest, by a body that never ends (sent as fast as it is taken) or
+// by a first chunk line sent a byte a second (ten minutes, and no receive
+// time-out trips): each request ends within its own limits (the report
+// HttpGetString's, the manifest the updater's) plus a loaded machine's
+// slack, nothing of the manifest is cached, the memory stays flat, and the
+// launch count is written at most the report's limits after the check
+// started, whatever the stats host does.
+TEST_F(UpdateCheckThreadTest, AStallingHostEndsItsRequestWithinItsLimitsAndTheLaunchIsCounted) {
+    const CString manifestUrl = GetManifestUrl(m_update.base.c_str());
+    const DWORD reportBoundMs =
+        harness::CallBoundMs(kHttpGetStringLimits.totalMs, LateAllowanceMs(kHttpGetStringLimits));
+    const DWORD manifestBoundMs =
+        harness::CallBoundMs(kReleaseManifestLimits.totalMs, LateAllowanceMs(kReleaseManifestLimits));
+    const std::string sameVersion = "[main]\r\nver=1.0.0.20\r\n";
+    const struct {
+        const char* what;
+        double endless, chunkLine;
+    } stalls[] = {{"endless body", 60, 0}, {"chunk line", 0, 1.0}};
+    int n = 0;
+    for (const bool onStats : {true, false}) {
+        for (const auto& stall : stalls) {
+            SCOPED_TRACE(std::string(onStats ? "stats host, " : "update host, ") + stall.what);
+            // The host lets go once this file is gone, so that no worker
+            // given up on outlives the case.
+            const std::string release = "upchk-release-" + std::to_string(++n);
+            ASSERT_TRUE(WriteBytes(m_portal.Folder() + L"\\" + Widen(release), "held"));
+            LoopbackRoute stalled;
+            stalled.role = onStats ? L"stats" : L"update";
+            stalled.port = onStats ? m_stats.port : m_update.port;
+            stalled.path = onStats ? "/do" : "/brvqtd/start.ini";
+            stalled.body = onStats ? "1" : sameVersion;
+            stalled.endlessSeconds = stall.endless;
+            stalled.trickleChunkSeconds = stall.chunkLine;
+            stalled.releaseFile = release;
+            if (onStats) {
+                Route("/brvqtd/start.ini", sameVersion);
+            } else {
+                LoopbackRoute answers;
+                answers.role = L"stats";
+                answers.port = m_stats.port;
+                answers.path = "/do";
+                answers.body = "1";
+                m_portal.AddRoute(answers);
+            }
+            m_portal.AddRoute(stalled);
+            ::WritePrivateProfileStringW(L"main", L"num", nullptr, m_ini);
+            const SIZE_T memoryBefore = harness::PrivateBytes();
+
+            std::atomic<bool> ended{false};
+            UpdateCheckReport report;
+            std::thread check([&] {
+                report = RunUpdateCheck(Settings(5), Seams());
+                ended = true;
+            });
+            EXPECT_TRUE(harness::WaitUntil([&] { return Main(L"num") == L"6"; }, reportBoundMs))
+                << "the launch was not counted within the report's limits";
+            const bool inTime =
+                harness::WaitUntil([&] { return ended.load(); }, reportBoundMs + manifestBoundMs);
+            ::DeleteFileW((m_portal.Folder() + L"\\" + Widen(release)).c_str());
+            check.join();
+            EXPECT_TRUE(inTime) << "the check waited past its requests' limits";
+            EXPECT_EQ(report.launchCount, 6);
+            EXPECT_EQ(report.outcome, UpdateCheckOutcome::kNothingNewer);
+            if (!onStats) {
+                EXPECT_TRUE(GetUrlCacheFile(manifestUrl).IsEmpty()) << "a half manifest was cached";
+            }
+            const SIZE_T memoryAfter = harness::PrivateBytes();
+            EXPECT_LT(memoryAfter, memoryBefore + 16 * 1024 * 1024) << "the memory grew with the host's body";
+        }
+    }
+}
+
 TEST_F(UpdateCheckThreadTest, AWindowGoneDuringTheWaitStopsTheCheck) {
     Route("/brvqtd/start.ini", "[main]\r\nver=9.0\r\n");
     UpdateCheckSettings settings = Settings(5);
@@ -613,12 +689,13 @@ TEST(DISABLED_SeamLeftEmpty, TheUpdateCheckThreadReachesIt) {
 TEST(UpdateCheckSeams, ASeamReachedEmptyOnTheChecksThreadIsNamedInTheClientsLog) {
     TestFolder folder(L"seamlog");
     const CString log = folder / L"Log.dat";
-    harness::Process child =
-        harness::StartOwnDisabledCase("DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt", {{kSeamLogVar, log}});
+    harness::Process child = harness::StartOwnDisabledCase(
+        "DISABLED_SeamLeftEmpty.TheUpdateCheckThreadReachesIt", {{kSeamLogVar, log}});
     ASSERT_TRUE(child.IsValid());
     ASSERT_TRUE(child.WaitForExit(60000)) << "the check's thread never reached its seam";
     EXPECT_EQ(child.ExitCode(), 3u);
     const std::string text = ReadBytes(log);
     EXPECT_NE(text.find("nusk Log Trace  \r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  seam not given: UpdateCheckSeams::isNetworkAlive  \r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  seam not given: UpdateCheckSeams::isNetworkAlive  \r\n"), std::string::npos)
+        << text;
 }

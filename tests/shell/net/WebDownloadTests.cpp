@@ -535,10 +535,9 @@ const Trickle kTrickles[] = {{"body", 1.0, 0}, {"chunk line", 0, 1.0}};
 // Each bounded call gives up on a trickling host by its overall limit (plus
 // one receive time-out for a body's reader under way), with nothing kept,
 // whether it keeps the body in memory (a size limit) or writes it to a file
-// (none). The calls of a case run side by side, each timed on its own. The
-// bound checked is far from the limit, so that a loaded machine cannot
-// break it, and far below the trickle. What the workers still write is gone
-// once the host lets go.
+// (none). The calls of a case run side by side, each timed on its own and
+// held to its own limits plus a loaded machine's slack, far below the
+// trickle. What the workers still write is gone once the host lets go.
 TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
     const std::string body = "[url]\r\nurl=http://a/p?id=" + std::string(600, 'x') + "\r\n";
     for (const Trickle& stall : kTrickles) {
@@ -550,12 +549,15 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
         trickle.releaseFile = HoldHosts();
         Serve(name, trickle);
         std::vector<BoundedCall> calls;
-        for (const auto& c : BoundedCalls(UrlOf(name), FileInFolder(L"in-file.ini"), {2000, 2000, 3000, 0})) {
-            calls.push_back({c.what + std::string(", into a file"), c.call});
-        }
-        for (const auto& c :
-             BoundedCalls(UrlOf(name), FileInFolder(L"in-memory.ini"), {2000, 2000, 3000, 4096})) {
-            calls.push_back({c.what + std::string(", in memory"), c.call});
+        std::vector<double> bounds;
+        for (const DownloadLimits& limits :
+             {DownloadLimits{2000, 2000, 3000, 0}, DownloadLimits{2000, 2000, 3000, 4096}}) {
+            const bool inMemory = limits.maxBytes != 0;
+            for (const auto& c : BoundedCalls(
+                     UrlOf(name), FileInFolder(inMemory ? L"in-memory.ini" : L"in-file.ini"), limits)) {
+                calls.push_back({c.what + std::string(inMemory ? ", in memory" : ", into a file"), c.call});
+                bounds.push_back(harness::CallBoundSeconds(limits.totalMs, LateAllowanceMs(limits)));
+            }
         }
         struct Result {
             bool failedAsItShould = false;
@@ -574,7 +576,7 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
         for (size_t i = 0; i < calls.size(); ++i) {
             SCOPED_TRACE(calls[i].what);
             EXPECT_TRUE(results[i].failedAsItShould);
-            EXPECT_LT(results[i].seconds, 120.0) << "the call waited for the trickle";
+            EXPECT_LT(results[i].seconds, bounds[i]) << "the call waited past its limits";
         }
         EXPECT_EQ(RequestCount(name), calls.size());
         ReleaseHosts();
@@ -587,8 +589,7 @@ TEST_F(BoundedRequestTest, ATricklingHostEndsEachCallWithinItsLimit) {
 // its status line at once and then one header line a second (its headers
 // would take ten minutes, and no receive time-out ever trips): each bounded
 // call, the portal's client among them, gives up by its deadline with
-// nothing kept. The bound checked is far from the limit, so that a loaded
-// machine cannot break it, and far below the trickle.
+// nothing kept, within its limits plus a loaded machine's slack.
 TEST_F(BoundedRequestTest, SlowHeadersEndEachCallByItsDeadline) {
     LoopbackRoute slowHead = Reply(200, "[url]\r\nurl=http://a/p?id=1\r\n");
     slowHead.trickleHeadersSeconds = 1;
@@ -609,7 +610,8 @@ TEST_F(BoundedRequestTest, SlowHeadersEndEachCallByItsDeadline) {
         const size_t before = RequestCount("head.ini");
         const LARGE_INTEGER start = Now();
         EXPECT_TRUE(c.call());
-        EXPECT_LT(SecondsSince(start), 120.0) << "the call waited for the host";
+        EXPECT_LT(SecondsSince(start), harness::CallBoundSeconds(limits.totalMs, LateAllowanceMs(limits)))
+            << "the call waited past its limits";
         EXPECT_EQ(RequestCount("head.ini"), before + 1);
     }
     EXPECT_EQ(FilesInFolder().size(), 0u) << "no temporary file stays";
