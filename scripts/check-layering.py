@@ -416,9 +416,11 @@ def read_link_graph(path):
 
 # ---------------------------------------------------------------- the compiler's record
 
-HASH_LINE = re.compile(r'^#[^\n]*', re.M)
+# A directive line starts with "#" or its digraph "%:", which the
+# preprocessor repeats as written.
+HASH_LINE = re.compile(r'^(?:#|%:)[^\n]*', re.M)
 MARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"((?: \d)*)$')
-DIRECTIVE = re.compile(r'^#\s*(include|include_next|import)\s+([<"])(.*)[>"]')
+DIRECTIVE = re.compile(r'^(?:#|%:)\s*(include|include_next|import)\s+([<"])(.*)[>"]')
 DROPPED_ALONE = {'-c', '-MD', '-MMD', '-MP'}
 DROPPED_WITH_VALUE = {'-o', '-MF', '-MT', '-MQ'}
 
@@ -564,29 +566,42 @@ def read_preprocessed(root, entry, command, text):
     return edges, files
 
 
-def record_of(job):
+def record_of(job, kept_only=False):
     """The compiler's record of one compiled source, from the cache beside
-    the build while its object and command are unchanged."""
+    the build while its object and command are unchanged; with kept_only,
+    none when the cache has none."""
     root, build, entry = job
     command, obj = preprocess_command(entry)
     source = tree_path(root, entry['file'])
     if not obj or not os.path.exists(obj):
         return {'source': source, 'unbuilt': obj or entry['file']}
     stamp = os.stat(obj).st_mtime_ns
-    key = hashlib.sha1(obj.encode()).hexdigest()
+    # Kept by the object's place in the build and its command with the
+    # tree's own place taken out: a copy of the tree and its build reads it.
+    key = hashlib.sha1(os.path.relpath(obj, build).encode()).hexdigest()
     cache = os.path.join(build, 'layering', 'includes', key + '.json')
+    neutral = [word.replace(root, '<root>') for word in command]
+    for word in command:
+        if word.startswith('@'):  # a response file holds the include folders
+            try:
+                with open(os.path.join(entry['directory'], word[1:]), encoding='utf-8') as handle:
+                    neutral += [w.replace(root, '<root>') for w in shlex.split(handle.read())]
+            except OSError:
+                pass
     try:
         kept = read_json(cache)
-        if kept['command'] == command and kept['object'] == stamp:
+        if kept['command'] == neutral and kept['object'] == stamp:
             kept['cached'] = True
             return kept
     except (OSError, ValueError, KeyError):
         pass
+    if kept_only:
+        return None
     done = subprocess.run(command, cwd=entry['directory'], capture_output=True, text=True, errors='replace')
     if done.returncode != 0:
         return {'source': source, 'failed': done.stderr[-2000:]}
     edges, files = read_preprocessed(root, entry, command, done.stdout)
-    record = {'source': source, 'obj': obj, 'command': command, 'object': stamp,
+    record = {'source': source, 'obj': os.path.relpath(obj, build), 'command': neutral, 'object': stamp,
               'edges': edges, 'files': sorted(files)}
     os.makedirs(os.path.dirname(cache), exist_ok=True)
     with open(cache + '.tmp', 'w', encoding='utf-8') as handle:
@@ -628,13 +643,18 @@ def read_build(root, build):
                                'configure again (scripts/build.sh)')
     entries = [e for e in (read_json(commands_path) if os.path.exists(commands_path) else [])
                if e['file'].endswith(COMPILED_SUFFIXES) and judged(tree_path(root, e['file']) or '')]
+    # The records kept are read here; the preprocessor runs on every core
+    # for the rest.
     jobs = [(root, build, e) for e in entries]
-    workers = max(1, min(len(jobs), os.cpu_count() or 1))
+    records = [record_of(job, kept_only=True) for job in jobs]
+    missing = [job for job, record in zip(jobs, records) if record is None]
+    workers = max(1, min(len(missing), os.cpu_count() or 1))
     if workers > 1:
         with multiprocessing.Pool(workers) as pool:
-            records = pool.map(record_of, jobs, chunksize=1)
+            made = iter(pool.map(record_of, missing, chunksize=1))
     else:
-        records = [record_of(job) for job in jobs]
+        made = iter([record_of(job) for job in missing])
+    records = [record if record is not None else next(made) for record in records]
     for record in records:
         if 'unbuilt' in record:
             raise Unjudged(f"{record['source']} has not been built ({record['unbuilt']} is missing): "
@@ -644,7 +664,7 @@ def read_build(root, build):
         for path in record['files']:
             full = os.path.join(root, path)
             if os.path.exists(full) and os.stat(full).st_mtime_ns > record['object']:
-                raise Unjudged(f"{path} is newer than {os.path.relpath(record['obj'], root)}, the build's object "
+                raise Unjudged(f"{path} is newer than {record['obj']}, the build's object "
                                f"of {record['source']}: build again (scripts/build.sh)")
     return targets, links, records
 
@@ -825,14 +845,15 @@ def check(root, build):
 
     def linked(name, seen):
         """(library, the way to it) for each target of a judged folder a
-        target links."""
+        target links; an interface library without sources, which the code
+        model leaves out, by its edges in the link graph."""
         found = []
         for item in links.get(name, ()):
-            other = named_target(item)
+            other = named_target(item) or (item if item in links else None)
             if other is None or other in seen:
                 continue
             seen.add(other)
-            if is_transparent(other):
+            if other not in targets or is_transparent(other):
                 found += [(t, [other] + way) for t, way in linked(other, seen)]
             else:
                 found.append((other, []))

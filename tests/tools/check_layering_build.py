@@ -8,8 +8,8 @@ or on a tree with a file newer than the build's record, fails and says why.
 
 The copy takes the real build's objects of its unchanged sources (the same
 files, compiled by the same commands), so that each change builds only the
-targets it touches; each change is undone as the next one is made, and the
-two are built together.
+targets it touches, alone; each change is undone before the next is made,
+the files and the build put back as the real ones are.
 
 Usage: check_layering_build.py [source root [its x86_64 build folder]]"""
 import os
@@ -93,7 +93,7 @@ ROWS = [
       ('write', 'shell/host/parts/CMakeLists.txt',
        'add_library(host_parts STATIC Parts.cpp)\ntarget_link_libraries(host_parts PUBLIC shell_mainwnd)\n'),
       ('append', HOST_CMAKE, 'add_subdirectory(parts)\ntarget_link_libraries(shell_host PUBLIC host_parts)\n')],
-     ['shell_host'], 'shell/host/parts/CMakeLists.txt', '6.'),
+     ['shell_host', 'host_parts'], 'shell/host/parts/CMakeLists.txt', '6.'),
     ("the parent folder's library", [('append', HOST_CMAKE, 'target_link_libraries(shell_host PUBLIC velclient)\n')],
      ['shell_host'], HOST_CMAKE, '6.'),
     ('a -l name of our library', [('append', HOST_CMAKE, 'target_link_libraries(shell_host PUBLIC -lshell_mainwnd)\n')],
@@ -107,8 +107,7 @@ ROWS = [
       ('append', HOST_CMAKE, 'include(${CMAKE_SOURCE_DIR}/.ci/links/host.cmake)\n')],
      ['shell_host'], HOST_CMAKE, '6.'),
     ('a link property set on the library',
-     [('append', HOST_CMAKE,
-       'set_property(TARGET shell_host APPEND PROPERTY INTERFACE_LINK_LIBRARIES $<LINK_ONLY:shell_mainwnd>)\n')],
+     [('append', HOST_CMAKE, 'set_property(TARGET shell_host APPEND PROPERTY INTERFACE_LINK_LIBRARIES shell_mainwnd)\n')],
      ['shell_host'], HOST_CMAKE, '6.'),
     ('link_libraries over the folder',
      [('prepend', 'shell/settings/CMakeLists.txt', 'set(VEL_UP shell_host)\nlink_libraries(${VEL_UP})\n')],
@@ -116,6 +115,9 @@ ROWS = [
     ('a folder library that links a folder its includes do not reach',
      [('append', 'portal/servers/CMakeLists.txt', 'TARGET_LINK_LIBRARIES(portal_servers PRIVATE "psapi;velzip")\n')],
      ['portal_servers'], 'portal/servers/CMakeLists.txt', '7.'),
+    ('an include of a folder the library does not link',
+     [('append', 'portal/servers/PortalHosts.cpp', '#include "shell/zip/ZipEntryName.h"\n')],
+     ['portal_servers'], 'portal/servers/PortalHosts.cpp', '7.'),
     # Another folder's code compiled in.
     ('target_sources of another folder',
      [('append', HOST_CMAKE, 'target_sources(shell_host PRIVATE ${CMAKE_SOURCE_DIR}/shell/mainwnd/MainButtons.cpp)\n')],
@@ -126,7 +128,7 @@ ROWS = [
     ("an object library's objects",
      [('append', 'shell/mainwnd/CMakeLists.txt', 'add_library(frame_objects OBJECT MainButtons.cpp)\n'),
       ('append', HOST_CMAKE, 'target_sources(shell_host PRIVATE $<TARGET_OBJECTS:frame_objects>)\n')],
-     ['shell_host'], HOST_CMAKE, '6.'),
+     ['frame_objects', 'shell_host'], HOST_CMAKE, '6.'),
 ]
 
 
@@ -134,8 +136,15 @@ def run(args, **kwargs):
     return subprocess.run(args, capture_output=True, text=True, **kwargs)
 
 
+SPENT = {}  # seconds each kind of step took
+
+
 def layering(scratch):
-    return run([sys.executable, LAYERING, scratch, os.path.join(scratch, 'build', 'x86_64')])
+    clock = time.monotonic()
+    try:
+        return run([sys.executable, LAYERING, scratch, os.path.join(scratch, 'build', 'x86_64')])
+    finally:
+        SPENT['checks'] = SPENT.get('checks', 0) + time.monotonic() - clock
 
 
 def offences(errors):
@@ -156,38 +165,68 @@ class Scratch:
                 {'__pycache__'} & set(names)
         shutil.copytree(ROOT, self.root, symlinks=True, ignore=ignore, dirs_exist_ok=True)
 
+    def compile_inputs(self):
+        """path -> (its date, its text) of the files the build's objects
+        depend on beside their sources: the flags and include folders."""
+        found = {}
+        for folder, _, names in os.walk(self.build):
+            for name in names:
+                if name in ('flags.make', 'compiler_depend.ts') or name.endswith('.rsp'):
+                    path = os.path.join(folder, name)
+                    with open(path, 'rb') as handle:
+                        found[path] = (os.stat(path).st_mtime_ns, handle.read())
+        return found
+
     def configure(self):
+        """Configures the copy; a file of flags the configure wrote again as
+        it was keeps its date, so that only what the change touched builds."""
+        clock = time.monotonic()
+        before = self.compile_inputs()
         done = run(['bash', os.path.join(self.root, 'scripts', 'build.sh'), 'x86_64'],
                    env=dict(self.env, VEL_CONFIGURE_ONLY='1'))
+        for path, (stamp, text) in self.compile_inputs().items():
+            if path in before and before[path][1] == text and before[path][0] != stamp:
+                os.utime(path, ns=(stamp, before[path][0]))
+        SPENT['configures'] = SPENT.get('configures', 0) + time.monotonic() - clock
         if done.returncode != 0:
             raise RuntimeError(f'configure failed:\n{done.stdout}{done.stderr}')
 
     def seed(self):
-        """The real build's objects of the same sources, with their dependency
-        files pointed at the copy, dated now: the copy is built."""
+        """The copy's build as the real build left it, where it differs: its
+        objects and the layering check's records of them, as they are; the
+        files the configure made, dated as the real ones (the same but for
+        the tree's place), so that the objects are current. Run on the copy
+        as the real tree is: after the first configure, and after each
+        change is undone."""
         count = 0
         for folder, _, names in os.walk(BUILD):
             for name in names:
-                if not name.endswith(('.obj', '.obj.d')):
-                    continue
                 real = os.path.join(folder, name)
                 there = os.path.join(self.build, os.path.relpath(real, BUILD))
-                if not os.path.isdir(os.path.dirname(there)):
+                record = os.path.relpath(real, BUILD).startswith(os.path.join('layering', 'includes'))
+                if not record and (not os.path.isdir(os.path.dirname(there)) or
+                                   name.endswith(('.a', '.exe', '.res', '.d'))):
                     continue
-                if name.endswith('.d'):
-                    with open(real, encoding='utf-8', errors='surrogateescape') as handle:
-                        text = handle.read().replace(ROOT + '/', self.root + '/')
-                    with open(there, 'w', encoding='utf-8', errors='surrogateescape') as handle:
-                        handle.write(text)
-                else:
-                    shutil.copyfile(real, there)
-                    count += 1
+                stamp = os.stat(real)
+                if record or name.endswith('.obj'):
+                    count += name.endswith('.obj')
+                    held = os.stat(there) if os.path.exists(there) else None
+                    if not held or (held.st_mtime_ns, held.st_size) != (stamp.st_mtime_ns, stamp.st_size):
+                        os.makedirs(os.path.dirname(there), exist_ok=True)
+                        shutil.copy2(real, there)
+                elif os.path.exists(there) and os.stat(there).st_mtime_ns != stamp.st_mtime_ns:
+                    os.utime(there, ns=(stamp.st_atime_ns, stamp.st_mtime_ns))
         return count
 
     def build_targets(self, targets):
-        done = run(['cmake', '--build', self.build, '-j', str(os.cpu_count() or 2), '--target', *targets])
-        if done.returncode != 0:
-            raise RuntimeError(f'build of {targets} failed:\n{done.stdout[-3000:]}{done.stderr[-3000:]}')
+        """Builds the targets alone, not what they link (their /fast form):
+        the rest of the copy is built."""
+        for target in targets:  # in order: one may take the objects of the one before
+            clock = time.monotonic()
+            done = run(['cmake', '--build', self.build, '-j', str(os.cpu_count() or 2), '--target', target + '/fast'])
+            SPENT['builds'] = SPENT.get('builds', 0) + time.monotonic() - clock
+            if done.returncode != 0:
+                raise RuntimeError(f'build of {target} failed:\n{done.stdout[-3000:]}{done.stderr[-3000:]}')
 
     def change(self, how, path, text):
         full = os.path.join(self.root, path)
@@ -205,16 +244,15 @@ class Scratch:
             handle.write(text)
 
     def undo(self):
-        """Puts back each changed file, written anew so that the build takes it
-        again; takes away each made one. Returns the paths."""
+        """Puts back each changed file as the real tree holds it; takes away
+        each made one. Returns the paths."""
         paths = list(self.held)
         for path, text in self.held.items():
             full = os.path.join(self.root, path)
             if os.path.lexists(full):
                 os.remove(full)
             if text is not None:
-                with open(full, 'w', encoding='utf-8', newline='') as handle:
-                    handle.write(text)
+                shutil.copy2(os.path.join(ROOT, path), full)
             else:
                 made = os.path.dirname(full)
                 while made != self.root and not os.listdir(made):
@@ -262,20 +300,22 @@ def main():
             os.utime(full, ns=(stamp.st_atime_ns, stamp.st_mtime_ns))
 
         clock = time.monotonic()
-        undone, last_targets = [], []
+        # Each change is undone before the next is made: the files as the
+        # real tree holds them, the build as the real build left it.
         for name, changes, targets, named, rule in ROWS + [(None, [], [], None, None)]:
-            undone = scratch.undo()
+            if any(is_cmake(p) for p in scratch.undo()):
+                scratch.configure()
+            scratch.seed()
             for how, path, text in changes:
                 scratch.change(how, path, text)
-            if any(is_cmake(p) for p in undone + [c[1] for c in changes]):
+            if any(is_cmake(c[1]) for c in changes):
                 scratch.configure()
             try:
-                scratch.build_targets(sorted(set(targets + last_targets)) or ['velbrowser'])
+                if targets:
+                    scratch.build_targets(targets)
             except RuntimeError as error:
                 failures.append(f'{name}: {error}')
-                last_targets = targets
                 continue
-            last_targets = targets
             result = layering(scratch.root)
             told = offences(result.stderr)
             if name is None:
@@ -293,7 +333,9 @@ def main():
 
     for failure in failures:
         print(failure, file=sys.stderr)
-    print('layering build: ' + ', '.join(f'{k} {v:.0f} s' for k, v in times.items()) +
+    cpu = os.times()
+    print('layering build: ' + ', '.join(f'{k} {v:.0f} s' for k, v in list(times.items()) + list(SPENT.items())) +
+          f'; processor time {cpu.children_user + cpu.children_system + cpu.user + cpu.system:.0f} s' +
           f', in all {time.monotonic() - started:.0f} s on {os.cpu_count()} cores')
     if failures:
         return 1
