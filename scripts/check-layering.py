@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when an include or a folder library's link entry points against the
+"""Fails when an include, a link or a library's sources point against the
 dependency arrows that STYLE.md draws (programs -> their folders -> shared
 helpers -> framework -> Win32), and prints the client's folder order.
 
@@ -22,40 +22,61 @@ helpers -> framework -> Win32), and prints the client's folder order.
      down only: a folder includes and links only folders at its level or
      below, and folders at one level reach each other one way only (no
      cycle);
-  7. a folder library's link list (LIBS of vel_folder_library in its
-     CMakeLists.txt, and whatever else links it, such as a
-     target_link_libraries of it) names exactly the folders its sources
-     include: each folder an include reaches, and no other.
+  7. a folder library (vel_folder_library) links exactly the folders its
+     sources include: each folder an include reaches, and no other; and a
+     library compiles the code of its own folder only.
 
 The rules 1 to 6 are the table RULES below, with the stack's rules made from
-STACK for the folders of the tree; every source file is read once, and its
-includes are matched against each rule that covers its folder. An include is
-matched as the compiler reads it: resolved to a path from the root with "."
-and ".." taken out; one that climbs above the root is an offence of its own.
-An include is reported once, by the first rule it breaks.
+STACK for the folders of the tree. Each is judged on what the build did, not
+on how the sources and CMake files read:
 
-The link rules read every CMake file of the tree once, as CMake does (command
-names in any case): the libraries each CMakeLists.txt of the programs makes
-(add_library, vel_folder_library) to know each library's folder, and a
-library's link entries wherever they are written: its vel_folder_library
-call, each target_link_libraries of it, each setting of its link properties
-(set_property, set_target_properties) and each link_libraries over its
-folder. A link entry that names none of the libraries is a system library and
-is left alone; one that holds a variable or generator expression is an
-offence, as the list cannot be checked, and so is such a name of a library
-or of a file a folder library leaves out. Other checks over the same includes
-can use source_files() and includes().
+  - who includes whom, from the compiler: each source of the program folders
+    is run through the preprocessor with its own compile command (CMake's
+    compile_commands.json), which names each file it enters and each
+    include directive it meets (-E -dI), whatever its spelling (a macro, a
+    comment or a splice in the directive, a digraph, an include folder
+    added to the target, a symlink: every path is taken to its real file);
+  - each target's folder and sources, from CMake's file API (the code model
+    of the configured project, which scripts/build.sh asks for), and each
+    link edge CMake made, from its link graph (cmake --graphviz), through
+    interface libraries, aliases, objects compiled in, and -l names of our
+    libraries.
 
-Usage: scripts/check-layering.py [source root]
+A file of the tree that the rules do not cover (a header under tests/, one
+the configure step generates) is judged by who includes it: what it reaches
+counts as reached by its includer. The sources of the program folders that
+no compiled file reaches (and the resource scripts, whose includes the build
+records nowhere) are read as text, an include as the compiler reads it: from
+the root with "." and ".." taken out; one that climbs above the root, and
+one by an absolute path, is an offence of its own. An include is reported
+once, by the first rule it breaks.
+
+The check judges a build that is current: without CMake's records, or when
+a CMake file of the tree is newer than the configure, or a file a compiled
+source reads is newer than the source's object, it says so and fails. The
+compiler's record of each source is kept beside the build, reused while its
+object and command stay as they were.
+
+Usage: scripts/check-layering.py [source root [build folder]]
+(the build folder defaults to build/x86_64 under the root)
 """
 import fnmatch
+import hashlib
+import json
+import multiprocessing
 import os
 import posixpath
 import re
+import shlex
+import subprocess
 import sys
 
 PROGRAMS = ('shell', 'portal', 'player', 'updater', 'alarm')
 HELPERS = ('shell/common', 'shell/net', 'shell/zip')
+# The folders whose sources the rules judge.
+JUDGED = ('framework',) + PROGRAMS
+# The folders of the test programs and the benchmarks.
+TESTING = ('tests', 'benchmarks')
 
 # Each rule: the folders it covers (a pattern over folder paths; "portal/*"
 # is each folder directly under portal/), the folders among those it leaves
@@ -132,12 +153,20 @@ CLIENT = ('shell', 'portal')
 STACK_RULE = '6. '
 LINK_RULE = '7. '
 
-SOURCE_SUFFIXES = ('.h', '.hpp', '.inl', '.c', '.cpp', '.rc')
+SOURCE_SUFFIXES = ('.h', '.hpp', '.hh', '.inl', '.inc', '.c', '.cpp', '.cc', '.rc')
+COMPILED_SUFFIXES = ('.c', '.cpp', '.cc', '.cxx')
 # Includes written from the root; any other is relative to the including file
 # when it names a file there, and from the root otherwise.
 ROOTED = ('framework/', 'shell/', 'portal/', 'player/', 'updater/', 'alarm/', 'tests/')
-INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*[<"]')
-INCLUDE_TARGET = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+# A directive as the text path reads it: "#" or its digraph "%:", then
+# include, include_next or import, at the start of a line.
+TEXT_INCLUDE = re.compile(r'^\s*(?:#|%:)\s*(?:include|include_next|import)\b\s*(.*)$')
+WRITTEN_TARGET = re.compile(r'^[<"]([^>"]*)[>"]')
+
+
+class Unjudged(Exception):
+    """The build's records are missing or older than the tree: the check
+    cannot judge what the build did."""
 
 
 def folders(root, pattern):
@@ -155,7 +184,8 @@ def folders(root, pattern):
 
 
 def source_files(root, folder):
-    """The sources under a folder, as paths from the root, sorted."""
+    """The sources under a folder, as paths from the root, sorted; a symlink
+    is left to the file it names."""
     found = []
     for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
         dirnames.sort()
@@ -166,13 +196,30 @@ def source_files(root, folder):
     return sorted(found)
 
 
+def ancestors(path):
+    """The folders a path lies in, nearest first, ending at its top folder;
+    ends on every path (an absolute one too)."""
+    parts = [p for p in path.split('/') if p][:-1]
+    return ['/'.join(parts[:n]) for n in range(len(parts), 0, -1)]
+
+
+def tree_path(root, path):
+    """A path of the tree from the root, "/" separated, the real file taken
+    for a symlink; none for a file outside the tree."""
+    real = os.path.realpath(path)
+    relative = os.path.relpath(real, root)
+    if relative == '..' or relative.startswith('..' + os.sep) or os.path.isabs(relative):
+        return None
+    return relative.replace(os.sep, '/')
+
+
 def resolve(root, source, target):
-    """The include's target as the compiler reads it, as a path from the root
-    with "." and ".." taken out: "framework/Wnd.h" as written, a relative one
-    ("../MainWnd.h") resolved from the including file when it names a file
-    that exists. A path that climbs above the root starts with "..";
-    "shell/common/../host/Log.h" is "shell/host/Log.h"."""
-    if not target.startswith(ROOTED):
+    """A written include's target as the compiler reads it, as a path from
+    the root with "." and ".." taken out: "framework/Wnd.h" as written, a
+    relative one ("../MainWnd.h") resolved from the including file when it
+    names a file that exists. A path that climbs above the root starts with
+    "..", an absolute one with "/"."""
+    if not target.startswith(ROOTED) and not posixpath.isabs(target):
         relative = posixpath.normpath(posixpath.join(posixpath.dirname(source), target))
         if os.path.exists(os.path.join(root, relative)):
             return relative
@@ -183,16 +230,23 @@ def above_root(path):
     return path == '..' or path.startswith('../')
 
 
-def includes(root, source):
+def is_absolute(written):
+    return written.startswith(('/', '\\')) or re.match(r'^[A-Za-z]:', written) is not None
+
+
+def text_includes(root, source):
     """(line number, line as written, target as written, resolved target)
-    for each include of a source file."""
-    with open(os.path.join(root, source), encoding='utf-8', errors='replace', newline='') as handle:
-        lines = handle.read().split('\n')
-    for number, text in enumerate(lines, 1):
-        if INCLUDE_LINE.match(text):
-            written = INCLUDE_TARGET.match(text)
-            target = written.group(1) if written else text
-            yield number, text, target, resolve(root, source, target)
+    for each include of a source the build records nothing of, as its text
+    reads: a byte-order mark, a lone CR and a digraph are taken as the
+    compiler takes them."""
+    with open(os.path.join(root, source), 'rb') as handle:
+        text = handle.read().decode('utf-8', errors='replace').lstrip('\ufeff')
+    for number, line in enumerate(re.split(r'\r\n|\r|\n', text), 1):
+        directive = TEXT_INCLUDE.match(line)
+        if directive:
+            written = WRITTEN_TARGET.match(directive.group(1))
+            target = written.group(1) if written else directive.group(1).strip()
+            yield number, line, target, resolve(root, source, target)
 
 
 def matches(path, patterns, folder):
@@ -230,206 +284,389 @@ def stack_rules(levels):
             for upper in range(index) if levels[upper]]
 
 
-def rules_of_sources(root, rules):
-    """source -> the rules that cover it, in the table's order."""
+def rules_of_folders(root, rules):
+    """folder -> the rules that cover it and what lies below it, in the
+    table's order."""
     covered = {}
     for rule in rules:
         for pattern in rule['folders']:
             for folder in folders(root, pattern):
-                if folder in rule.get('except', ()):
-                    continue
-                for source in source_files(root, folder):
-                    covered.setdefault(source, []).append(rule)
+                if folder not in rule.get('except', ()):
+                    covered.setdefault(folder, []).append(rule)
     return covered
 
 
-# Enough of CMake's syntax to read each command call and its arguments:
-# comments (to the line's end, or bracketed), bracket and quoted arguments,
-# parentheses and plain words.
-CMAKE_TOKEN = re.compile(r'''
-    (?P<comment>\#(?:\[(?P<ceq>=*)\[.*?\](?P=ceq)\]|[^\n]*))
-  | (?P<bracket>\[(?P<beq>=*)\[(?P<btext>.*?)\](?P=beq)\])
-  | (?P<quoted>"(?P<qtext>(?:[^"\\]|\\.)*)")
-  | (?P<paren>[()])
-  | (?P<space>\s+)
-  | (?P<word>(?:[^\s()#"\\]|\\.)+)
-''', re.S | re.X)
-COMMAND_NAME = re.compile(r'[A-Za-z_][A-Za-z0-9_]*$')
-# What CMake replaces before a command sees it: a variable or a generator
-# expression. A link entry that holds one names libraries the check cannot
-# know.
-UNREAD = re.compile(r'\$(?:\{|<|ENV\{|CACHE\{)')
-LINK_PROPERTIES = {'LINK_LIBRARIES', 'INTERFACE_LINK_LIBRARIES'}
-LINK_KEYWORDS = {'PUBLIC', 'PRIVATE', 'INTERFACE', 'LINK_PUBLIC', 'LINK_PRIVATE', 'LINK_INTERFACE_LIBRARIES',
-                 'debug', 'optimized', 'general'}
-# Folders that hold no CMake file of the tree: version control, dependencies
-# (hidden folders) and build trees.
-NOT_SOURCES = {'build', '__pycache__', 'CMakeFiles'}
+def rules_of(path, covered):
+    """The rules that cover a file or folder of the tree."""
+    return [rule for folder in ancestors(path + '/x') for rule in covered.get(folder, ())]
 
 
-def cmake_commands(text):
-    """(command name in lower case, as CMake reads it in any case; its
-    arguments as (text, line number); its line number; whether it stands in
-    a function or macro body) for each command call of a CMake file."""
-    calls, body, line = [], 0, 1
-    pending = call = None
-    depth = 0
-    for token in CMAKE_TOKEN.finditer(text):
-        kind, here = token.lastgroup, line
-        line += token.group().count('\n')
-        if call is None:
-            if kind == 'word' and COMMAND_NAME.match(token.group()):
-                pending = (token.group().lower(), here)
-            elif kind == 'paren' and token.group() == '(' and pending:
-                call, depth = (pending[0], [], pending[1]), 1
-            elif kind != 'space':
-                pending = None
-            continue
-        if kind == 'paren':
-            depth += 1 if token.group() == '(' else -1
-            if depth:
-                continue
-            name = call[0]
-            calls.append(call + (body > 0,))
-            if name in ('function', 'macro'):
-                body += 1
-            elif name in ('endfunction', 'endmacro'):
-                body = max(0, body - 1)
-            pending = call = None
-        elif kind in ('word', 'quoted', 'bracket'):
-            value = token.group('qtext' if kind == 'quoted' else 'btext' if kind == 'bracket' else 'word')
-            call[1].append((value, here))
-    return calls
+def broken_rule(rules, path, top):
+    return next((rule for rule in rules if matches(path, rule['forbidden'], top)
+                 and not matches(path, rule.get('allowed', ()), top)), None)
 
 
-def cmake_files(root):
-    """Each CMakeLists.txt and *.cmake of the tree, as a path from the root,
-    sorted."""
-    found = []
-    for dirpath, dirnames, filenames in os.walk(root):
-        dirnames[:] = sorted(d for d in dirnames if not d.startswith('.') and d not in NOT_SOURCES
-                             and not os.path.exists(os.path.join(dirpath, d, 'CMakeCache.txt')))
-        for name in filenames:
-            if name == 'CMakeLists.txt' or name.endswith('.cmake'):
-                found.append(os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/'))
-    return sorted(found)
+def owner(path, folders_known):
+    """The nearest folder above a path (its own first) among the known ones;
+    none for a path outside them. Ends on every path."""
+    return next((f for f in ancestors(path) if f in folders_known), None)
 
 
-def read_cmake(root):
-    """path -> its command calls, for each CMake file of the tree."""
-    calls = {}
-    for path in cmake_files(root):
-        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as handle:
-            calls[path] = cmake_commands(handle.read())
-    return calls
+def judged(path):
+    return path.split('/')[0] in JUDGED
 
 
-def in_programs(path):
-    return path.split('/')[0] in ('framework',) + PROGRAMS
+# ---------------------------------------------------------------- CMake's records
+
+def newest(paths):
+    """(time, path) of the newest of the paths that exist."""
+    found = [(os.stat(p).st_mtime_ns, p) for p in paths if os.path.exists(p)]
+    return max(found) if found else (0, None)
 
 
-def libraries(cmake):
-    """(target -> folder for every library a CMakeLists.txt of the programs
-    and the framework makes; target -> the files left out of each folder
-    library (vel_folder_library), as (name, line))."""
-    folder_of, left_out = {}, {}
-    for path, calls in cmake.items():
-        if not in_programs(path) or os.path.basename(path) != 'CMakeLists.txt':
-            continue
-        for name, args, _, _ in calls:
-            if name not in ('add_library', 'vel_folder_library') or not args or UNREAD.search(args[0][0]):
-                continue
-            folder_of[args[0][0]] = os.path.dirname(path)
-            if name == 'vel_folder_library':
-                left_out[args[0][0]] = arguments(args[1:], {'EXCEPT', 'LIBS'}).get('EXCEPT', [])
-    return folder_of, left_out
+def read_json(path):
+    with open(path, encoding='utf-8') as handle:
+        return json.load(handle)
 
 
-def arguments(args, keywords):
-    """keyword -> the words after it, as cmake_parse_arguments splits a
-    call's arguments."""
-    found, key = {}, None
-    for value, line in args:
-        if value in keywords:
-            key = value
-            found.setdefault(key, [])
-        elif key:
-            found[key].append((value, line))
+def frames(target_json, index):
+    """The CMake file and line of each call on a backtrace, outermost first,
+    as "file:line (command)"."""
+    graph = target_json.get('backtraceGraph', {})
+    nodes, found = graph.get('nodes', []), []
+    while index is not None and 0 <= index < len(nodes):
+        node = nodes[index]
+        if 'command' in node and 'line' in node:
+            found.append(f"{graph['files'][node['file']]}:{node['line']} ({graph['commands'][node['command']]})")
+        index = node.get('parent')
+    return list(reversed(found))
+
+
+def read_codemodel(root, build):
+    """CMake's record of the configured project: (the reply's index file,
+    targets by name: type, folder, archive name, sources, how it was made and
+    the backtraces of its dependencies, the CMake files the configure read)."""
+    reply = os.path.join(build, '.cmake', 'api', 'v1', 'reply')
+    indexes = sorted(n for n in os.listdir(reply) if n.startswith('index-')) if os.path.isdir(reply) else []
+    if not indexes:
+        raise Unjudged(f'no record of a configured build in {build} (CMake file API reply): '
+                       'build first (scripts/build.sh)')
+    index_path = os.path.join(reply, indexes[-1])
+    index = read_json(index_path)
+    objects = {o['kind']: o for o in index.get('objects', [])}
+    if 'codemodel' not in objects or 'cmakeFiles' not in objects:
+        raise Unjudged(f'the configure of {build} was not asked for its code model and CMake files: '
+                       'build with scripts/build.sh')
+    model = read_json(os.path.join(reply, objects['codemodel']['jsonFile']))
+    if os.path.realpath(model['paths']['source']) != os.path.realpath(root):
+        raise Unjudged(f"the build in {build} is of {model['paths']['source']}, not of {root}")
+    inputs = read_json(os.path.join(reply, objects['cmakeFiles']['jsonFile']))
+    cmake_inputs = [os.path.join(root, i['path']) for i in inputs.get('inputs', [])
+                    if not i.get('isExternal') and not i.get('isGenerated')]
+    targets = {}
+    for entry in model['configurations'][0]['targets']:
+        data = read_json(os.path.join(reply, entry['jsonFile']))
+        graph = data.get('backtraceGraph', {})
+        made_by = {graph['commands'][n['command']] for n in
+                   [graph['nodes'][i] for i in _chain(graph, data.get('backtrace'))] if 'command' in n}
+        sources = []
+        for source in data.get('sources', []):
+            full = os.path.join(root, source['path'])
+            sources.append({'path': tree_path(root, full), 'generated': bool(source.get('isGenerated')),
+                            'where': frames(data, source.get('backtrace'))})
+        targets[data['name']] = {
+            'type': data['type'], 'folder': data['paths']['source'].replace(os.sep, '/'),
+            'disk': data.get('nameOnDisk', ''), 'sources': sources, 'folder_library': 'vel_folder_library' in made_by,
+            'compiles': bool(data.get('compileGroups')),
+            'where': frames(data, data.get('backtrace')),
+            'dependencies': {d['id'].split('::')[0]: frames(data, d.get('backtrace'))
+                             for d in data.get('dependencies', [])},
+        }
+    return index_path, targets, cmake_inputs
+
+
+def _chain(graph, index):
+    nodes, found = graph.get('nodes', []), []
+    while index is not None and 0 <= index < len(nodes):
+        found.append(index)
+        index = nodes[index].get('parent')
     return found
 
 
-def written_links(name, args):
-    """(the targets as written, the link entries as (text, line)) of a call
-    that sets a library's link entries other than a library's own call, or
-    none."""
-    words = [value for value, _ in args]
-    if name == 'target_link_libraries' and args:
-        return args[:1], [a for a in args[1:] if a[0] not in LINK_KEYWORDS]
-    if name == 'set_property' and words[:1] == ['TARGET'] and 'PROPERTY' in words:
-        at = words.index('PROPERTY')
-        if words[at + 1:at + 2] and words[at + 1] in LINK_PROPERTIES:
-            return [a for a in args[1:at] if a[0] not in ('APPEND', 'APPEND_STRING')], args[at + 2:]
-    if name == 'set_target_properties' and 'PROPERTIES' in words:
-        at = words.index('PROPERTIES')
-        pairs = args[at + 1:]
-        links = [value for key, value in zip(pairs[::2], pairs[1::2]) if key[0] in LINK_PROPERTIES]
-        if links:
-            return args[:at], links
-    return None
+GRAPH_NODE = re.compile(r'^\s*"(node\d+)"\s*\[\s*label\s*=\s*"((?:[^"\\]|\\.)*)"')
+GRAPH_EDGE = re.compile(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"')
 
 
-def link_entries(cmake, folder_of):
-    """(target -> [(entry as written, CMake file, line)] of each library's
-    link entries wherever they are written: a folder library's LIBS, each
-    target_link_libraries of it or setting of its link properties in any
-    file, and each link_libraries over its folder; offences for such a call
-    of the programs that names its library by a variable)."""
-    entries, offences = {}, []
-
-    def add(target, path, written):
-        found = entries.setdefault(target, [])
-        for value, at in written:
-            # A CMake list names several libraries in one argument.
-            pieces = [value] if UNREAD.search(value) else [p for p in value.split(';') if p]
-            found += [(piece, path, at) for piece in pieces]
-
-    for path, calls in sorted(cmake.items()):
-        for name, args, line, in_body in calls:
-            if name == 'vel_folder_library':
-                if args and args[0][0] in folder_of and in_programs(path):
-                    add(args[0][0], path, arguments(args[1:], {'EXCEPT', 'LIBS'}).get('LIBS', []))
+def read_link_graph(path):
+    """target -> the names it links directly, as CMake's link graph shows
+    them (targets, interface libraries and libraries outside the project)."""
+    names, edges = {}, {}
+    with open(path, encoding='utf-8') as handle:
+        for line in handle:
+            node = GRAPH_NODE.match(line)
+            if node:
+                # An alias is shown under its target's name: "name\n(alias)".
+                names[node.group(1)] = node.group(2).replace('\\"', '"').split('\\n')[0]
                 continue
-            if name == 'link_libraries':
-                # Every target made after it in its folder and below; a file
-                # that is included may be included anywhere.
-                scope = os.path.dirname(path) if os.path.basename(path) == 'CMakeLists.txt' else ''
-                for target, folder in folder_of.items():
-                    if not scope or folder == scope or folder.startswith(scope + '/'):
-                        add(target, path, args)
-                continue
-            links = written_links(name, args)
-            if not links:
-                continue
-            for target, _ in links[0]:
-                if target in folder_of:
-                    add(target, path, links[1])
-                elif UNREAD.search(target) and in_programs(path) and not in_body:
-                    offences.append((path, line, f'{name}({target} ...)',
-                                     f'{LINK_RULE}link entries are read as written: this call names its library '
-                                     'by a variable or generator expression, so its entries cannot be checked; '
-                                     'name the library.'))
-    return entries, offences
+            edge = GRAPH_EDGE.match(line)
+            if edge and edge.group(1) in names and edge.group(2) in names:
+                edges.setdefault(names[edge.group(1)], []).append(names[edge.group(2)])
+    return edges
 
 
-def owner(path, targets):
-    """The library folder a resolved include falls in: its own folder or the
-    nearest one above with a library; none for a path outside them."""
-    folder = os.path.dirname(path)
-    while folder:
-        if folder in targets:
-            return folder
-        folder = os.path.dirname(folder)
-    return None
+# ---------------------------------------------------------------- the compiler's record
+
+# A directive line starts with "#" or its digraph "%:", which the
+# preprocessor repeats as written.
+HASH_LINE = re.compile(r'^(?:#|%:)[^\n]*', re.M)
+MARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"((?: \d)*)$')
+DIRECTIVE = re.compile(r'^(?:#|%:)\s*(include|include_next|import)\s+([<"])(.*)[>"]')
+DROPPED_ALONE = {'-c', '-MD', '-MMD', '-MP'}
+DROPPED_WITH_VALUE = {'-o', '-MF', '-MT', '-MQ'}
+
+
+def preprocess_command(entry):
+    """(the compile command made to preprocess and name the includes, the
+    object file, the include folders by kind)."""
+    words = shlex.split(entry['command'])
+    command, output, at = [], None, 0
+    while at < len(words):
+        word = words[at]
+        if word in DROPPED_WITH_VALUE:
+            if word == '-o':
+                output = words[at + 1]
+            at += 2
+            continue
+        if word not in DROPPED_ALONE and word != entry['file']:
+            command.append(word)
+        at += 1
+    command += ['-E', '-fdirectives-only', '-dI', entry['file']]
+    return command, os.path.join(entry['directory'], output) if output else None
+
+
+def include_folders(entry, command):
+    """(quote folders, bracket folders) of a command, with the response
+    files it names read."""
+    words = []
+    for word in command[1:]:
+        if word.startswith('@'):
+            try:
+                with open(os.path.join(entry['directory'], word[1:]), encoding='utf-8') as handle:
+                    words += shlex.split(handle.read())
+            except OSError:
+                pass
+        else:
+            words.append(word)
+    quote, bracket, at = [], [], 0
+    while at < len(words):
+        word = words[at]
+        for flag, into in (('-iquote', quote), ('-I', bracket), ('-isystem', bracket), ('-idirafter', bracket)):
+            if word == flag and at + 1 < len(words):
+                into.append(os.path.join(entry['directory'], words[at + 1]))
+                at += 1
+                break
+            if word.startswith(flag) and len(word) > len(flag) and flag != '-I' or \
+                    (flag == '-I' and word.startswith('-I') and len(word) > 2):
+                into.append(os.path.join(entry['directory'], word[len(flag):]))
+                break
+        at += 1
+    return quote, bracket
+
+
+def unescape(name):
+    return re.sub(r'\\(.)', r'\1', name)
+
+
+def read_preprocessed(root, entry, command, text):
+    """(edges, files): each include directive the preprocessor met as
+    (including file, line, as written, included file), the included file
+    real and from the root (or absolute when outside the tree); the tree's
+    files the source read."""
+    quote, bracket = include_folders(entry, command)
+    edges, files = [], set()
+    named = {}  # file as the markers name it -> its path from the root, or none
+    stack = []  # [file as the marker names it, line of the next output line]
+    pending = None  # (including file, line, form, as written) of the directive just met
+
+    def seen(name):
+        if name not in named:
+            named[name] = tree_path(root, os.path.join(entry['directory'], name)) \
+                if not name.startswith('<') else None
+        path = named[name]
+        if path:
+            files.add(path)
+        return path
+
+    def real(name):
+        return os.path.realpath(os.path.join(entry['directory'], name))
+
+    def skipped(directive):
+        # A file already read (its guard defined) is not entered again: find
+        # it as the compiler does.
+        includer, line, form, written, named_as = directive
+        places = ([os.path.dirname(os.path.join(entry['directory'], named_as))] if form == '"' else []) + \
+            (quote if form == '"' else []) + bracket
+        for place in ([''] if os.path.isabs(written) else places):
+            candidate = os.path.join(place, written)
+            if os.path.isfile(candidate):
+                edges.append((includer, line, written, tree_path(root, candidate) or os.path.realpath(candidate)))
+                return
+
+    # Only the lines that start with "#" matter; the lines between are
+    # counted, not read.
+    after = 0  # where the line after the last "#" line starts
+    for hash_line in HASH_LINE.finditer(text):
+        raw = hash_line.group()
+        between = text.count('\n', after, hash_line.start())
+        after = hash_line.end() + 1
+        if pending and between:
+            skipped(pending)
+            pending = None
+        if stack:
+            stack[-1][1] += between
+        marker = MARKER.match(raw) if raw.startswith('# ') else None
+        if marker:
+            number, name, flags = int(marker.group(1)), unescape(marker.group(2)), marker.group(3).split()
+            if '1' in flags:
+                if pending and stack:
+                    path = seen(name)
+                    edges.append((pending[0], pending[1], pending[3], path or real(name)))
+                elif stack:
+                    seen(name)
+                pending = None
+                stack.append([name, number])
+            elif '2' in flags:
+                if pending:
+                    skipped(pending)
+                    pending = None
+                if len(stack) > 1:
+                    stack.pop()
+                stack[-1] = [name, number]
+            elif stack:
+                # A marker that only sets the line may stand between a
+                # directive and the file it enters.
+                stack[-1] = [name, number]
+            else:
+                stack.append([name, number])
+                seen(name)
+            continue
+        if pending:
+            skipped(pending)
+            pending = None
+        if not stack:
+            continue
+        directive = DIRECTIVE.match(raw)
+        if directive:
+            including = seen(stack[-1][0]) if not stack[-1][0].startswith('<') else None
+            if including:
+                pending = (including, stack[-1][1], directive.group(2), directive.group(3), stack[-1][0])
+        stack[-1][1] += 1
+    if pending:
+        skipped(pending)
+    return edges, files
+
+
+def record_of(job, kept_only=False):
+    """The compiler's record of one compiled source, from the cache beside
+    the build while its object and command are unchanged; with kept_only,
+    none when the cache has none."""
+    root, build, entry = job
+    command, obj = preprocess_command(entry)
+    source = tree_path(root, entry['file'])
+    if not obj or not os.path.exists(obj):
+        return {'source': source, 'unbuilt': obj or entry['file']}
+    stamp = os.stat(obj).st_mtime_ns
+    # Kept by the object's place in the build and its command with the
+    # tree's own place taken out: a copy of the tree and its build reads it.
+    key = hashlib.sha1(os.path.relpath(obj, build).encode()).hexdigest()
+    cache = os.path.join(build, 'layering', 'includes', key + '.json')
+    neutral = [word.replace(root, '<root>') for word in command]
+    for word in command:
+        if word.startswith('@'):  # a response file holds the include folders
+            try:
+                with open(os.path.join(entry['directory'], word[1:]), encoding='utf-8') as handle:
+                    neutral += [w.replace(root, '<root>') for w in shlex.split(handle.read())]
+            except OSError:
+                pass
+    try:
+        kept = read_json(cache)
+        if kept['command'] == neutral and kept['object'] == stamp:
+            kept['cached'] = True
+            return kept
+    except (OSError, ValueError, KeyError):
+        pass
+    if kept_only:
+        return None
+    done = subprocess.run(command, cwd=entry['directory'], capture_output=True, text=True, errors='replace')
+    if done.returncode != 0:
+        return {'source': source, 'failed': done.stderr[-2000:]}
+    edges, files = read_preprocessed(root, entry, command, done.stdout)
+    record = {'source': source, 'obj': os.path.relpath(obj, build), 'command': neutral, 'object': stamp,
+              'edges': edges, 'files': sorted(files)}
+    os.makedirs(os.path.dirname(cache), exist_ok=True)
+    with open(cache + '.tmp', 'w', encoding='utf-8') as handle:
+        json.dump(record, handle)
+    os.replace(cache + '.tmp', cache)
+    return record
+
+
+def read_build(root, build):
+    """The build's records of the tree, each checked to be current: targets,
+    link graph, and the compiler's record of every compiled source of the
+    program folders. Raises Unjudged."""
+    index_path, targets, cmake_inputs = read_codemodel(root, build)
+    configured = os.stat(index_path).st_mtime_ns
+    stamp, changed = newest(cmake_inputs)
+    if stamp > configured:
+        raise Unjudged(f'{os.path.relpath(changed, root)} is newer than the configure CMake recorded in {build}: '
+                       'configure again (scripts/build.sh)')
+    graph_path = os.path.join(build, 'layering', 'links.dot')
+    if not os.path.exists(graph_path):
+        raise Unjudged(f'no link graph in {graph_path}: configure with scripts/build.sh, which asks CMake for it')
+    if os.stat(graph_path).st_mtime_ns < stamp:
+        raise Unjudged(f'the link graph {graph_path} is older than {os.path.relpath(changed, root)}: '
+                       'configure again (scripts/build.sh)')
+    links = read_link_graph(graph_path)
+    commands_path = os.path.join(build, 'compile_commands.json')
+    if not os.path.exists(commands_path) and any(t['compiles'] for t in targets.values()):
+        raise Unjudged(f'no compile commands in {build}: configure with scripts/build.sh')
+    # A source added to a library's folder since the configure is in no
+    # record yet (the folder libraries take every source of their folder).
+    compiled = {s['path'] for t in targets.values() for s in t['sources'] if s['path']}
+    library_folders = {os.path.dirname(path) for path in compiled}
+    for folder in JUDGED:
+        for source in source_files(root, folder):
+            if source.endswith(COMPILED_SUFFIXES) and source not in compiled \
+                    and os.path.dirname(source) in library_folders \
+                    and os.stat(os.path.join(root, source)).st_mtime_ns > configured:
+                raise Unjudged(f'{source} is newer than the configure CMake recorded in {build}: '
+                               'configure again (scripts/build.sh)')
+    entries = [e for e in (read_json(commands_path) if os.path.exists(commands_path) else [])
+               if e['file'].endswith(COMPILED_SUFFIXES) and judged(tree_path(root, e['file']) or '')]
+    # The records kept are read here; the preprocessor runs on every core
+    # for the rest.
+    jobs = [(root, build, e) for e in entries]
+    records = [record_of(job, kept_only=True) for job in jobs]
+    missing = [job for job, record in zip(jobs, records) if record is None]
+    workers = max(1, min(len(missing), os.cpu_count() or 1))
+    if workers > 1:
+        with multiprocessing.Pool(workers) as pool:
+            made = iter(pool.map(record_of, missing, chunksize=1))
+    else:
+        made = iter([record_of(job) for job in missing])
+    records = [record if record is not None else next(made) for record in records]
+    for record in records:
+        if 'unbuilt' in record:
+            raise Unjudged(f"{record['source']} has not been built ({record['unbuilt']} is missing): "
+                           'build first (scripts/build.sh)')
+        if 'failed' in record:
+            raise Unjudged(f"the preprocessor failed on {record['source']}:\n{record['failed']}")
+        for path in record['files']:
+            full = os.path.join(root, path)
+            if os.path.exists(full) and os.stat(full).st_mtime_ns > record['object']:
+                raise Unjudged(f"{path} is newer than {record['obj']}, the build's object "
+                               f"of {record['source']}: build again (scripts/build.sh)")
+    return targets, links, records
 
 
 def cycle_path(start, goal, edges):
@@ -446,57 +683,104 @@ def cycle_path(start, goal, edges):
     return None
 
 
-def check(root):
-    """(files checked, link lists checked, the client's folders level by
-    level, offences): each offence is (file, line number, line as shown,
-    rule's message)."""
+
+# ---------------------------------------------------------------- the judgement
+
+def shown_include(written, resolved):
+    shown = f'#include "{written}"'
+    return shown + f' (= {resolved})' if resolved != written else shown
+
+
+def check(root, build):
+    """(files checked, libraries checked, the client's folders level by
+    level, offences): each offence is (file, line number or none, what is
+    shown, rule's message). Raises Unjudged when the build's records are
+    missing or older than the tree."""
+    targets, links, records = read_build(root, build)
     levels, unplaced = stack_levels(root)
     level_of = {f: index for index, level in enumerate(levels) for f in level}
-    covered = rules_of_sources(root, RULES + stack_rules(levels))
-    cmake = read_cmake(root)
-    folder_of_library, left_out = libraries(cmake)
-    entries, offences = link_entries(cmake, folder_of_library)
-    targets = {}
-    for target, folder in folder_of_library.items():
-        targets.setdefault(folder, target)
-    offences += [(f + '/', None, 'has no level in the stack',
-                  f"{STACK_RULE}every folder of the client takes its level in the stack (STACK in "
-                  f'scripts/check-layering.py, Layers in STYLE.md).') for f in unplaced]
-    # source -> library folder it includes -> (line number, line as shown) of the first such include
-    reach = {}
-    for source in sorted(covered):
-        top = source.split('/')[0]
-        folder = os.path.dirname(source)
-        for number, text, target, resolved in includes(root, source):
-            shown = text.lstrip()
-            if resolved != target:
-                shown += f' (= {resolved})'
-            if above_root(resolved):
-                offences.append((source, number, shown,
+    covered = rules_of_folders(root, RULES + stack_rules(levels))
+    offences = [(f + '/', None, 'has no level in the stack',
+                 f"{STACK_RULE}every folder of the client takes its level in the stack (STACK in "
+                 f'scripts/check-layering.py, Layers in STYLE.md).') for f in unplaced]
+
+    # The library folders: where a library of the program folders is made.
+    library_of = {}
+    for name, target in sorted(targets.items()):
+        if target['type'] in ('STATIC_LIBRARY', 'OBJECT_LIBRARY', 'SHARED_LIBRARY') and judged(target['folder']):
+            library_of.setdefault(target['folder'], name)
+    known = set(library_of) | set(level_of)
+
+    # Who includes whom, from every compiled source; then the files the
+    # build records nothing of, as their text reads.
+    edges, read = {}, set()
+    for record in records:
+        read.update(record['files'])
+        for includer, line, written, included in record['edges']:
+            edges.setdefault(includer, {}).setdefault((line, written, included), None)
+    text_checked = []
+    for folder in JUDGED:
+        for source in source_files(root, folder):
+            if source in read:
+                continue
+            text_checked.append(source)
+            for number, text, target, resolved in text_includes(root, source):
+                edges.setdefault(source, {})[(number, target, resolved)] = text.strip()
+
+    def reaches(includer, line, written, included, seen):
+        """(file reached, the way to it) for an include: a file the rules do
+        not cover passes on what it reaches."""
+        if included.startswith('/') or above_root(included) or judged(included) or included in seen:
+            return [(included, [])]
+        seen.add(included)
+        found = []
+        for (_, _, further), _ in edges.get(included, {}).items():
+            found += [(f, [included] + way) for f, way in reaches(included, 0, '', further, seen)]
+        return found
+
+    reach = {}  # including file -> folder reached -> (line, shown)
+    checked = 0
+    for includer in sorted(edges):
+        if not judged(includer):
+            continue
+        checked += 1
+        rules = rules_of(includer, covered)
+        top, folder = includer.split('/')[0], os.path.dirname(includer)
+        for (line, written, included), text in sorted(edges[includer].items(), key=lambda e: (e[0][0], e[0][1])):
+            shown = shown_include(written, included) if text is None else \
+                text + (f' (= {included})' if included != written else '')
+            if is_absolute(written):
+                offences.append((includer, line, shown, 'an include names a file of the source tree from the root: '
+                                 'this one names it by an absolute path.'))
+                continue
+            if above_root(included):
+                offences.append((includer, line, shown,
                                  'an include names a file of the source tree: this one climbs above its root.'))
                 continue
-            broken = next((rule for rule in covered[source]
-                           if matches(resolved, rule['forbidden'], top)
-                           and not matches(resolved, rule.get('allowed', ()), top)), None)
-            if broken:
-                offences.append((source, number, shown, broken['message'].replace('{folder}', top)))
-                continue
-            reached = owner(resolved, targets)
-            if reached and reached != folder:
-                reach.setdefault(source, {}).setdefault(reached, (number, shown))
+            for reached, way in reaches(includer, line, written, included, set()):
+                if reached.startswith('/') or above_root(reached):
+                    continue
+                told = shown + (f' (reaches {reached} through {" > ".join(way)})' if way else '')
+                broken = broken_rule(rules, reached, top)
+                if broken:
+                    offences.append((includer, line, told, broken['message'].replace('{folder}', top)))
+                    continue
+                other = owner(reached, known)
+                if other and other != owner(includer, known) and owner(includer, known):
+                    reach.setdefault(includer, {}).setdefault(other, (line, told))
 
     def first_includes(sources):
-        """included folder -> (source, line number, line as shown) of the
-        first include of it among the sources."""
+        """included folder -> (source, line, shown) of the first include of
+        it among the sources."""
         found = {}
         for source in sorted(sources):
-            for other, (number, shown) in reach.get(source, {}).items():
-                found.setdefault(other, (source, number, shown))
+            for other, (line, shown) in sorted(reach.get(source, {}).items()):
+                found.setdefault(other, (source, line, shown))
         return found
 
     arrows = {}
     for source in reach:
-        arrows.setdefault(os.path.dirname(source), []).append(source)
+        arrows.setdefault(owner(source, known), []).append(source)
     arrows = {folder: first_includes(sources) for folder, sources in arrows.items()}
 
     # Folders at one level may include each other one way; an include on a
@@ -507,57 +791,115 @@ def check(root):
         for other in sorted(same_level[folder]):
             way = cycle_path(other, folder, same_level)
             if way:
-                source, number, shown = arrows[folder][other]
-                offences.append((source, number, shown,
+                source, line, shown = arrows[folder][other]
+                offences.append((source, line, shown,
                                  f'{STACK_RULE}folders at one level of the stack reach each other one way only: '
                                  f'{" -> ".join([folder] + way)} is a cycle.'))
 
-    # Each library of a client folder links only folders at its level or
-    # below; a folder library links exactly the folders its includes reach.
-    linked = 0
-    for library in sorted(set(left_out) | {t for t, f in folder_of_library.items() if f in level_of}):
-        folder = folder_of_library[library]
-        folder_library = library in left_out
-        linked += folder_library
-        left = {name for name, _ in left_out.get(library, ())}
-        reached = first_includes(s for s in source_files(root, folder)
-                                 if os.path.dirname(s) == folder and os.path.basename(s) not in left) \
-            if folder_library else {}
-        named, unread = set(), False
-        for name, line in left_out.get(library, ()):
-            if UNREAD.search(name):
-                unread = True
-                offences.append((f'{folder}/CMakeLists.txt', line, name,
-                                 f'{LINK_RULE}a folder library names each file it leaves out: {name} is a variable '
-                                 f'or generator expression, so the sources of {library} cannot be known.'))
-        for entry, cmake_file, line in entries.get(library, ()):
-            if UNREAD.search(entry):
-                unread = True
-                rule = f'{LINK_RULE}a folder library' if folder_library else f"{STACK_RULE}a client folder's library"
-                offences.append((cmake_file, line, entry,
-                                 f'{rule} names each library it links: {entry} is a variable or generator '
-                                 f'expression, so the link list of {library} cannot be checked.'))
+    # The code a target compiles: its own folder's only.
+    by_disk = {}
+    for name, target in targets.items():
+        if target['disk']:
+            by_disk[target['disk']] = name
+
+    def cmake_place(frames_, target):
+        """(file, line, the calls that led there) where CMake took what it
+        recorded: the outermost call, else where the target was made."""
+        chain = frames_ or target['where']
+        if not chain:
+            return f"{target['folder']}/CMakeLists.txt", None, ''
+        path, _, line = chain[0].split(' ')[0].rpartition(':')
+        return path, int(line) if line.isdigit() else None, ', written at ' + ' > '.join(chain)
+
+    for name, target in sorted(targets.items()):
+        home = target['folder']
+        if home.split('/')[0] in TESTING:
+            continue  # a test program may compile what it tests
+        for source in target['sources']:
+            path = source['path']
+            if not path or source['generated'] or not judged(path) or owner(path, {home}) == home:
                 continue
-            entry_folder = folder_of_library.get(entry)
-            if entry_folder is None or entry_folder == folder:
-                continue  # a system library
-            named.add(entry_folder)
-            shown = f'{entry} (= {entry_folder})'
-            if level_of.get(entry_folder, len(levels)) < level_of.get(folder, -1):
-                upper = level_of[entry_folder]
-                offences.append((cmake_file, line, shown, stack_message(level_of[folder], upper, levels[upper])))
-            elif folder_library and entry_folder not in reached:
-                offences.append((cmake_file, line, shown,
+            where, line, chain = cmake_place(source['where'], target)
+            shown = f'{name} compiles {path}{chain}'
+            broken = broken_rule(rules_of(home, covered), path, home.split('/')[0]) if judged(home) else None
+            message = broken['message'].replace('{folder}', home.split('/')[0]) if broken else \
+                (f'{LINK_RULE}a library compiles the code of its own folder ({home}) only: {path} is of '
+                 f'{os.path.dirname(path)}; link its library instead.')
+            offences.append((where, line, shown, message))
+
+    # The links CMake made: through targets without code of a judged folder
+    # (interface libraries, libraries made elsewhere), to the libraries of
+    # the program folders, by name, alias, object or -l name.
+    def is_transparent(name):
+        target = targets.get(name)
+        return target is not None and (target['type'] == 'INTERFACE_LIBRARY' or not judged(target['folder']))
+
+    def named_target(item):
+        if item in targets:
+            return item
+        base = item[2:] if item.startswith('-l') else os.path.basename(item)
+        for disk in (base, f'lib{base}.a', f'{base}.lib', f'lib{base}.dll.a'):
+            if disk in by_disk:
+                return by_disk[disk]
+        return None
+
+    def linked(name, seen):
+        """(library, the way to it) for each target of a judged folder a
+        target links; an interface library without sources, which the code
+        model leaves out, by its edges in the link graph."""
+        found = []
+        for item in links.get(name, ()):
+            other = named_target(item) or (item if item in links else None)
+            if other is None or other in seen:
+                continue
+            seen.add(other)
+            if other not in targets or is_transparent(other):
+                found += [(t, [other] + way) for t, way in linked(other, seen)]
+            else:
+                found.append((other, []))
+        return found
+
+    libraries_checked = 0
+    for name, target in sorted(targets.items()):
+        home = target['folder']
+        if not judged(home) or target['type'] == 'INTERFACE_LIBRARY':
+            continue
+        libraries_checked += 1
+        rules = rules_of(home, covered)
+        top = home.split('/')[0]
+        mine = owner(home + '/x', known)
+        linked_folders = {}
+        for other, way in linked(name, set()):
+            there = targets[other]['folder']
+            if owner(there + '/x', known) == mine:
+                continue
+            first = (way[0] if way else other)
+            where, line, chain = cmake_place(target['dependencies'].get(first) or
+                                             target['dependencies'].get(other), target)
+            shown = f'{name} links {other} (= {there})' + (f' through {" > ".join(way)}' if way else '') + chain
+            linked_folders.setdefault(owner(there + '/x', known) or there, (where, line, shown))
+            broken = broken_rule(rules, there + '/', top)
+            if broken:
+                offences.append((where, line, shown, broken['message'].replace('{folder}', top)))
+        if not target['folder_library']:
+            continue
+        compiled = {s['path'] for s in target['sources'] if s['path']}
+        own = [f for f in edges if os.path.dirname(f) == home and
+               (not f.endswith(COMPILED_SUFFIXES) or f in compiled)]
+        reached = first_includes(own)
+        for other in sorted(set(linked_folders) - set(reached)):
+            where, line, shown = linked_folders[other]
+            if not any(o[:3] == (where, line, shown) for o in offences):
+                offences.append((where, line, shown,
                                  f'{LINK_RULE}a folder library links exactly the folders its includes reach: '
-                                 f'no source of {library} includes {entry_folder}.'))
-        if unread:
-            continue  # what its list leaves out cannot be known
-        for other in sorted(set(reached) - named):
-            source, number, shown = reached[other]
-            offences.append((source, number, shown,
+                                 f'no source of {name} includes {other}.'))
+        for other in sorted(set(reached) - set(linked_folders)):
+            source, line, shown = reached[other]
+            offences.append((source, line, shown,
                              f'{LINK_RULE}a folder library links exactly the folders its includes reach: '
-                             f'{library} ({folder}/CMakeLists.txt) does not link {other} '
-                             f'({targets[other]}).'))
+                             f'{name} ({home}/CMakeLists.txt) does not link {other} '
+                             f'({library_of.get(other, "its library")}).'))
+
     # An include on a cycle that its library does not link either is told once, as a cycle.
     told, once = set(), []
     for offence in offences:
@@ -565,12 +907,17 @@ def check(root):
             told.add(offence[:3])
             once.append(offence)
     once.sort(key=lambda o: (o[0], o[1] or 0))
-    return len(covered), linked, levels, once
+    return checked, libraries_checked, levels, once, len(text_checked)
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
-    checked, linked, levels, offences = check(root)
+    root = os.path.realpath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+    build = os.path.realpath(argv[2] if len(argv) > 2 else os.path.join(root, 'build', 'x86_64'))
+    try:
+        checked, linked, levels, offences, by_text = check(root, build)
+    except Unjudged as reason:
+        print(f'layering: cannot judge the tree: {reason}', file=sys.stderr)
+        return 1
     print("layering: the client's folders from the top down: " +
           ' > '.join(', '.join(level) for level in levels if level))
     for source, number, shown, message in offences:
@@ -578,11 +925,11 @@ def main(argv):
         print(f'layering: {where}: {shown}', file=sys.stderr)
         print(f'  {message}', file=sys.stderr)
     if offences:
-        print(f'layering: {len(offences)} include(s) or link entries against the layering rules (see above)',
+        print(f'layering: {len(offences)} include(s), links or sources against the layering rules (see above)',
               file=sys.stderr)
         return 1
-    print(f'layering: {checked} files and {linked} folder libraries checked, the include rules, '
-          'the folder order and the link lists hold')
+    print(f'layering: {checked} files ({by_text} read as text: no compiled source reaches them) and {linked} '
+          'targets checked on the build\'s records, the include rules, the folder order and the link lists hold')
     return 0
 
 

@@ -54,7 +54,7 @@ BOOL CGameClient::InitInstance() {
 
 CMainWnd* CGameClient::CreateMainWindow() {
     // The one place where the client meets the real machine.
-    auto mainWnd = std::make_unique<CMainWnd>(*this, RealClientSeams());
+    std::unique_ptr<CMainWnd> mainWnd = MakeClientFrame(*this);
     if (!mainWnd->Create()) return nullptr;
     return mainWnd.release();
 }

@@ -8,6 +8,7 @@
 #include "shell/capture/CaptureFile.h"
 #include "shell/common/FileUtils.h"
 #include "shell/common/ShellOpen.h"
+#include "shell/mainwnd/MainWnd.h"
 #include "shell/message/Message.h"
 #include "shell/net/OnlineState.h"
 #include "shell/settings/AutoStart.h"
@@ -75,4 +76,8 @@ MainWndSeams RealClientSeams() {
     seams.updateCheck.isNetworkAlive = &IsSystemNetworkAlive;
     seams.updateCheck.macAddress = &GetMacAddress;
     return seams;
+}
+
+std::unique_ptr<CMainWnd> MakeClientFrame(IClientWindows& windows) {
+    return std::make_unique<CMainWnd>(windows, RealClientSeams());
 }

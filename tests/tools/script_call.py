@@ -4,6 +4,7 @@ import contextlib
 import importlib.util
 import io
 import os
+import sys
 
 
 def load(script):
@@ -11,6 +12,8 @@ def load(script):
     name = os.path.splitext(os.path.basename(script))[0].replace('-', '_')
     spec = importlib.util.spec_from_file_location(name, script)
     module = importlib.util.module_from_spec(spec)
+    # Known by its name, as a worker process finds the functions it is handed.
+    sys.modules[name] = module
     spec.loader.exec_module(module)
     return module
 

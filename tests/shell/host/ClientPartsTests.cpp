@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/Seam.h"
 #include "shell/app/RealSeams.h"
+#include "shell/mainwnd/MainWnd.h"
 #include "shell/host/ClientSeams.h"
 #include "shell/host/ClientState.h"
 #include "shell/host/MainSkin.h"
@@ -193,23 +196,95 @@ namespace {
     return failure;
 }
 
+// The windows a frame makes for it are no seams; the frame is never created
+// here, so it asks for none.
+class NoClientWindows : public IClientWindows {
+public:
+    HWND CreateWebTab(IClientHost&, const WebTabRequest&) override { return nullptr; }
+    void ShowPortalDialog(IClientHost&, PortalDialog, const CString&) override {}
+};
+
+// The stand-ins alive while only the given frame is: the frame holds its
+// seams as members and each component it makes later takes its own from
+// them, so a stand-in kept anywhere in the frame is named here.
+::testing::AssertionResult NoSeamLeftInTheFrame(const std::function<std::unique_ptr<CMainWnd>()>& makeFrame) {
+    if (!SeamStandInsAlive().empty()) return ::testing::AssertionFailure() << "stand-ins alive before the frame";
+    const std::unique_ptr<CMainWnd> frame = makeFrame();
+    return NoSeamLeftToItsStandIn();
+}
+
 }  // namespace
 
 // The application object gives every outside seam of every component its
-// real function: none is left to end the client.
+// real function: none is left to end the client. The frame is made as the
+// application object makes it, its window not created (creating it with
+// the real seams would reach the registry, the tray and the network).
 TEST(ClientSeams, TheApplicationObjectGivesEverySeamItsRealFunction) {
     ASSERT_TRUE(NoSeamLeftToItsStandIn()) << "before the application object's seams were made";
-    const MainWndSeams real = RealClientSeams();
-    EXPECT_TRUE(NoSeamLeftToItsStandIn());
-    // The identity is the machine's own readers (which their own tests run
-    // for real); reading them here would only query WMI a second time.
-    using SerialReader = BOOL (*)(CString&);
-    ASSERT_NE(real.session.identity.boardSerial.target<SerialReader>(), nullptr);
-    EXPECT_EQ(*real.session.identity.boardSerial.target<SerialReader>(), &GetBoardSerial);
-    EXPECT_EQ(*real.session.identity.diskSerial.target<SerialReader>(), &GetDiskSerial);
+    {
+        const MainWndSeams real = RealClientSeams();
+        EXPECT_TRUE(NoSeamLeftToItsStandIn());
+        // The identity is the machine's own readers (which their own tests run
+        // for real); reading them here would only query WMI a second time.
+        using SerialReader = BOOL (*)(CString&);
+        ASSERT_NE(real.session.identity.boardSerial.target<SerialReader>(), nullptr);
+        EXPECT_EQ(*real.session.identity.boardSerial.target<SerialReader>(), &GetBoardSerial);
+        EXPECT_EQ(*real.session.identity.diskSerial.target<SerialReader>(), &GetDiskSerial);
+    }
+    NoClientWindows windows;
+    EXPECT_TRUE(NoSeamLeftInTheFrame([&] { return MakeClientFrame(windows); }));
 }
 
-// The check above fails on the real seams with one put back to its stand-in
+namespace {
+
+// A frame that keeps a seam struct of its own beside those it is given and
+// never fills it.
+class FrameWithAnUnfilledSeam : public CMainWnd {
+public:
+    using CMainWnd::CMainWnd;
+
+private:
+    CaptureSeams m_unfilled;
+};
+
+// A frame whose constructor does not hand on one of the structs it is given.
+class FrameThatDropsAStruct : public CMainWnd {
+public:
+    FrameThatDropsAStruct(IClientWindows& windows, MainWndSeams seams) : CMainWnd(windows, Dropped(std::move(seams))) {}
+
+private:
+    static MainWndSeams Dropped(MainWndSeams seams) {
+        seams.updateCheck = UpdateCheckSeams();
+        return seams;
+    }
+};
+
+}  // namespace
+
+// The frame's check fails on a frame built from the real seams that keeps a
+// stand-in outside the struct the application object builds, naming it: a
+// member seam never filled, and a struct the constructor does not hand on.
+TEST(ClientSeams, TheFramesCheckNamesASeamTheFrameLeavesToItsStandIn) {
+    NoClientWindows windows;
+    struct Row {
+        const char* named;
+        std::function<std::unique_ptr<CMainWnd>()> makeFrame;
+    };
+    const Row rows[] = {
+        {"CaptureSeams::messageBox CaptureSeams::savePrompt",
+         [&] { return std::make_unique<FrameWithAnUnfilledSeam>(windows, RealClientSeams()); }},
+        {"UpdateCheckSeams::isNetworkAlive UpdateCheckSeams::macAddress",
+         [&] { return std::make_unique<FrameThatDropsAStruct>(windows, RealClientSeams()); }},
+    };
+    for (const Row& row : rows) {
+        const ::testing::AssertionResult check = NoSeamLeftInTheFrame(row.makeFrame);
+        EXPECT_FALSE(check) << row.named;
+        EXPECT_EQ(std::string(check.message()), std::string("left to its stand-in: ") + row.named);
+    }
+    EXPECT_TRUE(NoSeamLeftToItsStandIn());
+}
+
+// The completeness check fails on the real seams with one put back to its stand-in
 // (the one its struct starts with), naming that seam and no other: one
 // seam of each struct, and a whole struct left as it starts.
 TEST(ClientSeams, TheCompletenessCheckNamesASeamPutBackToItsStandIn) {
